@@ -1,0 +1,1 @@
+// Keeps empty object libraries valid.
