@@ -1,0 +1,607 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+
+#include "engine/platform/log.h"
+#include "engine/scene/loader.h"
+
+namespace eng {
+namespace {
+World* g_current = nullptr;
+}
+
+World* World::current() { return g_current; }
+
+World& world() {
+  if (!g_current) {
+    static World fallback;  // only when nothing made a world yet
+  }
+  return *g_current;
+}
+
+std::string DataProblem::text() const {
+  std::string t = file;
+  if (!object.empty()) t += ": object \"" + object + "\"";
+  if (!component.empty()) t += ", component " + component;
+  if (!field.empty()) t += ", field " + field;
+  return t + ": " + message;
+}
+
+World::World() {
+  previous_ = g_current;
+  g_current = this;
+  slots_.emplace_back();  // index 0 stands for "no object"
+}
+
+World::~World() {
+  for (auto& s : sequences_)
+    if (s.h) s.h.destroy();
+  sequences_.clear();
+  tweens_.clear_all();
+  // Delete children before parents is not needed: objects own no memory of each other.
+  for (auto& s : slots_)
+    if (s.obj)
+      for (auto& c : s.obj->components_) c->on_destroy();
+  slots_.clear();
+  if (g_current == this) g_current = previous_;
+}
+
+Object* World::create(std::string name, Object* parent) {
+  uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[index];
+  ObjectId id{index, s.generation};
+  s.obj = std::make_unique<Object>(*this, id, std::move(name));
+  s.marked = false;
+  Object* o = s.obj.get();
+  by_name_[o->name_].push_back(id);
+  if (parent) {
+    o->parent_ = parent->id();
+    parent->children_.push_back(id);
+    o->active_in_hierarchy_ = parent->active_in_hierarchy_;
+  } else {
+    roots_.push_back(id);
+  }
+  lists_dirty_ = true;
+  return o;
+}
+
+Object* World::get(ObjectId id) const {
+  if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[id.index];
+  if (s.generation != id.generation || s.marked || !s.obj) return nullptr;
+  return s.obj.get();
+}
+
+static std::string_view first_part(std::string_view& path) {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  return head;
+}
+
+Object* World::find_any(std::string_view path) const {
+  std::string_view rest = path;
+  std::string_view head = first_part(rest);
+  auto it = by_name_.find(std::string(head));
+  if (it == by_name_.end()) return nullptr;
+  Object* best = nullptr;
+  for (ObjectId id : it->second) {
+    Object* o = get(id);
+    if (!o) continue;
+    // A path starts at a top object; a bare name finds any object.
+    if (!rest.empty() && o->parent()) continue;
+    Object* target = rest.empty() ? o : o->find_child(rest);
+    if (target && (!best || target->created_seq_ < best->created_seq_)) best = target;
+  }
+  return best;
+}
+
+Object* World::find(std::string_view path) const {
+  std::string_view rest = path;
+  std::string_view head = first_part(rest);
+  auto it = by_name_.find(std::string(head));
+  if (it == by_name_.end()) return nullptr;
+  Object* best = nullptr;
+  for (ObjectId id : it->second) {
+    Object* o = get(id);
+    if (!o) continue;
+    if (!rest.empty() && o->parent()) continue;
+    Object* target = rest.empty() ? o : o->find_child(rest);
+    if (target && target->active_in_hierarchy() &&
+        (!best || target->created_seq_ < best->created_seq_))
+      best = target;
+  }
+  return best;
+}
+
+Object* World::find_with_tag(std::string_view tag) const {
+  auto it = by_tag_.find(std::string(tag));
+  if (it == by_tag_.end()) return nullptr;
+  Object* best = nullptr;
+  for (ObjectId id : it->second) {
+    Object* o = get(id);
+    if (o && o->active_in_hierarchy() && (!best || o->created_seq_ < best->created_seq_)) best = o;
+  }
+  return best;
+}
+
+std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
+  std::vector<Object*> out;
+  auto it = by_tag_.find(std::string(tag));
+  if (it == by_tag_.end()) return out;
+  for (ObjectId id : it->second)
+    if (Object* o = get(id); o && o->active_in_hierarchy()) out.push_back(o);
+  std::sort(out.begin(), out.end(),
+            [](Object* a, Object* b) { return a->created_seq_ < b->created_seq_; });
+  return out;
+}
+
+static void erase_id(std::unordered_map<std::string, std::vector<ObjectId>>& m,
+                     const std::string& key, ObjectId id) {
+  auto it = m.find(key);
+  if (it == m.end()) return;
+  auto& v = it->second;
+  v.erase(std::remove(v.begin(), v.end(), id), v.end());
+  if (v.empty()) m.erase(it);
+}
+
+void World::rename(Object& o, const std::string& old_name) {
+  erase_id(by_name_, old_name, o.id());
+  by_name_[o.name_].push_back(o.id());
+}
+
+void World::retag(Object& o, const std::string& old_tag) {
+  if (!old_tag.empty()) erase_id(by_tag_, old_tag, o.id());
+  if (!o.tag_.empty()) by_tag_[o.tag_].push_back(o.id());
+}
+
+void World::set_root(ObjectId id, bool is_root) {
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), id), roots_.end());
+  if (is_root) roots_.push_back(id);
+  lists_dirty_ = true;
+}
+
+std::vector<Object*> World::roots() const {
+  std::vector<Object*> out;
+  out.reserve(roots_.size());
+  for (ObjectId id : roots_)
+    if (Object* o = get(id)) out.push_back(o);
+  return out;
+}
+
+Component* World::find_component(std::string_view type_name) const {
+  Component* best = nullptr;
+  uint64_t best_seq = ~0ull;
+  for (const Slot& s : slots_) {
+    if (!s.obj || s.marked || !s.obj->active_in_hierarchy()) continue;
+    if (s.obj->created_seq_ >= best_seq) continue;
+    if (Component* c = s.obj->get_by_type_name(type_name)) {
+      best = c;
+      best_seq = s.obj->created_seq_;
+    }
+  }
+  return best;
+}
+
+// Marks now: the name and the handle are gone at once, deletion waits for the frame's end.
+void World::mark_destroyed(Object* o) {
+  if (!o || o->destroyed_) return;
+  for (size_t i = 0; i < o->children_.size(); ++i) mark_destroyed(get(o->children_[i]));
+  o->destroyed_ = true;
+  Slot& s = slots_[o->id_.index];
+  s.marked = true;
+  erase_id(by_name_, o->name_, o->id_);
+  if (!o->tag_.empty()) erase_id(by_tag_, o->tag_, o->id_);
+  doomed_.push_back(o->id_);
+  lists_dirty_ = true;
+}
+
+void World::destroy(Object* o) {
+  if (!o || o->destroyed_) return;
+  if (Object* p = o->parent()) {
+    auto& v = p->children_;
+    v.erase(std::remove(v.begin(), v.end(), o->id_), v.end());
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), o->id_), roots_.end());
+  }
+  mark_destroyed(o);
+  if (!in_frame_) flush_destroyed();
+}
+
+void World::destroy_after(Object* o, float seconds) {
+  if (!o) return;
+  if (seconds <= 0) {
+    destroy(o);
+    return;
+  }
+  delayed_.push_back({o->id(), time_.now_ + seconds});
+}
+
+void World::flush_destroyed() {
+  // Steps first, so a component's on_destroy may still look at its neighbours.
+  for (size_t i = 0; i < doomed_.size(); ++i) {
+    Slot& s = slots_[doomed_[i].index];
+    if (!s.obj) continue;
+    for (auto& c : s.obj->components_) {
+      if (c->enable_sent_) {
+        c->enable_sent_ = false;
+        c->on_disable();
+      }
+      if (c->woke_) c->on_destroy();
+    }
+  }
+  for (ObjectId id : doomed_) {
+    Slot& s = slots_[id.index];
+    if (!s.obj) continue;
+    tweens_.clear_for(id);
+    sources_.erase(id);
+    s.obj.reset();
+    s.marked = false;
+    ++s.generation;
+    if (s.generation == 0) s.generation = 1;
+    free_.push_back(id.index);
+  }
+  doomed_.clear();
+  lists_dirty_ = true;
+}
+
+void World::wake_tree(Object& root) {
+  if (building_) return;
+  std::vector<ObjectId> order;
+  std::vector<ObjectId> stack{root.id()};
+  while (!stack.empty()) {
+    ObjectId id = stack.back();
+    stack.pop_back();
+    Object* o = get(id);
+    if (!o || !o->active_in_hierarchy()) continue;
+    order.push_back(id);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  for (ObjectId id : order) {
+    Object* o = get(id);
+    if (!o || !o->active_in_hierarchy()) continue;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (!c->enabled_) continue;
+      if (!c->woke_) {
+        c->woke_ = true;
+        c->on_wake();
+      }
+      if (!get(id) || !o->active_in_hierarchy()) break;
+      if (c->enabled_ && !c->enable_sent_) {
+        c->enable_sent_ = true;
+        c->on_enable();
+      }
+    }
+  }
+  lists_dirty_ = true;
+}
+
+const Json* World::source_of(ObjectId id) const {
+  auto it = sources_.find(id);
+  return it == sources_.end() ? nullptr : it->second.get();
+}
+
+void World::remember_source(ObjectId id, std::shared_ptr<const Json> src) {
+  sources_[id] = std::move(src);
+}
+
+Object* World::spawn(const TemplateRef& t, Object* parent) {
+  std::vector<DataProblem> problems;
+  begin_build();
+  Object* o = build_template(*this, t.name, parent, problems);
+  end_build();
+  if (!o) {
+    for (auto& p : problems) log_problem(p.text());
+    return nullptr;
+  }
+  o->set_name(o->name() + "(Clone)");
+  wake_tree(*o);
+  return get(o->id()) ? o : nullptr;
+}
+
+Object* World::spawn(const TemplateRef& t, const glm::vec3& pos, const glm::quat& rot,
+                     Object* parent) {
+  std::vector<DataProblem> problems;
+  begin_build();
+  Object* o = build_template(*this, t.name, parent, problems);
+  end_build();
+  if (!o) {
+    for (auto& p : problems) log_problem(p.text());
+    return nullptr;
+  }
+  o->set_name(o->name() + "(Clone)");
+  o->set_world_position(pos);
+  o->set_world_rotation(rot);
+  wake_tree(*o);
+  return get(o->id()) ? o : nullptr;
+}
+
+Object* World::spawn_copy(const Object& original, const glm::vec3& pos, const glm::quat& rot,
+                          Object* parent) {
+  const Json* src = source_of(original.id());
+  if (!src) {
+    log_problem("spawn_copy: " + original.name() + " was not made from data and cannot be copied");
+    return nullptr;
+  }
+  // The copy is made as a template instance of the object's own data.
+  std::vector<DataProblem> problems;
+  begin_build();
+  Object* o = build_template_json(*this, *src, original.name(), parent, problems);
+  end_build();
+  if (!o) {
+    for (auto& p : problems) log_problem(p.text());
+    return nullptr;
+  }
+  o->set_name(original.name() + "(Clone)");
+  o->set_local_scale(original.local_scale());
+  o->set_world_position(pos);
+  o->set_world_rotation(rot);
+  wake_tree(*o);
+  return get(o->id()) ? o : nullptr;
+}
+
+void World::set_build_list(std::vector<std::string> scenes) { build_list_ = std::move(scenes); }
+
+int World::scene_index(std::string_view name) const {
+  for (size_t i = 0; i < build_list_.size(); ++i)
+    if (build_list_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+void World::load_scene(std::string_view name) { pending_scene_ = std::string(name); }
+
+void World::load_scene(int build_index) {
+  if (build_index < 0 || build_index >= static_cast<int>(build_list_.size())) {
+    log_problem("load_scene: no scene at build index " + std::to_string(build_index));
+    return;
+  }
+  pending_scene_ = build_list_[build_index];
+}
+
+void World::unload_scene() {
+  for (ObjectId id : std::vector<ObjectId>(roots_)) {
+    Object* o = get(id);
+    if (o && !o->persistent_) destroy(o);
+  }
+  // Sequences of the old scene end with it.
+  for (auto& s : sequences_)
+    if (s.h && !get(s.owner)) {
+      s.h.destroy();
+      s.h = nullptr;
+    }
+  bool was = in_frame_;
+  in_frame_ = true;
+  flush_destroyed();
+  in_frame_ = was;
+  delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                [this](const DelayedDestroy& d) { return !get(d.id); }),
+                 delayed_.end());
+  for (Service* s : services_) s->scene_unloaded(*this);
+}
+
+bool World::load_scene_now(std::string_view name) {
+  problems_.clear();
+  std::string n(name);
+  // Check the file before the old scene goes, so bad data never leaves an empty world.
+  std::string err;
+  if (!data_json("scenes/" + n + ".json", &err)) {
+    problems_.push_back({"scenes/" + n + ".json", "", "", "", err});
+    for (auto& p : problems_) log_problem(p.text());
+    return false;
+  }
+  unload_scene();
+  std::vector<ObjectId> roots;
+  begin_build();
+  bool ok = build_scene(*this, n, problems_, &roots);
+  end_build();
+  if (!ok) {
+    for (auto& p : problems_) log_problem(p.text());
+    return false;
+  }
+  scene_name_ = n;
+  for (ObjectId id : roots)
+    if (Object* o = get(id)) wake_tree(*o);
+  return true;
+}
+
+void World::start_sequence(ObjectId owner, Sequence seq) {
+  Sequence::Handle h = seq.release();
+  if (!h) return;
+  h.promise().suspended_frame = time_.frame_;
+  h.promise().wake_at = time_.now_;
+  h.resume();  // runs to its first wait at once
+  if (h.done()) {
+    h.destroy();
+    return;
+  }
+  sequences_.push_back({owner, h});
+}
+
+void World::run_sequences() {
+  size_t n = sequences_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Sequence::Handle h = sequences_[i].h;
+    if (!h) continue;
+    if (!get(sequences_[i].owner)) {
+      h.destroy();
+      sequences_[i].h = nullptr;
+      continue;
+    }
+    auto& p = h.promise();
+    if (p.suspended_frame >= time_.frame_ || time_.now_ < p.wake_at) continue;
+    h.resume();  // may start more sequences: they go past n and run next frame
+    if (h.done()) {
+      h.destroy();
+      sequences_[i].h = nullptr;
+    }
+  }
+  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
+                                  [](const SeqEntry& e) { return !e.h; }),
+                   sequences_.end());
+}
+
+void World::rebuild_lists() {
+  live_.clear();
+  for (Slot& s : slots_) {
+    if (!s.obj || s.marked) continue;
+    for (auto& c : s.obj->components_)
+      if (!c->type_ || c->type_->steps) live_.push_back(c.get());
+  }
+  std::stable_sort(live_.begin(), live_.end(), [](Component* a, Component* b) {
+    return a->owner_->created_seq_ < b->owner_->created_seq_;
+  });
+  lists_dirty_ = false;
+}
+
+template <class F>
+void World::each_live(F&& f) {
+  if (lists_dirty_) rebuild_lists();
+  // The list stays as it is during the pass; changes take effect at the next pass.
+  size_t n = live_.size();
+  for (size_t i = 0; i < n && i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (c->owner_->destroyed_ || !c->enabled_ || !c->owner_->active_in_hierarchy_) continue;
+    f(c);
+  }
+}
+
+void World::run_frame(float real_seconds) {
+  in_frame_ = true;
+  if (real_seconds < 0) real_seconds = 0;
+  time_.unscaled_delta_ = real_seconds;
+  time_.delta_ = real_seconds * time_.scale_;
+  time_.now_ += time_.delta_;
+  time_.unscaled_now_ += real_seconds;
+  ++time_.frame_;
+
+  // 1. input events, UI pointer events
+  for (Service* s : services_) s->input_phase(*this);
+  // 2. start steps for components that have not started
+  if (lists_dirty_) rebuild_lists();
+  starting_.clear();
+  for (Component* c : live_)
+    if (!c->started_ && c->woke_ && c->enabled_ && c->owner_->active_in_hierarchy() &&
+        !c->owner_->destroyed_)
+      starting_.push_back(c);
+  for (Component* c : starting_) {
+    if (c->started_ || c->owner_->destroyed_ || !c->is_live()) continue;
+    c->started_ = true;
+    c->on_start();
+  }
+  // 3. fixed steps: components, physics, contact events
+  time_.accumulator_ += time_.delta_;
+  int steps = 0;
+  while (time_.accumulator_ >= GameTime::kFixedStep - 1e-9) {
+    if (steps == GameTime::kMaxFixedStepsPerFrame) {
+      time_.accumulator_ = 0;  // too far behind: drop the lag instead of spiralling
+      break;
+    }
+    time_.in_fixed_step_ = true;
+    each_live([](Component* c) {
+      if (c->started_) c->on_fixed_step();
+    });
+    for (Service* s : services_) s->physics_phase(*this, GameTime::kFixedStep);
+    time_.in_fixed_step_ = false;
+    time_.accumulator_ -= GameTime::kFixedStep;
+    ++steps;
+  }
+  // 4. frame steps
+  each_live([](Component* c) {
+    if (c->started_) c->on_frame();
+  });
+  // 5. timed sequences whose wait is over
+  run_sequences();
+  // 6. tweens
+  tweens_.advance(time_.delta_);
+  // 7. late steps
+  each_live([](Component* c) {
+    if (c->started_) c->on_late_step();
+  });
+  // 8. deferred destroys, then a requested scene change
+  if (!delayed_.empty()) {
+    for (size_t i = 0; i < delayed_.size(); ++i)
+      if (time_.now_ >= delayed_[i].at) {
+        destroy(get(delayed_[i].id));
+        delayed_[i].id = {};
+      }
+    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                  [](const DelayedDestroy& d) { return !d.id; }),
+                   delayed_.end());
+  }
+  if (!doomed_.empty()) flush_destroyed();
+  if (!pending_scene_.empty()) {
+    std::string next = std::move(pending_scene_);
+    pending_scene_.clear();
+    in_frame_ = false;
+    load_scene_now(next);
+    in_frame_ = true;
+  }
+  // 9. the store's commit
+  for (Service* s : services_) s->commit_phase(*this);
+  in_frame_ = false;
+  // 10. rendering
+  for (Service* s : services_) s->render_phase(*this);
+}
+
+void World::add_service(Service* s) {
+  if (std::find(services_.begin(), services_.end(), s) == services_.end()) services_.push_back(s);
+}
+
+void World::remove_service(Service* s) {
+  services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end());
+}
+
+void World::send_pause(bool paused) {
+  each_live([paused](Component* c) { c->on_app_pause(paused); });
+  if (paused)
+    for (Service* s : services_) s->durable_commit(*this);
+}
+
+void World::send_quit() {
+  each_live([](Component* c) { c->on_app_quit(); });
+  for (Service* s : services_) s->durable_commit(*this);
+}
+
+void World::deliver_contact(ObjectId to, const ContactInfo& info) {
+  Object* o = get(to);
+  if (!o || !o->active_in_hierarchy()) return;
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (c->is_live() && c->woke_) c->on_contact_begin(info);
+    if (!get(to)) return;
+  }
+}
+
+void World::deliver_pointer(ObjectId to, bool press, const PointerInfo& info) {
+  Object* o = get(to);
+  if (!o || !o->active_in_hierarchy()) return;
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (!c->is_live() || !c->woke_) continue;
+    if (press) c->on_pointer_press(info);
+    else c->on_pointer_release(info);
+    if (!get(to)) return;
+  }
+}
+
+void World::deliver_visibility(ObjectId to, bool visible) {
+  Object* o = get(to);
+  if (!o) return;
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (!c->enabled_ || !c->woke_) continue;
+    if (visible) c->on_became_visible();
+    else c->on_became_invisible();
+    if (!get(to)) return;
+  }
+}
+
+}  // namespace eng
