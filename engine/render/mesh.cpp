@@ -1,0 +1,183 @@
+#include "engine/render/mesh.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec3.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/mat3x3.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+MeshVertex vert(glm::vec3 p, glm::vec3 n) { return MeshVertex{p, n, {255, 255, 255, 255}}; }
+
+// Adds a quad a-b-c-d (counter-clockwise seen from the side `n` points to).
+void quad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
+  auto base = static_cast<uint32_t>(m.vertices.size());
+  for (glm::vec3 p : {a, b, c, d}) m.vertices.push_back(vert(p, n));
+  for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+}
+
+void tri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
+  auto base = static_cast<uint32_t>(m.vertices.size());
+  for (glm::vec3 p : {a, b, c}) m.vertices.push_back(vert(p, n));
+  for (uint32_t i : {0u, 1u, 2u}) m.indices.push_back(base + i);
+}
+
+uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+}  // namespace
+
+MeshData make_box() {
+  MeshData m;
+  const float h = 0.5f;
+  quad(m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});
+  quad(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
+  quad(m, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});
+  quad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+  quad(m, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+  quad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
+  return m;
+}
+
+MeshData make_cylinder(int segments) {
+  segments = std::clamp(segments, 3, 256);
+  MeshData m;
+  const float r = 0.5f, h = 0.5f;
+  auto at = [&](int i) {
+    float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
+    return glm::vec2(std::cos(a), -std::sin(a));  // clockwise in XZ = counter-clockwise from +Y
+  };
+  for (int i = 0; i < segments; ++i) {
+    glm::vec2 a = at(i), b = at(i + 1);
+    // Side: smooth normals per edge.
+    auto base = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.push_back(vert({a.x * r, -h, a.y * r}, {a.x, 0, a.y}));
+    m.vertices.push_back(vert({b.x * r, -h, b.y * r}, {b.x, 0, b.y}));
+    m.vertices.push_back(vert({b.x * r, h, b.y * r}, {b.x, 0, b.y}));
+    m.vertices.push_back(vert({a.x * r, h, a.y * r}, {a.x, 0, a.y}));
+    for (uint32_t k : {0u, 2u, 1u, 0u, 3u, 2u}) m.indices.push_back(base + k);
+    tri(m, {0, h, 0}, {a.x * r, h, a.y * r}, {b.x * r, h, b.y * r}, {0, 1, 0});
+    tri(m, {0, -h, 0}, {b.x * r, -h, b.y * r}, {a.x * r, -h, a.y * r}, {0, -1, 0});
+  }
+  // Fix the side winding so that fronts face outward whichever way `at` turns.
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    MeshVertex& v0 = m.vertices[m.indices[t]];
+    const MeshVertex& v1 = m.vertices[m.indices[t + 1]];
+    const MeshVertex& v2 = m.vertices[m.indices[t + 2]];
+    glm::vec3 face = glm::cross(v1.position - v0.position, v2.position - v0.position);
+    glm::vec3 n = v0.normal + v1.normal + v2.normal;
+    if (glm::dot(face, n) < 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
+  }
+  return m;
+}
+
+MeshData make_wedge() {
+  MeshData m;
+  const float h = 0.5f;
+  // Bottom, back (tall side at z=-h), slope, two triangular sides.
+  quad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+  quad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
+  glm::vec3 slope = glm::normalize(glm::vec3(0, 1, 1));
+  quad(m, {-h, -h, h}, {h, -h, h}, {h, h, -h}, {-h, h, -h}, slope);
+  tri(m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {1, 0, 0});
+  tri(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, -h}, {-1, 0, 0});
+  return m;
+}
+
+MeshData make_plane() {
+  MeshData m;
+  const float h = 0.5f;
+  quad(m, {-h, 0, h}, {h, 0, h}, {h, 0, -h}, {-h, 0, -h}, {0, 1, 0});
+  return m;
+}
+
+MeshData make_quad() {
+  MeshData m;
+  const float h = 0.5f;
+  quad(m, {-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}, {0, 0, 1});
+  return m;
+}
+
+MeshData make_road(const std::vector<glm::vec3>& path_in, float width,
+                   const std::vector<float>& bank_deg) {
+  MeshData m;
+  // Drop repeated points: they have no direction.
+  std::vector<glm::vec3> path;
+  std::vector<float> bank;
+  for (size_t i = 0; i < path_in.size(); ++i) {
+    glm::vec3 d = path.empty() ? glm::vec3(1) : path_in[i] - path.back();
+    if (!path.empty() && glm::dot(glm::vec2(d.x, d.z), glm::vec2(d.x, d.z)) < 1e-10f) continue;
+    path.push_back(path_in[i]);
+    bank.push_back(i < bank_deg.size() ? bank_deg[i] : 0.0f);
+  }
+  if (path.size() < 2 || !(width > 0)) return m;
+  const float half = width * 0.5f;
+  for (size_t i = 0; i < path.size(); ++i) {
+    glm::vec3 prev = path[i == 0 ? 0 : i - 1], next = path[std::min(i + 1, path.size() - 1)];
+    glm::vec3 dir = next - prev;
+    dir.y = 0;
+    dir = glm::normalize(dir);
+    glm::vec3 side(-dir.z, 0, dir.x);  // right of the direction of travel, seen from above
+    float b = glm::radians(bank[i]);
+    glm::vec3 across = side * std::cos(b) + glm::vec3(0, std::sin(b), 0);
+    glm::vec3 up = glm::normalize(glm::cross(across, dir));
+    m.vertices.push_back(vert(path[i] - across * half, up));
+    m.vertices.push_back(vert(path[i] + across * half, up));
+  }
+  for (uint32_t i = 0; i + 1 < path.size(); ++i) {
+    uint32_t l0 = 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+    for (uint32_t k : {l0, l1, r1, l0, r1, r0}) m.indices.push_back(k);
+  }
+  // Fronts face up whichever way the path turns.
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    glm::vec3 a = m.vertices[m.indices[t]].position, b = m.vertices[m.indices[t + 1]].position,
+              c = m.vertices[m.indices[t + 2]].position;
+    if (glm::cross(b - a, c - a).y < 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
+  }
+  for (MeshVertex& v : m.vertices)
+    if (v.normal.y < 0) v.normal = -v.normal;
+  return m;
+}
+
+void append_mesh(MeshData& dst, const MeshData& src, const glm::mat4& mat, glm::vec4 colour) {
+  auto base = static_cast<uint32_t>(dst.vertices.size());
+  glm::mat3 nm = glm::inverseTranspose(glm::mat3(mat));
+  bool flip = glm::determinant(glm::mat3(mat)) < 0;  // a mirror turns faces inside out
+  for (const MeshVertex& v : src.vertices) {
+    MeshVertex o;
+    o.position = glm::vec3(mat * glm::vec4(v.position, 1));
+    glm::vec3 n = nm * v.normal;
+    float len = glm::length(n);
+    o.normal = len > 0 ? n / len : v.normal;
+    for (int k = 0; k < 4; ++k) o.colour[k] = to_byte(v.colour[k] / 255.0f * colour[k]);
+    dst.vertices.push_back(o);
+  }
+  for (size_t t = 0; t + 2 < src.indices.size(); t += 3) {
+    dst.indices.push_back(base + src.indices[t]);
+    dst.indices.push_back(base + src.indices[t + (flip ? 2 : 1)]);
+    dst.indices.push_back(base + src.indices[t + (flip ? 1 : 2)]);
+  }
+}
+
+MeshData make_compound(const std::vector<ModelPart>& parts) {
+  MeshData out;
+  for (const ModelPart& p : parts) {
+    switch (p.kind) {
+      case PrimitiveKind::box: append_mesh(out, make_box(), p.local, p.colour); break;
+      case PrimitiveKind::cylinder:
+        append_mesh(out, make_cylinder(p.segments), p.local, p.colour);
+        break;
+      case PrimitiveKind::wedge: append_mesh(out, make_wedge(), p.local, p.colour); break;
+      case PrimitiveKind::plane: append_mesh(out, make_plane(), p.local, p.colour); break;
+    }
+  }
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+#pragma once
+// The game's icons, painted from vector shapes into one RGBA atlas at start-up.
+// Painting is CPU-only (tests check the icons without a display); the renderer
+// uploads pixels() as a texture.
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+// An icon's handle; 0 is "no sprite" (plain colour).
+struct SpriteId {
+  uint16_t index = 0;
+  explicit operator bool() const { return index != 0; }
+  bool operator==(const SpriteId&) const = default;
+};
+
+struct SpriteRect {
+  glm::vec2 uv0{0, 0}, uv1{0, 0};  // top-left and bottom-right in the atlas
+  glm::ivec2 pos{0, 0};            // atlas pixels
+  glm::ivec2 size{0, 0};
+  float border = 0;                // nine-slice corner size in atlas pixels (0: stretch)
+};
+
+class SpriteAtlas {
+ public:
+  // Paints every icon (about 55, ~20 ms); safe to call again.
+  void build();
+  bool built() const { return !pixels_.empty(); }
+
+  // The id of a named icon; none when the name is unknown.
+  SpriteId sprite_id(std::string_view name) const;
+  // The rect of an icon; the plain white texel for none or an unknown id.
+  const SpriteRect& rect(SpriteId id) const;
+  std::string_view name(SpriteId id) const;
+  // Every icon's name, in id order (id = position + 1).
+  const std::vector<std::string>& names() const { return names_; }
+  // The uv of a texel that is pure white, for untextured quads.
+  glm::vec2 white_uv() const { return white_uv_; }
+
+  // Premultiplied RGBA8, rows top-down.
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  glm::ivec2 size() const { return size_; }
+  // One icon's pixels (premultiplied RGBA8, rect(id).size).
+  void copy_sprite(SpriteId id, std::vector<uint8_t>& rgba) const;
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<SpriteRect> rects_;  // [0] is the white texel
+  std::vector<uint8_t> pixels_;
+  glm::ivec2 size_{0, 0};
+  glm::vec2 white_uv_{0, 0};
+};
+
+// The names of the sixteen material icons, by resource index ("wood" .. "paint").
+const std::vector<std::string>& material_sprite_names();
+
+}  // namespace eng

@@ -1,0 +1,185 @@
+#include "engine/render/vector_canvas.h"
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec3.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+float seg_dist(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+  glm::vec2 ab = b - a;
+  float len2 = glm::dot(ab, ab);
+  float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return glm::length(p - (a + ab * t));
+}
+
+// Signed distance to contours (negative inside, even-odd rule).
+float contours_sdf(const std::vector<Contour>& cs, glm::vec2 p) {
+  float d = 1e30f;
+  bool inside = false;
+  for (const Contour& c : cs) {
+    size_t n = c.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      glm::vec2 a = c[j], b = c[i];
+      d = std::min(d, seg_dist(p, a, b));
+      if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x)
+        inside = !inside;
+    }
+  }
+  return inside ? -d : d;
+}
+
+}  // namespace
+
+VectorCanvas::VectorCanvas(int width, int height)
+    : w_(std::max(width, 1)), h_(std::max(height, 1)), px_(static_cast<size_t>(w_) * h_, glm::vec4(0)) {}
+
+void VectorCanvas::set_view(glm::vec2 origin, float scale) {
+  origin_ = origin;
+  scale_ = scale;
+}
+
+template <class Sdf>
+void VectorCanvas::fill(glm::vec2 lo, glm::vec2 hi, const Paint& p, Sdf sdf) {
+  int x0 = std::max(0, static_cast<int>(std::floor(lo.x)) - 1);
+  int y0 = std::max(0, static_cast<int>(std::floor(lo.y)) - 1);
+  int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(hi.x)) + 1);
+  int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(hi.y)) + 1);
+  float span = std::max(hi.y - lo.y, 1e-3f);
+  for (int y = y0; y <= y1; ++y) {
+    float t = std::clamp((y + 0.5f - lo.y) / span, 0.0f, 1.0f);
+    glm::vec4 c = glm::mix(p.top, p.bottom, t);
+    glm::vec4 pre(glm::vec3(c) * c.a, c.a);
+    for (int x = x0; x <= x1; ++x) {
+      float d = sdf(glm::vec2(x + 0.5f, y + 0.5f));
+      float cov = std::clamp(0.5f - d, 0.0f, 1.0f);
+      if (cov <= 0) continue;
+      glm::vec4& dst = px_[static_cast<size_t>(y) * w_ + x];
+      glm::vec4 s = pre * cov;
+      dst = s + dst * (1.0f - s.a);
+    }
+  }
+}
+
+void VectorCanvas::circle(glm::vec2 c, float r, const Paint& p, float grow) {
+  glm::vec2 cp = px(c);
+  float rp = (r + grow) * scale_;
+  fill(cp - rp, cp + rp, p, [&](glm::vec2 q) { return glm::length(q - cp) - rp; });
+}
+
+void VectorCanvas::ellipse(glm::vec2 c, glm::vec2 radii, const Paint& p, float grow) {
+  glm::vec2 cp = px(c);
+  glm::vec2 rp = (radii + grow) * scale_;
+  float m = std::min(rp.x, rp.y);
+  // Distance in the stretched space, scaled back: close enough for icons.
+  fill(cp - rp, cp + rp, p, [&](glm::vec2 q) { return (glm::length((q - cp) / rp) - 1.0f) * m; });
+}
+
+void VectorCanvas::rect(glm::vec2 a, glm::vec2 b, const Paint& p, float grow) {
+  round_rect(a, b, 0, p, grow);
+}
+
+void VectorCanvas::round_rect(glm::vec2 a, glm::vec2 b, float radius, const Paint& p, float grow) {
+  glm::vec2 lo = px(glm::min(a, b)) - grow * scale_, hi = px(glm::max(a, b)) + grow * scale_;
+  glm::vec2 c = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+  float r = std::min((radius + grow) * scale_, std::min(half.x, half.y));
+  fill(lo, hi, p, [&](glm::vec2 q) {
+    glm::vec2 d = glm::abs(q - c) - half + r;
+    return glm::length(glm::max(d, glm::vec2(0))) + std::min(std::max(d.x, d.y), 0.0f) - r;
+  });
+}
+
+void VectorCanvas::line(glm::vec2 a, glm::vec2 b, float width, const Paint& p) {
+  glm::vec2 pa = px(a), pb = px(b);
+  float hw = width * 0.5f * scale_;
+  fill(glm::min(pa, pb) - hw, glm::max(pa, pb) + hw, p,
+       [&](glm::vec2 q) { return seg_dist(q, pa, pb) - hw; });
+}
+
+void VectorCanvas::polyline(std::initializer_list<glm::vec2> pts, float width, const Paint& p) {
+  if (pts.size() < 2) return;
+  std::vector<glm::vec2> v;
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (glm::vec2 u : pts) {
+    v.push_back(px(u));
+    lo = glm::min(lo, v.back());
+    hi = glm::max(hi, v.back());
+  }
+  float hw = width * 0.5f * scale_;
+  fill(lo - hw, hi + hw, p, [&](glm::vec2 q) {
+    float d = 1e30f;
+    for (size_t i = 1; i < v.size(); ++i) d = std::min(d, seg_dist(q, v[i - 1], v[i]));
+    return d - hw;
+  });
+}
+
+void VectorCanvas::arc(glm::vec2 c, float r, float w, float a0_deg, float a1_deg, const Paint& p) {
+  glm::vec2 cp = px(c);
+  float rp = r * scale_, hw = w * 0.5f * scale_;
+  float a0 = glm::radians(a0_deg), a1 = glm::radians(a1_deg);
+  if (a1 < a0) std::swap(a0, a1);
+  glm::vec2 e0 = cp + rp * glm::vec2(std::cos(a0), std::sin(a0));
+  glm::vec2 e1 = cp + rp * glm::vec2(std::cos(a1), std::sin(a1));
+  fill(cp - rp - hw, cp + rp + hw, p, [&](glm::vec2 q) {
+    glm::vec2 d = q - cp;
+    float ang = std::atan2(d.y, d.x);
+    // Bring the angle into [a0, a0 + 2pi).
+    while (ang < a0) ang += glm::two_pi<float>();
+    while (ang >= a0 + glm::two_pi<float>()) ang -= glm::two_pi<float>();
+    if (ang <= a1) return std::abs(glm::length(d) - rp) - hw;
+    return std::min(glm::length(q - e0), glm::length(q - e1)) - hw;  // round caps
+  });
+}
+
+void VectorCanvas::polygon(std::initializer_list<glm::vec2> pts, const Paint& p, float grow) {
+  shape({Contour(pts)}, p, grow);
+}
+
+void VectorCanvas::shape(const std::vector<Contour>& contours, const Paint& p, float grow) {
+  std::vector<Contour> cs;
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (const Contour& c : contours) {
+    if (c.size() < 3) continue;
+    cs.emplace_back();
+    for (glm::vec2 u : c) {
+      cs.back().push_back(px(u));
+      lo = glm::min(lo, cs.back().back());
+      hi = glm::max(hi, cs.back().back());
+    }
+  }
+  if (cs.empty()) return;
+  float g = grow * scale_;
+  fill(lo - g, hi + g, p, [&](glm::vec2 q) { return contours_sdf(cs, q) - g; });
+}
+
+void VectorCanvas::to_rgba8(std::vector<uint8_t>& out) const {
+  out.resize(px_.size() * 4);
+  for (size_t i = 0; i < px_.size(); ++i)
+    for (int k = 0; k < 4; ++k)
+      out[i * 4 + k] = static_cast<uint8_t>(std::lround(std::clamp(px_[i][k], 0.0f, 1.0f) * 255));
+}
+
+void VectorCanvas::blit_to(std::vector<uint8_t>& dst, int dst_w, int x, int y) const {
+  int dst_h = dst_w > 0 ? static_cast<int>(dst.size() / 4 / dst_w) : 0;
+  for (int row = 0; row < h_; ++row) {
+    int ty = y + row;
+    if (ty < 0 || ty >= dst_h) continue;
+    for (int col = 0; col < w_; ++col) {
+      int tx = x + col;
+      if (tx < 0 || tx >= dst_w) continue;
+      const glm::vec4& s = px_[static_cast<size_t>(row) * w_ + col];
+      uint8_t* d = &dst[(static_cast<size_t>(ty) * dst_w + tx) * 4];
+      for (int k = 0; k < 4; ++k)
+        d[k] = static_cast<uint8_t>(std::lround(std::clamp(s[k], 0.0f, 1.0f) * 255));
+    }
+  }
+}
+
+}  // namespace eng

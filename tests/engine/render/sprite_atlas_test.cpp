@@ -1,0 +1,111 @@
+// The icon atlas is painted on the CPU: every icon must be visible and unlike the others.
+#include "engine/render/sprite_atlas.h"
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const eng::SpriteAtlas& atlas() {
+  static eng::SpriteAtlas a = [] {
+    eng::SpriteAtlas x;
+    x.build();
+    return x;
+  }();
+  return a;
+}
+
+std::vector<std::string> required_names() {
+  std::vector<std::string> n = eng::material_sprite_names();
+  for (int i = 0; i < 15; ++i) n.push_back("truck_" + std::to_string(i));
+  for (const char* s : {"coin", "ruby", "lock", "hand", "phone", "check", "plus", "minus", "dust",
+                        "arrow_left", "arrow_right", "close", "gear", "play", "house", "garage",
+                        "star", "video", "panel", "circle", "white"})
+    n.push_back(s);
+  return n;
+}
+
+// Share of pixels with coverage above half, and whether some pixels are transparent.
+struct Coverage {
+  double opaque_share;
+  bool has_transparent;
+};
+
+Coverage coverage_of(const std::vector<uint8_t>& px) {
+  size_t opaque = 0, clear = 0, n = px.size() / 4;
+  for (size_t i = 0; i < n; ++i) {
+    if (px[i * 4 + 3] > 127) ++opaque;
+    if (px[i * 4 + 3] < 8) ++clear;
+  }
+  return {static_cast<double>(opaque) / static_cast<double>(n), clear > 0};
+}
+
+TEST(SpriteAtlas, EveryNamedIconExistsWithItsOwnRect) {
+  const auto& a = atlas();
+  ASSERT_TRUE(a.built());
+  EXPECT_EQ(a.names().size(), required_names().size());
+  for (const std::string& name : required_names()) {
+    eng::SpriteId id = a.sprite_id(name);
+    ASSERT_TRUE(id) << name;
+    EXPECT_EQ(a.name(id), name);
+    const eng::SpriteRect& r = a.rect(id);
+    EXPECT_GT(r.size.x, 60) << name;  // icons must hold up at 64 px on screen
+    EXPECT_LE(r.pos.x + r.size.x, a.size().x);
+    EXPECT_LE(r.pos.y + r.size.y, a.size().y);
+    EXPECT_NEAR(r.uv1.x - r.uv0.x, static_cast<float>(r.size.x) / a.size().x, 1e-6f);
+  }
+  EXPECT_FALSE(a.sprite_id("no_such_icon"));
+  EXPECT_FALSE(a.sprite_id(""));
+}
+
+TEST(SpriteAtlas, IconsAreShapesNotBlankOrFullSquares) {
+  const auto& a = atlas();
+  std::vector<uint8_t> px;
+  for (const std::string& name : required_names()) {
+    a.copy_sprite(a.sprite_id(name), px);
+    Coverage c = coverage_of(px);
+    EXPECT_GT(c.opaque_share, 0.12) << name << " is nearly empty";
+    if (name != "white") EXPECT_TRUE(c.has_transparent) << name << " is a filled square";
+  }
+}
+
+TEST(SpriteAtlas, IconsArePairwiseDistinct) {
+  const auto& a = atlas();
+  const auto names = required_names();
+  std::vector<std::vector<uint8_t>> px(names.size());
+  for (size_t i = 0; i < names.size(); ++i) a.copy_sprite(a.sprite_id(names[i]), px[i]);
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t j = i + 1; j < names.size(); ++j) {
+      ASSERT_EQ(px[i].size(), px[j].size());
+      double diff = 0;
+      for (size_t k = 0; k < px[i].size(); ++k) diff += std::abs(px[i][k] - px[j][k]);
+      diff /= static_cast<double>(px[i].size()) * 255.0;
+      // Trucks share a layout; still every pair must differ visibly (2% of the range).
+      EXPECT_GT(diff, 0.02) << names[i] << " looks like " << names[j];
+    }
+  }
+}
+
+TEST(SpriteAtlas, NoSpriteMapsToPureWhite) {
+  const auto& a = atlas();
+  glm::vec2 uv = a.white_uv();
+  EXPECT_EQ(a.rect(eng::SpriteId{}).uv0, uv);
+  EXPECT_EQ(a.rect(eng::SpriteId{9999}).uv0, uv);  // an id from nowhere draws plain
+  int x = static_cast<int>(uv.x * a.size().x), y = static_cast<int>(uv.y * a.size().y);
+  const uint8_t* p = &a.pixels()[(static_cast<size_t>(y) * a.size().x + x) * 4];
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(p[k], 255);
+  EXPECT_GT(a.rect(a.sprite_id("panel")).border, 0);
+}
+
+TEST(SpriteAtlas, WritesTheAtlasForInspection) {
+  // Kept beside the build so a person can look at the icons.
+  const auto& a = atlas();
+  std::string path = std::string(HV_BINARY_DIR) + "/render_atlas.png";
+  ASSERT_TRUE(stbi_write_png(path.c_str(), a.size().x, a.size().y, 4, a.pixels().data(), a.size().x * 4));
+}
+
+}  // namespace
