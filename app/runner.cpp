@@ -1,4 +1,132 @@
 #include "app/runner.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "app/driver.h"
+#include "app/game_app.h"
+#include "app/window_frontend.h"
+#include "engine/platform/log.h"
+#include "engine/scene/loader.h"
+
 namespace hv {
-int run_main(int, char**) { return 0; }
+namespace {
+std::atomic<bool> g_stop{false};
+void on_signal(int) { g_stop = true; }
+
+int check_data() {
+  auto scenes = load_build_list();
+  auto problems = eng::check_all_data(scenes);
+  for (auto& p : problems) std::cout << p.text() << "\n";
+  if (problems.empty()) std::cout << "data ok: " << scenes.size() << " scenes, "
+                                  << eng::list_data_names("templates").size() << " templates\n";
+  return problems.empty() ? 0 : 1;
 }
+
+void list_tree(eng::Object& o, int depth) {
+  std::cout << o.path();
+  const char* sep = " [";
+  for (auto& c : o.components()) {
+    std::cout << sep << c->type_name();
+    sep = ", ";
+  }
+  if (!o.components().empty()) std::cout << "]";
+  if (!o.active_self()) std::cout << " (inactive)";
+  std::cout << "\n";
+  for (size_t i = 0; i < o.child_count(); ++i)
+    if (eng::Object* c = o.child(i)) list_tree(*c, depth + 1);
+}
+
+int list_objects(const std::string& scene) {
+  eng::World scratch;
+  std::vector<eng::DataProblem> problems;
+  std::vector<eng::ObjectId> roots;
+  scratch.begin_build();
+  bool ok = eng::build_scene(scratch, scene, problems, &roots);
+  scratch.end_build();
+  if (!ok) {
+    for (auto& p : problems) std::cerr << p.text() << "\n";
+    return 1;
+  }
+  for (eng::ObjectId id : roots)
+    if (eng::Object* o = scratch.get(id)) list_tree(*o, 0);
+  return 0;
+}
+
+// Real-time loop: one frame per display refresh (or per 1/60 s headless).
+int run_interactive(GameApp& app) {
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  const auto frame_len = std::chrono::microseconds(16667);
+  while (!g_stop && !app.quitting()) {
+    if (app.frontend() && !app.frontend()->pump()) break;
+    auto now = clock::now();
+    float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    if (dt > 0.25f) dt = 0.25f;  // after a stall, do not try to catch up the lost time
+    app.frame(dt);
+    if (!app.frontend() || !app.frontend()->paces_itself()) {
+      auto next = now + frame_len;
+      std::this_thread::sleep_until(next);
+    }
+  }
+  app.quit();
+  return 0;
+}
+}  // namespace
+
+int run_main(int argc, char** argv) {
+  std::string error;
+  auto opts = parse_options(argc, argv, error);
+  if (!opts) {
+    std::cerr << "haulville: " << error << "\n"
+              << "usage: haulville [--headless] [--script FILE] [--prefs PATH] [--seed N]\n"
+              << "                 [--lang rus|eng] [--verbose] [--check-data] [--list-objects SCENE]\n";
+    return 2;
+  }
+  eng::set_log_verbose(opts->verbose);
+  if (opts->check_data) return check_data();
+  if (opts->list_objects) return list_objects(*opts->list_objects);
+
+  std::string script_text;
+  if (opts->script) {
+    std::ifstream in(*opts->script);
+    if (!in) {
+      std::cerr << "haulville: cannot read script " << *opts->script << "\n";
+      return 2;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    script_text = ss.str();
+  }
+
+  GameApp app(*opts);
+  if (!opts->headless) {
+    std::string why;
+    auto front = make_window_frontend(app, why);
+    if (!front) {
+      std::cerr << "haulville: " << why << "\n";
+      return 2;
+    }
+    app.set_frontend(std::move(front));
+  }
+  if (!app.start()) return 1;
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+
+  if (opts->script) {
+    Driver driver(app, std::cout);
+    bool ok = driver.run_script(script_text);
+    app.quit();
+    return ok ? 0 : 1;
+  }
+  return run_interactive(app);
+}
+
+}  // namespace hv

@@ -68,7 +68,7 @@ Object* World::create(std::string name, Object* parent) {
   } else {
     roots_.push_back(id);
   }
-  lists_dirty_ = true;
+  hierarchy_changed();
   return o;
 }
 
@@ -165,7 +165,7 @@ void World::retag(Object& o, const std::string& old_tag) {
 void World::set_root(ObjectId id, bool is_root) {
   roots_.erase(std::remove(roots_.begin(), roots_.end(), id), roots_.end());
   if (is_root) roots_.push_back(id);
-  lists_dirty_ = true;
+  hierarchy_changed();
 }
 
 std::vector<Object*> World::roots() const {
@@ -200,7 +200,7 @@ void World::mark_destroyed(Object* o) {
   erase_id(by_name_, o->name_, o->id_);
   if (!o->tag_.empty()) erase_id(by_tag_, o->tag_, o->id_);
   doomed_.push_back(o->id_);
-  lists_dirty_ = true;
+  hierarchy_changed();
 }
 
 void World::destroy(Object* o) {
@@ -249,7 +249,7 @@ void World::flush_destroyed() {
     free_.push_back(id.index);
   }
   doomed_.clear();
-  lists_dirty_ = true;
+  hierarchy_changed();
 }
 
 void World::wake_tree(Object& root) {
@@ -281,7 +281,7 @@ void World::wake_tree(Object& root) {
       }
     }
   }
-  lists_dirty_ = true;
+  hierarchy_changed();
 }
 
 const Json* World::source_of(ObjectId id) const {

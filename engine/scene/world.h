@@ -111,7 +111,12 @@ class World {
   bool in_frame() const { return in_frame_; }
 
   // ---- internals used by objects
-  void hierarchy_changed() { lists_dirty_ = true; }
+  void hierarchy_changed() {
+    lists_dirty_ = true;
+    ++structure_version_;
+  }
+  // Changes whenever objects, components or active flags change.
+  uint64_t structure_version() const { return structure_version_; }
   void rename(Object& o, const std::string& old_name);
   void retag(Object& o, const std::string& old_tag);
   void wake_tree(Object& o);
@@ -160,6 +165,7 @@ class World {
   std::vector<Component*> live_;
   std::vector<Component*> starting_;
   bool lists_dirty_ = true;
+  uint64_t structure_version_ = 0;
   std::vector<SeqEntry> sequences_;
   std::vector<Service*> services_;
   std::vector<std::string> build_list_;

@@ -1,0 +1,137 @@
+#include "app/game_app.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/input/input_service.h"
+#include "engine/platform/device.h"
+#include "engine/platform/log.h"
+#include "engine/platform/random.h"
+#include "engine/scene/loader.h"
+#include "engine/store/pref_store.h"
+
+namespace hv {
+
+std::optional<Options> parse_options(int argc, char** argv, std::string& error) {
+  Options o;
+  auto need = [&](int& i, const char* flag) -> const char* {
+    if (i + 1 >= argc) {
+      error = std::string(flag) + " needs a value";
+      return nullptr;
+    }
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--headless") o.headless = true;
+    else if (a == "--verbose") o.verbose = true;
+    else if (a == "--check-data") o.check_data = true;
+    else if (a == "--list-objects") {
+      const char* v = need(i, "--list-objects");
+      if (!v) return std::nullopt;
+      o.list_objects = v;
+    } else if (a == "--script") {
+      const char* v = need(i, "--script");
+      if (!v) return std::nullopt;
+      o.script = v;
+    } else if (a == "--prefs") {
+      const char* v = need(i, "--prefs");
+      if (!v) return std::nullopt;
+      o.prefs = v;
+    } else if (a == "--seed") {
+      const char* v = need(i, "--seed");
+      if (!v) return std::nullopt;
+      char* end = nullptr;
+      unsigned long n = std::strtoul(v, &end, 10);
+      if (!*v || *end) {
+        error = "--seed takes a whole number";
+        return std::nullopt;
+      }
+      o.seed = static_cast<uint32_t>(n);
+    } else if (a == "--lang") {
+      const char* v = need(i, "--lang");
+      if (!v) return std::nullopt;
+      if (std::strcmp(v, "rus") != 0 && std::strcmp(v, "eng") != 0) {
+        error = "--lang takes rus or eng";
+        return std::nullopt;
+      }
+      o.lang = v;
+    } else if (a == "--scene") {
+      const char* v = need(i, "--scene");
+      if (!v) return std::nullopt;
+      o.first_scene = v;
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::vector<std::string> load_build_list() {
+  std::vector<std::string> scenes;
+  std::string err;
+  auto j = eng::data_json("build.json", &err);
+  if (!j || !j->contains("scenes") || !(*j)["scenes"].is_array()) {
+    eng::log_problem("build.json: " + (err.empty() ? std::string("needs a \"scenes\" list") : err));
+    return scenes;
+  }
+  for (auto& s : (*j)["scenes"])
+    if (s.is_string()) scenes.push_back(s.get<std::string>());
+  return scenes;
+}
+
+// Commits the store at the end of every frame, durably at pause and quit.
+class GameApp::StoreService : public eng::Service {
+ public:
+  void commit_phase(eng::World&) override { eng::prefs().commit(); }
+  void durable_commit(eng::World&) override { eng::prefs().commit_durable(); }
+};
+
+GameApp::GameApp(Options opts) : opts_(std::move(opts)) {
+  eng::set_log_verbose(opts_.verbose);
+  world_ = std::make_unique<eng::World>();
+  ui_ = std::make_unique<eng::UiSystem>();
+  input_ = std::make_unique<eng::InputService>(ui_.get());
+  store_service_ = std::make_unique<StoreService>();
+  world_->add_service(input_.get());  // input first: it feeds the UI's pointer events
+  world_->add_service(ui_.get());
+  world_->add_service(store_service_.get());
+}
+
+GameApp::~GameApp() {
+  frontend_.reset();
+  world_.reset();
+}
+
+void GameApp::set_frontend(std::unique_ptr<Frontend> f) {
+  frontend_ = std::move(f);
+  if (frontend_) frontend_->attach(*world_);
+}
+
+bool GameApp::start() {
+  if (opts_.seed) eng::random_seed(*opts_.seed);
+  if (opts_.lang) eng::set_device_language(*opts_.lang);
+  std::string path = eng::default_prefs_path(opts_.prefs);
+  if (path.empty() || !eng::prefs().open(path)) {
+    if (!path.empty()) eng::log_problem("the store could not be opened: progress is kept in memory only");
+  }
+  world_->set_build_list(load_build_list());
+  std::string first = opts_.first_scene;
+  if (first.empty() && !world_->build_list().empty()) first = world_->build_list().front();
+  if (first.empty()) {
+    eng::log_problem("no scene to start: data/build.json lists none");
+    return false;
+  }
+  return world_->load_scene_now(first);
+}
+
+void GameApp::frame(float seconds) { world_->run_frame(seconds); }
+
+void GameApp::quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  world_->send_quit();
+}
+
+}  // namespace hv

@@ -1,0 +1,75 @@
+#pragma once
+// The game process: the world, its services and the start-up of the first scene.
+// The window client and the headless runner are the same app with or without a window.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/world.h"
+#include "engine/input/input_service.h"
+#include "engine/ui/ui_system.h"
+
+namespace hv {
+
+struct Options {
+  bool headless = false;
+  bool verbose = false;
+  bool check_data = false;
+  std::optional<std::string> list_objects;  // scene name
+  std::optional<std::string> script;
+  std::optional<std::string> prefs;
+  std::optional<uint32_t> seed;
+  std::optional<std::string> lang;  // "rus" | "eng": the device language
+  std::string first_scene;          // default: the first of the build list
+};
+
+// Parses the command line; an error text on bad usage.
+std::optional<Options> parse_options(int argc, char** argv, std::string& error);
+
+// Hooks that the window client adds (rendering, real input, audio).
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  virtual void attach(eng::World& w) {}
+  // Pumps real events; false when the window was closed.
+  virtual bool pump() { return true; }
+  // True when presenting waits for the display (vsync), so the loop need not sleep.
+  virtual bool paces_itself() const { return false; }
+  virtual bool screenshot(const std::string& path, std::string& error) {
+    error = "screenshot needs a window";
+    return false;
+  }
+};
+
+class GameApp {
+ public:
+  explicit GameApp(Options opts);
+  ~GameApp();
+  // Opens the store, loads the build list, loads the first scene. False on failure.
+  bool start();
+  // One frame of the given real seconds.
+  void frame(float seconds);
+  eng::World& world() { return *world_; }
+  eng::UiSystem& ui() { return *ui_; }
+  const Options& options() const { return opts_; }
+  void set_frontend(std::unique_ptr<Frontend> f);
+  Frontend* frontend() { return frontend_.get(); }
+  void quit();
+  bool quitting() const { return quitting_; }
+
+ private:
+  class StoreService;
+  Options opts_;
+  std::unique_ptr<eng::World> world_;
+  std::unique_ptr<eng::UiSystem> ui_;
+  std::unique_ptr<eng::InputService> input_;
+  std::unique_ptr<StoreService> store_service_;
+  std::unique_ptr<Frontend> frontend_;
+  bool quitting_ = false;
+};
+
+// Reads data/build.json: the scenes by build index.
+std::vector<std::string> load_build_list();
+
+}  // namespace hv

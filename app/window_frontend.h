@@ -1,0 +1,13 @@
+#pragma once
+// The window client: a window, rendering, real input and sound.
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+
+namespace hv {
+
+// Opens the window; nullptr with the reason when there is no display.
+std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why);
+
+}  // namespace hv

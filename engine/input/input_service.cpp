@@ -1,0 +1,30 @@
+#include "engine/input/input_service.h"
+
+#include "engine/ui/ui_system.h"
+
+namespace eng {
+namespace {
+InputService* g_input = nullptr;
+}
+
+InputService::InputService(UiSystem* ui) : ui_(ui) { g_input = this; }
+InputService::~InputService() {
+  if (g_input == this) g_input = nullptr;
+}
+
+void InputService::input_phase(World&) {
+  state_.begin_frame();
+  if (!ui_) return;
+  for (const PointerEvent& e : state_.pointer_events()) {
+    int id = e.pointer_id == PointerEvent::kMouse ? -1 : static_cast<int>(e.pointer_id);
+    if (e.kind == PointerEventKind::press) ui_->pointer_down(id, e.position.x, e.position.y);
+    else if (e.kind == PointerEventKind::release) ui_->pointer_up(id, e.position.x, e.position.y);
+  }
+}
+
+InputState& input() {
+  static InputState idle;
+  return g_input ? g_input->state() : idle;
+}
+
+}  // namespace eng

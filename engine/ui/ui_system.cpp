@@ -1,0 +1,211 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/platform/log.h"
+
+namespace eng {
+namespace {
+UiSystem* g_ui = nullptr;
+}
+
+UiSystem::UiSystem() { g_ui = this; }
+UiSystem::~UiSystem() {
+  if (g_ui == this) g_ui = nullptr;
+}
+UiSystem* UiSystem::current() { return g_ui; }
+
+void UiSystem::set_screen_size(int w, int h) {
+  w_ = std::max(1, w);
+  h_ = std::max(1, h);
+}
+
+void UiSystem::pointer_down(int pointer, float x, float y) { queue_.push_back({pointer, x, y, true}); }
+void UiSystem::pointer_up(int pointer, float x, float y) { queue_.push_back({pointer, x, y, false}); }
+
+void UiSystem::layout(World& w) {
+  items_.clear();
+  index_.clear();
+  std::vector<std::pair<int, Object*>> canvases;
+  for (Object* r : w.roots()) {
+    std::vector<Canvas*> found;
+    r->get_all_in_children(found);
+    for (Canvas* c : found) {
+      // A canvas inside another canvas is laid out as part of it.
+      bool nested = false;
+      for (Object* p = c->object().parent(); p; p = p->parent())
+        if (p->get<Canvas>()) nested = true;
+      if (!nested) canvases.push_back({c->sort_order, &c->object()});
+    }
+  }
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [order, o] : canvases) {
+    Canvas* c = o->get<Canvas>();
+    if (c->world_space) {
+      glm::vec2 size = c->reference_size;
+      walk(w, *o, {0, 0}, size, {0, 0}, 1.0f, 1.0f, false, order, true, size.y);
+    } else {
+      // Scale the reference to the window, matching width and height half and half.
+      float sw = static_cast<float>(w_) / c->reference_size.x;
+      float sh = static_cast<float>(h_) / c->reference_size.y;
+      float scale = std::sqrt(sw * sh);
+      walk(w, *o, {0, 0}, {static_cast<float>(w_), static_cast<float>(h_)}, {0, 0}, scale, 1.0f,
+           false, order, false, static_cast<float>(h_));
+    }
+  }
+}
+
+// Rects are computed bottom-left up, then stored top-left down.
+void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size,
+                    glm::vec2 /*origin*/, float scale, float alpha, bool greyed, int order,
+                    bool world_space, float canvas_h) {
+  if (!o.active_in_hierarchy()) return;
+  glm::vec2 mn = parent_min, size = parent_size;
+  glm::vec2 s(o.local_scale().x, o.local_scale().y);
+  glm::vec2 pos = glm::vec2(o.local_position()) * scale;
+  bool is_canvas_root = o.get<Canvas>() && !o.parent();
+  if (RectTransform* rt = o.get<RectTransform>(); rt && !o.get<Canvas>()) {
+    glm::vec2 amin = parent_min + rt->anchor_min * parent_size;
+    glm::vec2 amax = parent_min + rt->anchor_max * parent_size;
+    size = (amax - amin) + rt->size * scale;
+    glm::vec2 ref = amin + (amax - amin) * rt->pivot;
+    mn = ref + pos - rt->pivot * size * s;
+    size *= s;
+  } else if (!o.get<Canvas>()) {
+    mn = parent_min + pos;
+  }
+  (void)is_canvas_root;
+  if (CanvasGroup* g = o.get<CanvasGroup>()) alpha *= g->alpha;
+  if (Button* b = o.get<Button>(); b && !b->interactable) greyed = true;
+  float child_scale = scale * std::abs(s.x);
+  ScreenRect r{mn.x, canvas_h - (mn.y + size.y), size.x, size.y};
+  if (Image* img = o.get<Image>(); img && img->enabled()) {
+    index_.emplace(o.id(), items_.size());
+    items_.push_back({o.id(), r, child_scale, alpha, img, nullptr, greyed, world_space, order});
+  }
+  if (Text* t = o.get<Text>(); t && t->enabled()) {
+    index_.emplace(o.id(), items_.size());
+    items_.push_back({o.id(), r, child_scale, alpha, nullptr, t, greyed, world_space, order});
+  }
+  if (!index_.count(o.id())) {
+    // Remember empty containers too, so the driver can find their rect.
+    index_.emplace(o.id(), items_.size());
+    items_.push_back({o.id(), r, child_scale, alpha, nullptr, nullptr, greyed, world_space, order});
+  }
+  for (size_t i = 0; i < o.child_count(); ++i)
+    if (Object* c = o.child(i))
+      walk(w, *c, mn, size, {0, 0}, child_scale, alpha, greyed, order, world_space, canvas_h);
+}
+
+const UiItem* UiSystem::item_of(ObjectId id) const {
+  auto it = index_.find(id);
+  return it == index_.end() ? nullptr : &items_[it->second];
+}
+
+ObjectId UiSystem::hit_test(float x, float y) const {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    if (it->world_space) continue;
+    bool target = (it->image && it->image->raycast_target) || (it->text && it->text->raycast_target);
+    if (!target || it->alpha <= 0.001f) continue;
+    if (it->rect.contains(x, y)) return it->object;
+  }
+  return {};
+}
+
+Object* UiSystem::button_for(Object* target) {
+  for (Object* o = target; o; o = o->parent()) {
+    if (o->get<Button>()) return o;
+    if (o->get<Canvas>()) break;
+  }
+  return nullptr;
+}
+
+std::string UiSystem::why_not_clickable(World& w, Object& o) {
+  if (!o.active_in_hierarchy()) return "hidden";
+  layout(w);
+  const UiItem* item = item_of(o.id());
+  if (!item) return "not on a canvas";
+  Button* b = o.get<Button>();
+  if (!b) return "not pressable (no button)";
+  if (!b->interactable) return "not pressable";
+  glm::vec2 c = item->rect.centre();
+  if (c.x < 0 || c.y < 0 || c.x >= w_ || c.y >= h_) return "off the screen";
+  ObjectId hit = hit_test(c.x, c.y);
+  Object* top = w.get(hit);
+  if (!top || button_for(top) != &o) return "covered by " + (top ? top->path() : std::string("nothing that takes the pointer"));
+  return {};
+}
+
+void UiSystem::input_phase(World& w) {
+  if (!queue_.empty()) layout(w);
+  auto events = std::move(queue_);
+  queue_.clear();
+  for (const auto& e : events) dispatch(w, e);
+  update_visibility(w);
+}
+
+void UiSystem::dispatch(World& w, const PointerEvent& e) {
+  PointerInfo info{e.pointer, e.x, e.y};
+  if (e.down) {
+    Object* target = w.get(hit_test(e.x, e.y));
+    if (!target) return;
+    Object* button = button_for(target);
+    Object* taker = button ? button : target;
+    if (button && !button->get<Button>()->interactable) return;  // greyed and deaf
+    pressed_[e.pointer] = taker->id();
+    w.deliver_pointer(taker->id(), true, info);
+    if (button)
+      if (Object* b = w.get(button->id())) b->get<Button>()->press();
+    return;
+  }
+  auto it = pressed_.find(e.pointer);
+  if (it == pressed_.end()) return;
+  ObjectId taker_id = it->second;
+  pressed_.erase(it);
+  Object* taker = w.get(taker_id);
+  if (!taker) return;
+  w.deliver_pointer(taker_id, false, info);
+  taker = w.get(taker_id);
+  if (!taker) return;
+  Button* b = taker->get<Button>();
+  if (!b) return;
+  b->release();
+  taker = w.get(taker_id);
+  if (!taker || !taker->active_in_hierarchy()) return;
+  Object* over = w.get(hit_test(e.x, e.y));
+  if (over && button_for(over) == taker) b->click();
+}
+
+// An element is visible while it is shown in the hierarchy; the check runs only when
+// the hierarchy changed, so a quiet frame costs nothing here.
+void UiSystem::update_visibility(World& w) {
+  if (w.structure_version() == seen_version_) return;
+  seen_version_ = w.structure_version();
+  layout(w);
+  seen_.clear();
+  for (const UiItem& it : items_) {
+    if (!it.image && !it.text) continue;
+    seen_.insert(it.object);
+    if (visible_.insert(it.object).second) w.deliver_visibility(it.object, true);
+  }
+  for (auto it = visible_.begin(); it != visible_.end();) {
+    if (!seen_.count(*it)) {
+      ObjectId gone = *it;
+      it = visible_.erase(it);
+      w.deliver_visibility(gone, false);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void UiSystem::scene_unloaded(World&) {
+  pressed_.clear();
+  visible_.clear();
+  items_.clear();
+  index_.clear();
+}
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+#pragma once
+// Lays out every canvas, routes pointer events to the topmost element under the
+// pointer, completes clicks, and reports elements that become visible or invisible.
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/scene/world.h"
+#include "engine/ui/widgets.h"
+
+namespace eng {
+
+// One laid-out element, in draw order.
+struct UiItem {
+  ObjectId object;
+  ScreenRect rect;      // window pixels, origin top-left, scale applied
+  float scale = 1;      // window pixels per canvas unit, times the objects' scales
+  float alpha = 1;      // product of the canvas groups above
+  const Image* image = nullptr;
+  const Text* text = nullptr;
+  bool greyed = false;  // inside a button that is not pressable
+  bool world_space = false;
+  int canvas_order = 0;
+};
+
+class UiSystem : public Service {
+ public:
+  UiSystem();
+  ~UiSystem() override;
+  static UiSystem* current();
+
+  void set_screen_size(int w, int h);
+  glm::ivec2 screen_size() const { return {w_, h_}; }
+  // Pointer input, in window pixels with the origin top-left; handled in the next input phase.
+  void pointer_down(int pointer, float x, float y);
+  void pointer_up(int pointer, float x, float y);
+
+  // Recomputes every rect from the current objects.
+  void layout(World& w);
+  const std::vector<UiItem>& items() const { return items_; }
+  // The laid-out rect of an object (after the last layout).
+  const UiItem* item_of(ObjectId id) const;
+  // Topmost pointer target at a window point, or none.
+  ObjectId hit_test(float x, float y) const;
+  // The button that a press on the target would reach: the target or an ancestor.
+  static Object* button_for(Object* target);
+  // Why a driver click on `o` cannot happen, or empty when it can.
+  std::string why_not_clickable(World& w, Object& o);
+
+  void input_phase(World& w) override;
+  void scene_unloaded(World& w) override;
+
+ private:
+  struct PointerEvent {
+    int pointer;
+    float x, y;
+    bool down;
+  };
+  void walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size, glm::vec2 origin,
+            float scale, float alpha, bool greyed, int order, bool world_space, float canvas_h);
+  void dispatch(World& w, const PointerEvent& e);
+  void update_visibility(World& w);
+
+  int w_ = 1280, h_ = 720;
+  std::vector<PointerEvent> queue_;
+  std::vector<UiItem> items_;
+  std::unordered_map<ObjectId, size_t> index_;
+  std::unordered_map<int, ObjectId> pressed_;  // pointer -> object that took the press
+  std::unordered_set<ObjectId> visible_;
+  std::unordered_set<ObjectId> seen_;
+  uint64_t seen_version_ = ~0ull;
+};
+
+}  // namespace eng
