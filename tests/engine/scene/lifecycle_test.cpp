@@ -1,0 +1,279 @@
+// The object model and the frame loop: lifecycle order, destroy, scene changes, time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/scene/loader.h"
+#include "engine/scene/world.h"
+#include "support/engine/temp_data.h"
+
+namespace {
+
+std::vector<std::string>& events() {
+  static std::vector<std::string> e;
+  return e;
+}
+
+class Probe : public eng::Component {
+ public:
+  std::string label = "?";
+  int counter = 0;
+  eng::ObjRef other;
+  std::vector<int> numbers;
+  static int shared_value;
+
+  void on_wake() override { events().push_back(label + ".wake"); }
+  void on_enable() override { events().push_back(label + ".enable"); }
+  void on_disable() override { events().push_back(label + ".disable"); }
+  void on_start() override { events().push_back(label + ".start"); }
+  void on_fixed_step() override { events().push_back(label + ".fixed"); }
+  void on_frame() override { events().push_back(label + ".frame"); }
+  void on_late_step() override { events().push_back(label + ".late"); }
+  void on_destroy() override { events().push_back(label + ".destroy"); }
+  void Bump(int by) { counter += by; }
+
+  eng::Sequence Ticks() {
+    for (;;) {
+      co_await eng::wait_seconds(0.5f);
+      ++counter;
+      events().push_back(label + ".tick");
+    }
+  }
+
+  static void describe(eng::TypeBuilder<Probe>& t) {
+    t.field("label", &Probe::label)
+        .field("counter", &Probe::counter)
+        .field("other", &Probe::other)
+        .field("numbers", &Probe::numbers)
+        .shared("shared_value", &Probe::shared_value)
+        .op("Bump", &Probe::Bump);
+  }
+};
+int Probe::shared_value = 0;
+ENG_COMPONENT(Probe);
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { events().clear(); }
+  test::TempData data;
+  eng::World world;
+};
+
+TEST_F(SceneTest, LifecycleRunsInTheDocumentedOrder) {
+  data.write("scenes/A.json", R"({"scene": "A", "objects": [
+      {"name": "top", "components": {"Probe": {"label": "top"}},
+       "children": [{"name": "hidden", "active": false, "components": {"Probe": {"label": "hidden"}}}]}]})");
+  ASSERT_TRUE(world.load_scene_now("A"));
+  EXPECT_EQ(events(), (std::vector<std::string>{"top.wake", "top.enable"}));
+  events().clear();
+  world.run_frame(0.02f);  // exactly one fixed step is due
+  EXPECT_EQ(events(), (std::vector<std::string>{"top.start", "top.fixed", "top.frame", "top.late"}));
+
+  // A hidden object wakes only when first shown, and starts before its first frame step.
+  events().clear();
+  world.find_any("top/hidden")->set_active(true);
+  EXPECT_EQ(events(), (std::vector<std::string>{"hidden.wake", "hidden.enable"}));
+  events().clear();
+  world.run_frame(0.001f);  // no fixed step due
+  EXPECT_EQ(events(), (std::vector<std::string>{"hidden.start", "top.frame", "hidden.frame",
+                                                "top.late", "hidden.late"}));
+  // Hiding the parent disables the child too.
+  events().clear();
+  world.find("top")->set_active(false);
+  EXPECT_EQ(events(), (std::vector<std::string>{"top.disable", "hidden.disable"}));
+  EXPECT_EQ(world.find("top"), nullptr) << "find sees active objects only";
+  EXPECT_NE(world.find_any("top"), nullptr);
+}
+
+TEST_F(SceneTest, DestroyIsDeferredAndHandlesGoStale) {
+  eng::Object* a = world.create("a");
+  a->add<Probe>()->label = "a";
+  eng::Object* child = world.create("child", a);
+  eng::ObjRef ref_a(a), ref_child(child);
+  world.run_frame(kFrame);
+  events().clear();
+
+  // Inside a frame: marked at once, deleted at the frame's end.
+  struct Killer : eng::Component {
+    eng::ObjRef victim;
+    bool seen_gone = false;
+    void on_frame() override {
+      if (eng::Object* v = victim.get()) {
+        world().destroy(v);
+        seen_gone = !victim && !world().find("a");
+      }
+    }
+    static void describe(eng::TypeBuilder<Killer>&) {}
+  };
+  Killer* k = world.create("killer")->add<Killer>();
+  k->victim = ref_a;
+  world.run_frame(kFrame);
+  EXPECT_TRUE(k->seen_gone);
+  EXPECT_FALSE(ref_a);
+  EXPECT_FALSE(ref_child) << "children go with their parent";
+  EXPECT_EQ(std::count(events().begin(), events().end(), "a.destroy"), 1);
+  // The victim was made first, so it ran this frame's step before the killer's; never again.
+  EXPECT_EQ(std::count(events().begin(), events().end(), "a.frame"), 1);
+  world.run_frame(kFrame);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "a.frame"), 1);
+
+  // A reused slot never brings an old handle back to life.
+  eng::Object* b = world.create("b");
+  EXPECT_FALSE(ref_a);
+  EXPECT_EQ(eng::ObjRef(b).get(), b);
+}
+
+TEST_F(SceneTest, DestroyAfterADelayUsesGameTime) {
+  eng::Object* a = world.create("a");
+  eng::ObjRef ref(a);
+  world.destroy_after(a, 0.2f);
+  for (int i = 0; i < 11; ++i) world.run_frame(kFrame);
+  EXPECT_TRUE(ref) << "0.183 s have passed";
+  world.run_frame(kFrame);
+  world.run_frame(kFrame);
+  EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneTest, PersistentObjectsSurviveASceneChange) {
+  data.write("scenes/A.json", R"({"scene": "A", "objects": [{"name": "keeper"}, {"name": "local"}]})");
+  data.write("scenes/B.json", R"({"scene": "B", "objects": [{"name": "b_thing"}]})");
+  world.set_build_list({"A", "B"});
+  ASSERT_TRUE(world.load_scene_now("A"));
+  eng::Object* keeper = world.find("keeper");
+  keeper->keep_across_scenes();
+  eng::ObjRef local(world.find("local"));
+  world.load_scene(1);
+  EXPECT_EQ(world.scene_name(), "A") << "the change waits for the end of the frame";
+  world.run_frame(kFrame);
+  EXPECT_EQ(world.scene_name(), "B");
+  EXPECT_EQ(world.find("keeper"), keeper);
+  EXPECT_FALSE(local);
+  EXPECT_NE(world.find("b_thing"), nullptr);
+  EXPECT_EQ(world.current_scene_index(), 1);
+}
+
+TEST_F(SceneTest, TimeScaleZeroHoldsPhysicsSequencesAndTweens) {
+  eng::Object* o = world.create("o");
+  Probe* p = o->add<Probe>();
+  p->label = "p";
+  p->start_sequence(p->Ticks());
+  eng::tween_local_position(*o, {10, 0, 0}, 1.0f, eng::Ease::Linear);
+  world.time().set_scale(0);
+  events().clear();
+  for (int i = 0; i < 120; ++i) world.run_frame(kFrame);
+  EXPECT_EQ(p->counter, 0);
+  EXPECT_FLOAT_EQ(o->local_position().x, 0.0f);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "p.fixed"), 0);
+
+  world.time().set_scale(1);
+  for (int i = 0; i < 30; ++i) world.run_frame(kFrame);
+  EXPECT_EQ(p->counter, 1) << "one 0.5 s wait is over";
+  EXPECT_NEAR(o->local_position().x, 5.0f, 1e-3f);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "p.fixed"), 25) << "0.5 s of 0.02 s steps";
+  // The sequence ends with its object.
+  world.destroy(o);
+  EXPECT_EQ(world.running_sequences(), 1u);
+  world.run_frame(kFrame);
+  EXPECT_EQ(world.running_sequences(), 0u);
+}
+
+TEST_F(SceneTest, TweensLandExactlyAndRunTheirCompletionOnce) {
+  eng::Object* o = world.create("o");
+  int done = 0;
+  eng::tween_scale(*o, {0, 0, 0}, 0.25f).on_complete([&] { ++done; });
+  eng::tween_local_x(*o, 3.0f, 0.0f);  // zero length: at once
+  EXPECT_FLOAT_EQ(o->local_position().x, 3.0f);
+  for (int i = 0; i < 20; ++i) world.run_frame(kFrame);
+  EXPECT_EQ(o->local_scale(), glm::vec3(0));
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(world.tweens().count(), 0u);
+  // A tween whose target is gone ends silently.
+  eng::Object* gone = world.create("gone");
+  eng::tween_local_position(*gone, {1, 1, 1}, 1.0f).on_complete([&] { ++done; });
+  world.destroy(gone);
+  for (int i = 0; i < 70; ++i) world.run_frame(kFrame);
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(SceneTest, ScenesSetFieldsReferencesTemplatesAndGenerators) {
+  data.write("templates/crate.json", R"({"name": "crate", "components": {"Probe": {"label": "crate", "other": {"ref": "."}}},
+      "children": [{"name": "lid"}]})");
+  data.write("scenes/A.json", R"({"scene": "A", "objects": [
+      {"name": "holder", "components": {"Probe": {"label": "h", "numbers": [1, 2, 3], "other": {"ref": "bed/box_2"}}}},
+      {"name": "bed", "children": [
+        {"generate": {"count": 6, "first": 1, "name": "box_{n}", "grid": [2, 2, 2], "step": [1, 10, 100]},
+         "object": {"name": "x"}}]},
+      {"template": "crate", "name": "placed", "position": [5, 0, 0],
+       "components": {"Probe": {"counter": 7}}}]})");
+  ASSERT_TRUE(world.load_scene_now("A")) << (world.load_problems().empty() ? "" : world.load_problems()[0].text());
+  Probe* h = world.find("holder")->get<Probe>();
+  EXPECT_EQ(h->numbers, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(h->other.get(), world.find("bed/box_2"));
+  // Copy k sits at step * (k % nx, k / (nx*nz), (k / nx) % nz).
+  EXPECT_EQ(world.find("bed/box_4")->local_position(), glm::vec3(1, 0, 100));
+  EXPECT_EQ(world.find("bed/box_5")->local_position(), glm::vec3(0, 10, 0));
+  Probe* placed = world.find("placed")->get<Probe>();
+  EXPECT_EQ(placed->label, "crate");
+  EXPECT_EQ(placed->counter, 7);
+  EXPECT_EQ(placed->other.get(), world.find("placed")) << "a template's references stay inside it";
+  // A copy of a template carries the "(Clone)" suffix and its own references.
+  eng::Object* c = world.spawn(eng::TemplateRef{"crate"}, {1, 2, 3}, glm::quat(1, 0, 0, 0));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->name(), "crate(Clone)");
+  EXPECT_EQ(c->get<Probe>()->other.get(), c);
+  EXPECT_NE(c->find_child("lid"), nullptr);
+  // Registered operations and class-wide fields are reachable by name.
+  const eng::ComponentType* t = eng::find_component_type("Probe");
+  ASSERT_TRUE(t->op("Bump")->call(h, nlohmann::json::array({4})).empty());
+  EXPECT_EQ(h->counter, 4);
+  EXPECT_FALSE(t->op("Bump")->call(h, nlohmann::json::array({"x"})).empty());
+  Probe::shared_value = 9;
+  EXPECT_EQ(t->field("shared_value")->write(nullptr), 9);
+}
+
+struct BadCase {
+  const char* name;
+  const char* scene;
+  const char* object;
+  const char* component;
+  const char* field;
+};
+
+class MalformedScene : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(MalformedScene, StopsLoadingWithFileObjectComponentAndField) {
+  test::TempData data;
+  eng::World world;
+  data.write("scenes/Good.json", R"({"scene": "Good", "objects": [{"name": "stays"}]})");
+  data.write("scenes/Bad.json", GetParam().scene);
+  ASSERT_TRUE(world.load_scene_now("Good"));
+  EXPECT_FALSE(world.load_scene_now("Bad"));
+  ASSERT_FALSE(world.load_problems().empty());
+  const eng::DataProblem& p = world.load_problems().front();
+  EXPECT_EQ(p.file, "scenes/Bad.json");
+  EXPECT_EQ(p.object, GetParam().object);
+  EXPECT_EQ(p.component, GetParam().component);
+  EXPECT_EQ(p.field, GetParam().field);
+  EXPECT_EQ(world.find("half"), nullptr) << "nothing of a bad scene stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedScene,
+    ::testing::Values(
+        BadCase{"bad_json", R"({"scene": "Bad", "objects": [ {"name": )", "", "", ""},
+        BadCase{"unknown_component", R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Nope": {}}}]})",
+                "half", "Nope", ""},
+        BadCase{"unknown_field", R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"lable": "x"}}}]})",
+                "half", "Probe", "lable"},
+        BadCase{"wrong_type", R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"counter": "ten"}}}]})",
+                "half", "Probe", "counter"},
+        BadCase{"wrong_entry", R"({"scene": "Bad", "objects": [{"name": "half", "children": [{"name": "k", "components": {"Probe": {"numbers": [1, "b"]}}}]}]})",
+                "half/k", "Probe", "numbers"},
+        BadCase{"missing_ref", R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"other": {"ref": "nowhere"}}}}]})",
+                "half", "Probe", "other"},
+        BadCase{"missing_template", R"({"scene": "Bad", "objects": [{"name": "half", "components": {}}, {"template": "ghost"}]})",
+                "half", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
