@@ -1,0 +1,91 @@
+// Frame-loop costs: an empty headless frame, 1000 timed sequences with 1000 tweens,
+// and start-up of the headless runner to its first frame.
+//   build/bench/bench_engine --benchmark_min_time=0.2
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "app/game_app.h"
+#include "engine/scene/world.h"
+#include "engine/store/pref_store.h"
+
+namespace {
+// Counts heap allocations so the steady-state figure can be reported.
+size_t g_allocs = 0;
+}  // namespace
+void* operator new(size_t n) {
+  ++g_allocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+void BM_EmptyFrame(benchmark::State& state) {
+  eng::World w;
+  w.run_frame(1.0f / 60);
+  for (auto _ : state) w.run_frame(1.0f / 60);
+}
+BENCHMARK(BM_EmptyFrame);
+
+class Ticker : public eng::Component {
+ public:
+  int n = 0;
+  eng::Sequence Loop() {
+    for (;;) {
+      co_await eng::wait_seconds(0.05f);
+      ++n;
+    }
+  }
+  static void describe(eng::TypeBuilder<Ticker>&) {}
+};
+ENG_COMPONENT(Ticker);
+
+void BM_ThousandSequencesAndTweens(benchmark::State& state) {
+  eng::World w;
+  std::vector<eng::Object*> objs;
+  for (int i = 0; i < 1000; ++i) {
+    eng::Object* o = w.create("t" + std::to_string(i));
+    Ticker* t = o->add<Ticker>();
+    t->start_sequence(t->Loop());
+    objs.push_back(o);
+  }
+  auto restart_tweens = [&] {
+    for (eng::Object* o : objs) eng::tween_local_position(*o, {1e6f, 0, 0}, 1e6f, eng::Ease::QuadOut);
+  };
+  restart_tweens();
+  w.run_frame(1.0f / 60);
+  size_t before = g_allocs;
+  size_t frames = 0;
+  for (auto _ : state) {
+    w.run_frame(1.0f / 60);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocs - before) / static_cast<double>(frames ? frames : 1);
+  state.counters["sequences"] = static_cast<double>(w.running_sequences());
+  state.counters["tweens"] = static_cast<double>(w.tweens().count());
+}
+BENCHMARK(BM_ThousandSequencesAndTweens);
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    hv::Options o;
+    o.headless = true;
+    o.prefs = "/tmp/hv_bench_startup.sqlite3";
+    hv::GameApp app(o);
+    if (!app.start()) state.SkipWithError("start failed");
+    app.frame(1.0f / 60);
+    state.PauseTiming();
+    eng::prefs().close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
