@@ -1,0 +1,98 @@
+#include "core/game_controller.h"
+
+#include "engine/platform/clock.h"
+#include "engine/platform/log.h"
+#include "engine/scene/loader.h"
+#include "engine/store/pref_store.h"
+
+namespace hv {
+
+float GameController::money = 0.0f;
+float GameController::ruby = 10.0f;
+std::string GameController::active_car_name = "breed";
+int32_t GameController::active_car_id = 0;
+
+void GameController::Load() {
+  eng::PrefStore& p = eng::prefs();
+  active_car_name = p.has("active_car_name") ? p.get_string("active_car_name") : "breed";
+  active_car_id = p.has("active_car_id") ? p.get_int("active_car_id") : 0;
+  money = p.has("money") ? p.get_float("money") : 0.0f;
+  ruby = p.has("ruby") ? p.get_float("ruby") : 10.0f;
+}
+
+void GameController::Save() {
+  eng::PrefStore& p = eng::prefs();
+  p.set_string("active_car_name", active_car_name);
+  p.set_int("active_car_id", active_car_id);
+  p.set_float("money", money);
+  p.set_float("ruby", ruby);
+}
+
+void GameController::on_wake() {
+  object().keep_across_scenes();
+  Load();
+}
+
+void GameController::on_start() {
+  // The intro belongs to the shell; reach it through the registry so core needs no header.
+  eng::Object* intro = world().find("Intro");
+  if (!intro) return;
+  eng::Component* c = intro->get_by_type_name("IntroController");
+  const eng::OpInfo* op = c && c->type() ? c->type()->op("Start_Intro") : nullptr;
+  if (!op) return;
+  std::string err = op->call(c, eng::Json::array());
+  if (!err.empty()) eng::log("Start_Intro: " + err);
+}
+
+void GameController::on_frame() { world().time().set_target_frame_rate(60); }
+
+void GameController::stamp_and_save() {
+  eng::prefs().set_string("LastSession", eng::format_stamp(eng::clock_now()));
+  Save();
+}
+
+void GameController::on_app_pause(bool paused) {
+  if (paused) stamp_and_save();
+}
+
+void GameController::on_app_quit() { stamp_and_save(); }
+
+void GameController::describe(eng::TypeBuilder<GameController>& t) {
+  t.shared("money", &GameController::money)
+      .shared("ruby", &GameController::ruby)
+      .shared("active_car_name", &GameController::active_car_name)
+      .shared("active_car_id", &GameController::active_car_id)
+      .op("Load", &GameController::Load)
+      .op("Save", &GameController::Save);
+}
+ENG_COMPONENT(GameController);
+
+eng::Object* game_object() { return eng::world().find(kGameObjectName); }
+
+eng::Object* ensure_game_object(const eng::TemplateRef& tmpl, const glm::vec3& pos,
+                                const glm::quat& rot) {
+  eng::World& w = eng::world();
+  if (eng::Object* o = w.find(kGameObjectName)) return o;
+  // Built by hand rather than spawned so that it wakes under its own name, not "(Clone)".
+  std::vector<eng::DataProblem> problems;
+  w.begin_build();
+  eng::Object* o = eng::build_template(w, tmpl.name, nullptr, problems);
+  w.end_build();
+  if (!o) {
+    for (const auto& p : problems) eng::log_problem(p.text());
+    return nullptr;
+  }
+  o->set_name(kGameObjectName);
+  o->set_world_position(pos);
+  o->set_world_rotation(rot);
+  eng::ObjectId id = o->id();
+  w.wake_tree(*o);
+  return w.get(id);
+}
+
+GameController* ensure_game_controller() {
+  eng::Object* o = ensure_game_object(eng::TemplateRef{kGameObjectName});
+  return o ? o->get<GameController>() : nullptr;
+}
+
+}  // namespace hv

@@ -1,0 +1,17 @@
+#pragma once
+// Hides a scene's windows as soon as the scene is built, before anything starts.
+#include <vector>
+
+#include "engine/scene/world.h"
+
+namespace hv {
+
+class PopUpLoad : public eng::Component {
+ public:
+  std::vector<eng::ObjRef> pop_ups;
+
+  void on_wake() override;
+  static void describe(eng::TypeBuilder<PopUpLoad>& t);
+};
+
+}  // namespace hv
