@@ -54,7 +54,8 @@ std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, std::vector
     return nullptr;
   }
   for (float& s : samples) s = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
-  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), rate, channels));
+  return std::shared_ptr<AudioClip>(
+      new AudioClip(std::move(name), std::move(samples), rate, channels));
 }
 
 std::shared_ptr<AudioClip> AudioClip::from_wav(std::string name, std::span<const uint8_t> bytes) {
@@ -92,9 +93,9 @@ float AudioClip::rms() const {
 
 Mix_Chunk* AudioClip::device_chunk() const {
   if (chunk_ || !AudioDevice::is_open()) return chunk_;
-  chunk_bytes_ = convert(reinterpret_cast<const uint8_t*>(samples_.data()), samples_.size() * sizeof(float),
-                         AUDIO_F32SYS, channels_, rate_, AUDIO_S16SYS, AudioDevice::output_channels(),
-                         AudioDevice::sample_rate());
+  chunk_bytes_ = convert(reinterpret_cast<const uint8_t*>(samples_.data()),
+                         samples_.size() * sizeof(float), AUDIO_F32SYS, channels_, rate_,
+                         AUDIO_S16SYS, AudioDevice::output_channels(), AudioDevice::sample_rate());
   if (chunk_bytes_.empty()) {
     log("audio: clip \"" + name_ + "\" cannot be converted for the device: " + SDL_GetError());
     return nullptr;

@@ -79,7 +79,8 @@ DeviceState& state() {
 
 // One attempt with the given driver (nullptr: SDL's own choice, which honours SDL_AUDIODRIVER).
 bool try_open(const char* forced_driver) {
-  if (forced_driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced_driver, SDL_HINT_OVERRIDE);
+  if (forced_driver)
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced_driver, SDL_HINT_OVERRIDE);
   bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (ok && forced_driver) {
     const char* now = SDL_GetCurrentAudioDriver();
@@ -136,11 +137,21 @@ void AudioDevice::close() {
   s = DeviceState{};
 }
 
-bool AudioDevice::is_open() { return state().open; }
-bool AudioDevice::headless() { return !state().open; }
-std::string AudioDevice::driver() { return state().driver; }
-int AudioDevice::sample_rate() { return state().rate; }
-int AudioDevice::output_channels() { return state().channels; }
+bool AudioDevice::is_open() {
+  return state().open;
+}
+bool AudioDevice::headless() {
+  return !state().open;
+}
+std::string AudioDevice::driver() {
+  return state().driver;
+}
+int AudioDevice::sample_rate() {
+  return state().rate;
+}
+int AudioDevice::output_channels() {
+  return state().channels;
+}
 
 void AudioDevice::advance(double seconds) {
   if (seconds <= 0) return;

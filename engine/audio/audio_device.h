@@ -18,11 +18,11 @@ class AudioDevice {
   static bool open(AudioMode mode = AudioMode::device);
   // Stops every sound and releases the device; clips are converted again at the next open.
   static void close();
-  static bool is_open();   // a device, real or dummy, is open
-  static bool headless();  // no device is open: sources run on advance()
-  static std::string driver();  // "pulseaudio", "alsa", "dummy"; "" when headless
-  static int sample_rate();     // of the open device; 0 when headless
-  static int output_channels(); // of the open device; 0 when headless
+  static bool is_open();         // a device, real or dummy, is open
+  static bool headless();        // no device is open: sources run on advance()
+  static std::string driver();   // "pulseaudio", "alsa", "dummy"; "" when headless
+  static int sample_rate();      // of the open device; 0 when headless
+  static int output_channels();  // of the open device; 0 when headless
   // Moves the clocks of sources that play without a device by this much game time.
   static void advance(double seconds);
 };

@@ -29,7 +29,9 @@ class Noise {
   uint32_t state_ = 0x9E3779B9u;
 };
 
-size_t length(int rate, double seconds) { return static_cast<size_t>(std::lround(rate * seconds)); }
+size_t length(int rate, double seconds) {
+  return static_cast<size_t>(std::lround(rate * seconds));
+}
 
 // Scales the loudest sample to `peak`.
 void normalise(std::vector<float>& s, float peak) {
@@ -43,7 +45,8 @@ void normalise(std::vector<float>& s, float peak) {
 void soften_edges(std::vector<float>& s, int rate, double in_s, double out_s) {
   size_t in = std::min(s.size(), length(rate, in_s)), out = std::min(s.size(), length(rate, out_s));
   for (size_t i = 0; i < in; ++i) s[i] *= static_cast<float>(i) / static_cast<float>(in);
-  for (size_t i = 0; i < out; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+  for (size_t i = 0; i < out; ++i)
+    s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
 }
 
 // A plucked tone with a few harmonics, added into `s` from time `start`.
@@ -107,7 +110,8 @@ std::vector<float> synth_crate_lost(int rate) {
     double freq = 45.0 + 75.0 * std::exp(-t / 0.04);  // the pitch falls as a heavy box lands
     phase += kTau * freq / rate;
     low += (noise.next() - low) * 0.08;  // dull, low-passed knock
-    s[i] = static_cast<float>(0.9 * std::sin(phase) * std::exp(-t / 0.09) + 1.5 * low * std::exp(-t / 0.025));
+    s[i] = static_cast<float>(0.9 * std::sin(phase) * std::exp(-t / 0.09) +
+                              1.5 * low * std::exp(-t / 0.025));
   }
   normalise(s, 0.9f);
   soften_edges(s, rate, 0.002, 0.02);
@@ -131,7 +135,8 @@ std::vector<float> synth_engine(int rate) {
     double hum = std::sin(kTau * 60 * t) + 0.6 * std::sin(kTau * 120 * t + 0.5) +
                  0.35 * std::sin(kTau * 180 * t + 1.1) + 0.2 * std::sin(kTau * 240 * t + 2.0) +
                  0.1 * std::sin(kTau * 420 * t);
-    s[i] = static_cast<float>(hum * (1.0 + 0.15 * std::sin(kTau * 10 * t)));  // the cylinders' throb
+    s[i] =
+        static_cast<float>(hum * (1.0 + 0.15 * std::sin(kTau * 10 * t)));  // the cylinders' throb
   }
   normalise(s, 0.7f);
   return s;
@@ -157,7 +162,8 @@ std::vector<float> synth_whoosh(int rate) {
 std::vector<float> synth_success(int rate) {
   const double notes[] = {523.25, 659.25, 783.99, 1046.5};  // C5 E5 G5 C6
   std::vector<float> s(length(rate, 0.11 * 3 + 0.45));
-  for (int n = 0; n < 4; ++n) add_note(s, rate, 0.11 * n, notes[n], n == 3 ? 0.25 : 0.12, {1.0, 0.25, 0.1});
+  for (int n = 0; n < 4; ++n)
+    add_note(s, rate, 0.11 * n, notes[n], n == 3 ? 0.25 : 0.12, {1.0, 0.25, 0.1});
   normalise(s, 0.8f);
   soften_edges(s, rate, 0.0, 0.02);
   return s;
@@ -167,7 +173,8 @@ std::shared_ptr<AudioClip> audio_clip(std::string_view name) {
   Library& lib = library();
   auto it = lib.clips.find(name);
   if (it != lib.clips.end()) return it->second;
-  if (lib.reported_missing.emplace(name).second) log("audio: no clip named \"" + std::string(name) + "\"");
+  if (lib.reported_missing.emplace(name).second)
+    log("audio: no clip named \"" + std::string(name) + "\"");
   return nullptr;
 }
 

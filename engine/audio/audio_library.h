@@ -13,12 +13,12 @@ namespace eng {
 class AudioSource;
 
 // Names of the built-in sounds.
-inline constexpr std::string_view kClickSound = "click";          // a button press
-inline constexpr std::string_view kCrateLostSound = "crate_lost"; // a thud
-inline constexpr std::string_view kCoinsSound = "coins";          // a bright rising arpeggio
-inline constexpr std::string_view kEngineSound = "engine";        // a seamless loop of engine hum
-inline constexpr std::string_view kWhooshSound = "whoosh";        // a popup sliding in
-inline constexpr std::string_view kSuccessSound = "success";      // a short jingle
+inline constexpr std::string_view kClickSound = "click";           // a button press
+inline constexpr std::string_view kCrateLostSound = "crate_lost";  // a thud
+inline constexpr std::string_view kCoinsSound = "coins";           // a bright rising arpeggio
+inline constexpr std::string_view kEngineSound = "engine";         // a seamless loop of engine hum
+inline constexpr std::string_view kWhooshSound = "whoosh";         // a popup sliding in
+inline constexpr std::string_view kSuccessSound = "success";       // a short jingle
 
 // The clip of that name; nullptr (and one log line) when there is none.
 std::shared_ptr<AudioClip> audio_clip(std::string_view name);
@@ -31,7 +31,8 @@ std::vector<std::string> audio_clip_names();
 std::vector<float> synth_click(int rate);
 std::vector<float> synth_crate_lost(int rate);
 std::vector<float> synth_coins(int rate);
-std::vector<float> synth_engine(int rate);  // exactly one second: whole cycles, so it loops seamlessly
+std::vector<float> synth_engine(
+    int rate);  // exactly one second: whole cycles, so it loops seamlessly
 std::vector<float> synth_whoosh(int rate);
 std::vector<float> synth_success(int rate);
 

@@ -33,9 +33,13 @@ int pick_channel() {
 
 }  // namespace
 
-AudioSource::AudioSource() : id_(next_source_id()) { audio_detail::live_sources().push_back(this); }
+AudioSource::AudioSource() : id_(next_source_id()) {
+  audio_detail::live_sources().push_back(this);
+}
 
-AudioSource::AudioSource(std::shared_ptr<AudioClip> clip) : AudioSource() { clip_ = std::move(clip); }
+AudioSource::AudioSource(std::shared_ptr<AudioClip> clip) : AudioSource() {
+  clip_ = std::move(clip);
+}
 
 AudioSource::AudioSource(const AudioSource& o) : AudioSource() {
   clip_ = o.clip_;
@@ -55,9 +59,15 @@ AudioSource& AudioSource::operator=(const AudioSource& o) {
 }
 
 AudioSource::AudioSource(AudioSource&& o) noexcept
-    : clip_(std::move(o.clip_)), volume_(o.volume_), pitch_(o.pitch_), loop_(o.loop_),
-      play_count_(o.play_count_), id_(o.id_), channel_(o.channel_),
-      headless_playing_(o.headless_playing_), headless_pos_(o.headless_pos_) {
+    : clip_(std::move(o.clip_)),
+      volume_(o.volume_),
+      pitch_(o.pitch_),
+      loop_(o.loop_),
+      play_count_(o.play_count_),
+      id_(o.id_),
+      channel_(o.channel_),
+      headless_playing_(o.headless_playing_),
+      headless_pos_(o.headless_pos_) {
   // The sound keeps playing under its id, which now belongs to this source.
   o.id_ = next_source_id();
   o.channel_ = -1;
@@ -95,7 +105,8 @@ void AudioSource::set_clip(std::shared_ptr<AudioClip> clip) {
 }
 
 bool AudioSource::owns_channel() const {
-  return AudioDevice::is_open() && channel_ >= 0 && audio_detail::channel_slot(channel_).owner == id_;
+  return AudioDevice::is_open() && channel_ >= 0 &&
+         audio_detail::channel_slot(channel_).owner == id_;
 }
 
 void AudioSource::play() {
@@ -126,7 +137,8 @@ void AudioSource::play() {
   slot.resample = loop_;
   slot.channels = AudioDevice::output_channels();
   slot.data = reinterpret_cast<const int16_t*>(chunk->abuf);
-  slot.frames = static_cast<int64_t>(chunk->alen) / (static_cast<int64_t>(sizeof(int16_t)) * slot.channels);
+  slot.frames =
+      static_cast<int64_t>(chunk->alen) / (static_cast<int64_t>(sizeof(int16_t)) * slot.channels);
   Mix_RegisterEffect(ch, audio_detail::channel_effect, nullptr, &slot);
   Mix_Volume(ch, static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
   if (Mix_PlayChannel(ch, chunk, loop_ ? -1 : 0) < 0) {
@@ -166,7 +178,9 @@ void AudioSource::set_volume(float volume) {
   if (owns_channel()) Mix_Volume(channel_, static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
 }
 
-void AudioSource::set_loop(bool loop) { loop_ = loop; }
+void AudioSource::set_loop(bool loop) {
+  loop_ = loop;
+}
 
 void AudioSource::set_pitch(float pitch) {
   pitch_ = std::isfinite(pitch) ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
@@ -195,6 +209,8 @@ int audio_play_total() {
   return total;
 }
 
-void reset_audio_play_counts() { play_counts().clear(); }
+void reset_audio_play_counts() {
+  play_counts().clear();
+}
 
 }  // namespace eng

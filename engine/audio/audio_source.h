@@ -48,7 +48,7 @@ class AudioSource {
   bool loop_ = false;
   int play_count_ = 0;
   uint64_t id_;
-  int channel_ = -1;             // mixer channel while playing on a device
+  int channel_ = -1;               // mixer channel while playing on a device
   bool headless_playing_ = false;  // the same, without a device
   double headless_pos_ = 0.0;
 };

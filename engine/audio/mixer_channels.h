@@ -13,10 +13,10 @@ namespace audio_detail {
 // One mixer channel. The main thread fills it while the channel is halted; the audio
 // thread then only moves `pos` (and reads `pitch`).
 struct ChannelSlot {
-  uint64_t owner = 0;             // id of the source playing here; 0 when none
-  std::atomic<double> pos{0.0};   // device frames into the clip
+  uint64_t owner = 0;            // id of the source playing here; 0 when none
+  std::atomic<double> pos{0.0};  // device frames into the clip
   std::atomic<float> pitch{1.0f};
-  bool resample = false;          // the effect writes the clip itself, at `pitch`
+  bool resample = false;  // the effect writes the clip itself, at `pitch`
   bool loop = false;
   const int16_t* data = nullptr;  // the clip's device copy
   int64_t frames = 0;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 
 #include "engine/platform/log.h"
@@ -14,7 +13,9 @@
 namespace eng {
 namespace {
 
-bool finished(TouchPhase p) { return p == TouchPhase::ended || p == TouchPhase::cancelled; }
+bool finished(TouchPhase p) {
+  return p == TouchPhase::ended || p == TouchPhase::cancelled;
+}
 
 uint32_t button_bit(int button) {
   return (button >= 1 && button <= 32) ? (1u << (button - 1)) : 0u;
@@ -24,7 +25,8 @@ uint32_t button_bit(int button) {
 float dead_zoned(float v) {
   float a = std::fabs(v);
   if (a < InputState::kStickDeadZone) return 0.0f;
-  float out = std::min(1.0f, (a - InputState::kStickDeadZone) / (1.0f - InputState::kStickDeadZone));
+  float out =
+      std::min(1.0f, (a - InputState::kStickDeadZone) / (1.0f - InputState::kStickDeadZone));
   return v < 0 ? -out : out;
 }
 
@@ -39,7 +41,9 @@ float normalised_axis(int axis, int raw) {
 }
 
 // The value of largest magnitude wins, so a resting device never masks a moving one.
-float stronger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+float stronger(float a, float b) {
+  return std::fabs(b) > std::fabs(a) ? b : a;
+}
 
 // Keys whose layout gives a non-Latin character (a Russian layout's "ц" for W) fall back
 // to the key printed at that place on a US keyboard, so WASD and R work in every layout.
@@ -106,30 +110,41 @@ bool InputState::feed_sdl_event(const SDL_Event& ev) {
       Kind k = ev.type == SDL_FINGERDOWN ? Kind::touch_down
                : ev.type == SDL_FINGERUP ? Kind::touch_up
                                          : Kind::touch_move;
-      push({.kind = k, .id = ev.tfinger.fingerId, .x = ev.tfinger.x * width_, .y = ev.tfinger.y * height_,
+      push({.kind = k,
+            .id = ev.tfinger.fingerId,
+            .x = ev.tfinger.x * width_,
+            .y = ev.tfinger.y * height_,
             .positioned = true});
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (ev.button.which == SDL_TOUCH_MOUSEID) return false;  // SDL's copy of a finger
-      push({.kind = Kind::mouse_button, .id = ev.button.button, .down = ev.type == SDL_MOUSEBUTTONDOWN,
-            .x = static_cast<float>(ev.button.x), .y = static_cast<float>(ev.button.y)});
+      push({.kind = Kind::mouse_button,
+            .id = ev.button.button,
+            .down = ev.type == SDL_MOUSEBUTTONDOWN,
+            .x = static_cast<float>(ev.button.x),
+            .y = static_cast<float>(ev.button.y)});
       return true;
     case SDL_MOUSEMOTION:
       if (ev.motion.which == SDL_TOUCH_MOUSEID) return false;
-      push({.kind = Kind::mouse_motion, .x = static_cast<float>(ev.motion.x), .y = static_cast<float>(ev.motion.y)});
+      push({.kind = Kind::mouse_motion,
+            .x = static_cast<float>(ev.motion.x),
+            .y = static_cast<float>(ev.motion.y)});
       return true;
     case SDL_MOUSEWHEEL: {
       if (ev.wheel.which == SDL_TOUCH_MOUSEID) return false;
       float sign = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      push({.kind = Kind::mouse_wheel, .x = sign * ev.wheel.preciseX, .y = sign * ev.wheel.preciseY});
+      push({.kind = Kind::mouse_wheel,
+            .x = sign * ev.wheel.preciseX,
+            .y = sign * ev.wheel.preciseY});
       return true;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (ev.key.repeat) return true;  // auto-repeat is not a new press
-      push({.kind = ev.type == SDL_KEYDOWN ? Kind::key_down : Kind::key_up, .id = layout_free_key(ev.key.keysym)});
+      push({.kind = ev.type == SDL_KEYDOWN ? Kind::key_down : Kind::key_up,
+            .id = layout_free_key(ev.key.keysym)});
       return true;
     case SDL_CONTROLLERDEVICEADDED:
       open_controller(ev.cdevice.which);  // a device index: valid only now, so open at once
@@ -138,11 +153,16 @@ bool InputState::feed_sdl_event(const SDL_Event& ev) {
       push({.kind = Kind::pad_removed, .id = ev.cdevice.which});
       return true;
     case SDL_CONTROLLERAXISMOTION:
-      push({.kind = Kind::pad_axis, .id = ev.caxis.which, .code = ev.caxis.axis, .value = ev.caxis.value});
+      push({.kind = Kind::pad_axis,
+            .id = ev.caxis.which,
+            .code = ev.caxis.axis,
+            .value = ev.caxis.value});
       return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      push({.kind = Kind::pad_button, .id = ev.cbutton.which, .code = ev.cbutton.button,
+      push({.kind = Kind::pad_button,
+            .id = ev.cbutton.which,
+            .code = ev.cbutton.button,
             .down = ev.type == SDL_CONTROLLERBUTTONDOWN});
       return true;
     case SDL_WINDOWEVENT:
@@ -163,18 +183,34 @@ bool InputState::feed_sdl_event(const SDL_Event& ev) {
   }
 }
 
-void InputState::inject_touch_down(int64_t id, float x, float y) { push({.kind = Kind::touch_down, .id = id, .x = x, .y = y}); }
-void InputState::inject_touch_move(int64_t id, float x, float y) { push({.kind = Kind::touch_move, .id = id, .x = x, .y = y}); }
-void InputState::inject_touch_up(int64_t id) { push({.kind = Kind::touch_up, .id = id}); }
-void InputState::inject_touch_cancel(int64_t id) { push({.kind = Kind::touch_cancel, .id = id}); }
+void InputState::inject_touch_down(int64_t id, float x, float y) {
+  push({.kind = Kind::touch_down, .id = id, .x = x, .y = y});
+}
+void InputState::inject_touch_move(int64_t id, float x, float y) {
+  push({.kind = Kind::touch_move, .id = id, .x = x, .y = y});
+}
+void InputState::inject_touch_up(int64_t id) {
+  push({.kind = Kind::touch_up, .id = id});
+}
+void InputState::inject_touch_cancel(int64_t id) {
+  push({.kind = Kind::touch_cancel, .id = id});
+}
 
 void InputState::inject_mouse_button(int button, bool down, float x, float y) {
   push({.kind = Kind::mouse_button, .id = button, .down = down, .x = x, .y = y});
 }
-void InputState::inject_mouse_motion(float x, float y) { push({.kind = Kind::mouse_motion, .x = x, .y = y}); }
-void InputState::inject_mouse_wheel(float dx, float dy) { push({.kind = Kind::mouse_wheel, .x = dx, .y = dy}); }
-void InputState::inject_key_down(SDL_Keycode key) { push({.kind = Kind::key_down, .id = key}); }
-void InputState::inject_key_up(SDL_Keycode key) { push({.kind = Kind::key_up, .id = key}); }
+void InputState::inject_mouse_motion(float x, float y) {
+  push({.kind = Kind::mouse_motion, .x = x, .y = y});
+}
+void InputState::inject_mouse_wheel(float dx, float dy) {
+  push({.kind = Kind::mouse_wheel, .x = dx, .y = dy});
+}
+void InputState::inject_key_down(SDL_Keycode key) {
+  push({.kind = Kind::key_down, .id = key});
+}
+void InputState::inject_key_up(SDL_Keycode key) {
+  push({.kind = Kind::key_up, .id = key});
+}
 
 bool InputState::inject_key_down(std::string_view name) {
   SDL_Keycode k = cached_key(name);
@@ -190,15 +226,19 @@ bool InputState::inject_key_up(std::string_view name) {
   return true;
 }
 
-void InputState::inject_controller_axis(int32_t controller, SDL_GameControllerAxis axis, int16_t value) {
+void InputState::inject_controller_axis(int32_t controller, SDL_GameControllerAxis axis,
+                                        int16_t value) {
   push({.kind = Kind::pad_axis, .id = controller, .code = axis, .value = value});
 }
 
-void InputState::inject_controller_button(int32_t controller, SDL_GameControllerButton button, bool down) {
+void InputState::inject_controller_button(int32_t controller, SDL_GameControllerButton button,
+                                          bool down) {
   push({.kind = Kind::pad_button, .id = controller, .code = button, .down = down});
 }
 
-void InputState::release_all() { push({.kind = Kind::release_all}); }
+void InputState::release_all() {
+  push({.kind = Kind::release_all});
+}
 
 // ---------------------------------------------------------------- applying
 
@@ -273,7 +313,8 @@ void InputState::apply_touch(const Event& e) {
     case Kind::touch_down: {
       if (f) {
         // Same finger id again: an unseen release (held) or a second tap this frame (ended).
-        if (!finished(f->touch.phase)) end_finger(*f, TouchPhase::cancelled, PointerEventKind::cancel);
+        if (!finished(f->touch.phase))
+          end_finger(*f, TouchPhase::cancelled, PointerEventKind::cancel);
         std::erase_if(fingers_, [&](const Finger& x) { return x.touch.finger_id == e.id; });
       }
       Finger n;
@@ -329,7 +370,8 @@ void InputState::open_controller(int device_index) {
     return;
   }
   c.handle = gc;
-  log(std::string("input: game controller connected: ") + (SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "?"));
+  log(std::string("input: game controller connected: ") +
+      (SDL_GameControllerName(gc) ? SDL_GameControllerName(gc) : "?"));
 }
 
 void InputState::apply_pad(const Event& e) {
@@ -390,15 +432,22 @@ float InputState::pinch_delta() const {
   }
   if (n != 2) return 0.0f;
   float now = glm::length(two[0]->position - two[1]->position);
-  float before = glm::length((two[0]->position - two[0]->delta) - (two[1]->position - two[1]->delta));
+  float before =
+      glm::length((two[0]->position - two[0]->delta) - (two[1]->position - two[1]->delta));
   return now - before;
 }
 
 // ---------------------------------------------------------------- mouse and primary pointer
 
-bool InputState::mouse_held(int button) const { return (mouse_held_ & button_bit(button)) != 0; }
-bool InputState::mouse_went_down(int button) const { return (mouse_down_ & button_bit(button)) != 0; }
-bool InputState::mouse_went_up(int button) const { return (mouse_up_ & button_bit(button)) != 0; }
+bool InputState::mouse_held(int button) const {
+  return (mouse_held_ & button_bit(button)) != 0;
+}
+bool InputState::mouse_went_down(int button) const {
+  return (mouse_down_ & button_bit(button)) != 0;
+}
+bool InputState::mouse_went_up(int button) const {
+  return (mouse_up_ & button_bit(button)) != 0;
+}
 
 bool InputState::pointer_went_down() const {
   if (const Finger* f = primary_finger()) return f->began_this_frame;
@@ -441,12 +490,24 @@ bool InputState::in_set(const std::unordered_set<SDL_Keycode>& set, std::string_
   return k != SDLK_UNKNOWN && set.count(k) != 0;
 }
 
-bool InputState::key_held(SDL_Keycode key) const { return keys_held_.count(key) != 0; }
-bool InputState::key_went_down(SDL_Keycode key) const { return keys_down_.count(key) != 0; }
-bool InputState::key_went_up(SDL_Keycode key) const { return keys_up_.count(key) != 0; }
-bool InputState::key_held(std::string_view name) const { return in_set(keys_held_, name); }
-bool InputState::key_went_down(std::string_view name) const { return in_set(keys_down_, name); }
-bool InputState::key_went_up(std::string_view name) const { return in_set(keys_up_, name); }
+bool InputState::key_held(SDL_Keycode key) const {
+  return keys_held_.count(key) != 0;
+}
+bool InputState::key_went_down(SDL_Keycode key) const {
+  return keys_down_.count(key) != 0;
+}
+bool InputState::key_went_up(SDL_Keycode key) const {
+  return keys_up_.count(key) != 0;
+}
+bool InputState::key_held(std::string_view name) const {
+  return in_set(keys_held_, name);
+}
+bool InputState::key_went_down(std::string_view name) const {
+  return in_set(keys_down_, name);
+}
+bool InputState::key_went_up(std::string_view name) const {
+  return in_set(keys_up_, name);
+}
 
 // ---------------------------------------------------------------- controllers
 
@@ -469,7 +530,8 @@ bool InputState::controller_button_held(SDL_GameControllerButton button) const {
 float InputState::controller_axis(SDL_GameControllerAxis axis) const {
   if (axis < 0 || axis >= SDL_CONTROLLER_AXIS_MAX) return 0.0f;
   float best = 0.0f;
-  for (const auto& [id, c] : controllers_) best = stronger(best, normalised_axis(axis, c.axes[axis]));
+  for (const auto& [id, c] : controllers_)
+    best = stronger(best, normalised_axis(axis, c.axes[axis]));
   return best;
 }
 
@@ -493,13 +555,19 @@ float InputState::pad_axis(std::string_view name) const {
     auto ax = [&](SDL_GameControllerAxis a) { return normalised_axis(a, c.axes[a]); };
     auto held = [&](SDL_GameControllerButton b) { return c.buttons.count(b) != 0; };
     float v = 0.0f;
-    if (name == "Horizontal") v = ax(SDL_CONTROLLER_AXIS_LEFTX);
-    else if (name == "Vertical") v = -ax(SDL_CONTROLLER_AXIS_LEFTY);  // SDL's stick y grows downwards
-    else if (name == "Throttle") v = ax(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - ax(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    else if (name == "Jump") v = held(SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f;
+    if (name == "Horizontal")
+      v = ax(SDL_CONTROLLER_AXIS_LEFTX);
+    else if (name == "Vertical")
+      v = -ax(SDL_CONTROLLER_AXIS_LEFTY);  // SDL's stick y grows downwards
+    else if (name == "Throttle")
+      v = ax(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - ax(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    else if (name == "Jump")
+      v = held(SDL_CONTROLLER_BUTTON_A) ? 1.0f : 0.0f;
     else if (name == "Drift")
       v = (held(SDL_CONTROLLER_BUTTON_B) || held(SDL_CONTROLLER_BUTTON_LEFTSHOULDER) ||
-           held(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) ? 1.0f : 0.0f;
+           held(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER))
+              ? 1.0f
+              : 0.0f;
     best = stronger(best, v);
   }
   return best;

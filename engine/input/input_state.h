@@ -6,10 +6,9 @@
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_keycode.h>
 
-#include <glm/vec2.hpp>
-
 #include <array>
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <map>
 #include <string>
 #include <string_view>
@@ -47,7 +46,8 @@ struct ControllerButton {
 
 class InputState {
  public:
-  static constexpr float kStickDeadZone = 0.2f;  // fraction of a stick's or trigger's travel ignored
+  static constexpr float kStickDeadZone =
+      0.2f;  // fraction of a stick's or trigger's travel ignored
 
   explicit InputState(int window_width = 1280, int window_height = 720);
   ~InputState();  // closes the game controllers it opened
@@ -131,26 +131,39 @@ class InputState {
   // Every controller button held now.
   std::vector<ControllerButton> pressed_controller_buttons() const;
   bool controller_button_held(SDL_GameControllerButton button) const;  // on any controller
-  // Stick or trigger after the dead zone: sticks -1..1 (up is negative as SDL reports), triggers 0..1.
+  // Stick or trigger after the dead zone: sticks -1..1 (up is negative as SDL reports), triggers
+  // 0..1.
   float controller_axis(SDL_GameControllerAxis axis) const;
 
   // --- Named axes ---
-  // "Horizontal", "Vertical", "Throttle", "Jump", "Drift": -1..1 from keys and controllers; 0 if unknown.
+  // "Horizontal", "Vertical", "Throttle", "Jump", "Drift": -1..1 from keys and controllers; 0 if
+  // unknown.
   float axis(std::string_view name) const;
 
  private:
   enum class Kind : uint8_t {
-    touch_down, touch_move, touch_up, touch_cancel, mouse_button, mouse_motion, mouse_wheel,
-    key_down, key_up, pad_removed, pad_axis, pad_button, release_all
+    touch_down,
+    touch_move,
+    touch_up,
+    touch_cancel,
+    mouse_button,
+    mouse_motion,
+    mouse_wheel,
+    key_down,
+    key_up,
+    pad_removed,
+    pad_axis,
+    pad_button,
+    release_all
   };
   // Our own event: every real or injected input becomes one of these first.
   struct Event {
     Kind kind;
-    int64_t id = 0;  // finger id, mouse button, keycode or controller instance
+    int64_t id = 0;    // finger id, mouse button, keycode or controller instance
     int32_t code = 0;  // controller axis or button
     bool down = false;
     float x = 0, y = 0;
-    int value = 0;  // controller axis value
+    int value = 0;            // controller axis value
     bool positioned = false;  // a release that says where the finger left
   };
   struct Finger {
@@ -180,8 +193,8 @@ class InputState {
 
   int width_, height_;
   std::vector<Event> queue_;
-  std::vector<Finger> fingers_;  // oldest first
-  std::vector<Touch> touches_;   // copy of fingers_ for the queries
+  std::vector<Finger> fingers_;                              // oldest first
+  std::vector<Touch> touches_;                               // copy of fingers_ for the queries
   uint32_t mouse_held_ = 0, mouse_down_ = 0, mouse_up_ = 0;  // bit (button - 1)
   glm::vec2 mouse_pos_{0.0f};
   glm::vec2 wheel_{0.0f};

@@ -25,8 +25,10 @@ class DriverEnv {
     if (const char* v = std::getenv("SDL_AUDIODRIVER")) saved_ = v;
   }
   ~DriverEnv() {
-    if (saved_) setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (saved_)
+      setenv("SDL_AUDIODRIVER", saved_->c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
   }
 
  private:
@@ -45,13 +47,26 @@ bool wait_until(const std::function<bool()>& done) {
 // A 16-bit mono PCM WAV file in memory.
 std::vector<uint8_t> wav_bytes(const std::vector<int16_t>& samples, uint32_t rate) {
   std::vector<uint8_t> b;
-  auto put = [&](const void* p, size_t n) { b.insert(b.end(), (const uint8_t*)p, (const uint8_t*)p + n); };
+  auto put = [&](const void* p, size_t n) {
+    b.insert(b.end(), (const uint8_t*)p, (const uint8_t*)p + n);
+  };
   auto u32 = [&](uint32_t v) { put(&v, 4); };
   auto u16 = [&](uint16_t v) { put(&v, 2); };
   uint32_t data_len = static_cast<uint32_t>(samples.size() * 2);
-  put("RIFF", 4); u32(36 + data_len); put("WAVE", 4);
-  put("fmt ", 4); u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-  put("data", 4); u32(data_len); put(samples.data(), data_len);
+  put("RIFF", 4);
+  u32(36 + data_len);
+  put("WAVE", 4);
+  put("fmt ", 4);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  put("data", 4);
+  u32(data_len);
+  put(samples.data(), data_len);
   return b;
 }
 
@@ -59,8 +74,8 @@ TEST(AudioLibrary, BuiltInSoundsAreAudibleAndOfTheirLength) {
   struct Case {
     std::string_view name;
     double min_s, max_s;
-  } cases[] = {{kClickSound, 0.02, 0.1},  {kCrateLostSound, 0.2, 0.6}, {kCoinsSound, 0.3, 0.8},
-               {kEngineSound, 1.0, 1.0},  {kWhooshSound, 0.25, 0.7},   {kSuccessSound, 0.5, 1.2}};
+  } cases[] = {{kClickSound, 0.02, 0.1}, {kCrateLostSound, 0.2, 0.6}, {kCoinsSound, 0.3, 0.8},
+               {kEngineSound, 1.0, 1.0}, {kWhooshSound, 0.25, 0.7},   {kSuccessSound, 0.5, 1.2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
     auto clip = audio_clip(c.name);
@@ -79,8 +94,10 @@ TEST(AudioLibrary, EngineHumLoopsWithoutAJump) {
   std::vector<float> s = synth_engine(44100);
   ASSERT_EQ(s.size(), 44100u);
   float largest_step = 0.0f;
-  for (size_t i = 1; i < s.size(); ++i) largest_step = std::max(largest_step, std::fabs(s[i] - s[i - 1]));
-  EXPECT_LE(std::fabs(s.front() - s.back()), largest_step * 1.01f) << "the wrap is no louder than any other step";
+  for (size_t i = 1; i < s.size(); ++i)
+    largest_step = std::max(largest_step, std::fabs(s[i] - s[i - 1]));
+  EXPECT_LE(std::fabs(s.front() - s.back()), largest_step * 1.01f)
+      << "the wrap is no louder than any other step";
 }
 
 TEST(AudioLibrary, ThrottleRaisesEnginePitchAndVolume) {
@@ -193,7 +210,8 @@ TEST_F(AudioDeviceTest, FallsBackToTheDummyDriverWithOneLine) {
   for (const std::string& l : log_lines()) lines += l.find("audio:") != std::string::npos;
   EXPECT_EQ(lines, 1);
   AudioDevice::close();
-  EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "no_such_driver") << "the user's setting is left alone";
+  EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "no_such_driver")
+      << "the user's setting is left alone";
 }
 
 TEST_F(AudioDeviceTest, PlayWhilePlayingRestartsFromTheStart) {

@@ -56,14 +56,16 @@ std::string snapshot(const InputState& in) {
     o << "touch " << t.finger_id << " " << static_cast<int>(t.phase) << " " << t.position.x << ","
       << t.position.y << " d" << t.delta.x << "," << t.delta.y << "\n";
   for (const PointerEvent& p : in.pointer_events())
-    o << "ptr " << static_cast<int>(p.kind) << " " << p.pointer_id << " " << p.position.x << "," << p.position.y << "\n";
-  o << "mouse " << in.mouse_held() << in.mouse_went_down() << in.mouse_went_up() << " " << in.mouse_position().x
-    << "," << in.mouse_position().y << "\n";
+    o << "ptr " << static_cast<int>(p.kind) << " " << p.pointer_id << " " << p.position.x << ","
+      << p.position.y << "\n";
+  o << "mouse " << in.mouse_held() << in.mouse_went_down() << in.mouse_went_up() << " "
+    << in.mouse_position().x << "," << in.mouse_position().y << "\n";
   o << "pointer " << in.pointer_held() << in.pointer_went_down() << in.pointer_went_up() << " "
     << in.pointer_position().x << "," << in.pointer_position().y << "\n";
   for (const char* k : {"Up", "W", "R", "Space", "Left Shift"})
     o << k << in.key_held(k) << in.key_went_down(k) << in.key_went_up(k) << " ";
-  for (const char* a : {"Horizontal", "Vertical", "Throttle", "Jump", "Drift"}) o << a << in.axis(a) << " ";
+  for (const char* a : {"Horizontal", "Vertical", "Throttle", "Jump", "Drift"})
+    o << a << in.axis(a) << " ";
   return o.str();
 }
 
@@ -72,8 +74,14 @@ TEST(InputKeys, NamesResolveWithoutTheVideoSubsystem) {
   struct Case {
     const char* name;
     SDL_Keycode key;
-  } cases[] = {{"Up", SDLK_UP}, {"W", SDLK_w}, {"R", SDLK_r}, {"Space", SDLK_SPACE},
-               {"Left Shift", SDLK_LSHIFT}, {"Down", SDLK_DOWN}, {"A", SDLK_a}, {"no such key", SDLK_UNKNOWN}};
+  } cases[] = {{"Up", SDLK_UP},
+               {"W", SDLK_w},
+               {"R", SDLK_r},
+               {"Space", SDLK_SPACE},
+               {"Left Shift", SDLK_LSHIFT},
+               {"Down", SDLK_DOWN},
+               {"A", SDLK_a},
+               {"no such key", SDLK_UNKNOWN}};
   for (const Case& c : cases) EXPECT_EQ(InputState::key_from_name(c.name), c.key) << c.name;
 }
 
@@ -248,7 +256,8 @@ TEST(InputTouches, StrayAndRepeatedFingerEventsStayConsistent) {
   EXPECT_EQ(in.touches()[0].phase, TouchPhase::began);
   EXPECT_EQ(in.touches()[0].position, glm::vec2(20, 20));
   ASSERT_EQ(in.pointer_events().size(), 2u);
-  EXPECT_EQ(in.pointer_events()[0].kind, PointerEventKind::cancel) << "the UI must let go of the old press";
+  EXPECT_EQ(in.pointer_events()[0].kind, PointerEventKind::cancel)
+      << "the UI must let go of the old press";
   EXPECT_EQ(in.pointer_events()[1].kind, PointerEventKind::press);
 }
 
@@ -346,10 +355,18 @@ TEST(InputAxes, KeyboardCombinations) {
     const char* axis;
     float value;
   } cases[] = {
-      {{"Left", "Right"}, "Horizontal", 0.0f}, {{"Left"}, "Horizontal", -1.0f}, {{"D"}, "Horizontal", 1.0f},
-      {{"A", "Left"}, "Horizontal", -1.0f},    {{"Up"}, "Vertical", 1.0f},      {{"S"}, "Vertical", -1.0f},
-      {{"W"}, "Throttle", 1.0f},               {{"Down"}, "Throttle", -1.0f},   {{"Up", "Down"}, "Throttle", 0.0f},
-      {{"Space"}, "Jump", 1.0f},               {{"Left Shift"}, "Drift", 1.0f}, {{}, "Drift", 0.0f},
+      {{"Left", "Right"}, "Horizontal", 0.0f},
+      {{"Left"}, "Horizontal", -1.0f},
+      {{"D"}, "Horizontal", 1.0f},
+      {{"A", "Left"}, "Horizontal", -1.0f},
+      {{"Up"}, "Vertical", 1.0f},
+      {{"S"}, "Vertical", -1.0f},
+      {{"W"}, "Throttle", 1.0f},
+      {{"Down"}, "Throttle", -1.0f},
+      {{"Up", "Down"}, "Throttle", 0.0f},
+      {{"Space"}, "Jump", 1.0f},
+      {{"Left Shift"}, "Drift", 1.0f},
+      {{}, "Drift", 0.0f},
       {{"Up", "Space"}, "Fire", 0.0f},
   };
   for (const Case& c : cases) {
@@ -375,9 +392,11 @@ TEST(InputAxes, ControllerSticksTriggersAndButtons) {
   EXPECT_FLOAT_EQ(value(SDL_CONTROLLER_AXIS_LEFTX, 32767, "Horizontal"), 1.0f);
   EXPECT_EQ(value(SDL_CONTROLLER_AXIS_LEFTX, 3000, "Horizontal"), 0.0f) << "inside the dead zone";
   EXPECT_NEAR(value(SDL_CONTROLLER_AXIS_LEFTX, -19660, "Horizontal"), -0.5f, 0.01f);
-  EXPECT_FLOAT_EQ(value(SDL_CONTROLLER_AXIS_LEFTY, -32768, "Vertical"), 1.0f) << "stick pushed away is up";
+  EXPECT_FLOAT_EQ(value(SDL_CONTROLLER_AXIS_LEFTY, -32768, "Vertical"), 1.0f)
+      << "stick pushed away is up";
   EXPECT_FLOAT_EQ(value(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, "Throttle"), 1.0f);
-  EXPECT_EQ(value(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "Throttle"), 0.0f) << "gas and brake together";
+  EXPECT_EQ(value(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "Throttle"), 0.0f)
+      << "gas and brake together";
   EXPECT_FLOAT_EQ(value(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768, "Throttle"), -1.0f)
       << "a trigger at rest reported as -32768 counts as released";
 
