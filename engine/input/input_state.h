@@ -46,8 +46,8 @@ struct ControllerButton {
 
 class InputState {
  public:
-  static constexpr float kStickDeadZone =
-      0.2f;  // fraction of a stick's or trigger's travel ignored
+  // Share of a stick's or trigger's travel that counts as rest.
+  static constexpr float kStickDeadZone = 0.2f;
 
   explicit InputState(int window_width = 1280, int window_height = 720);
   ~InputState();  // closes the game controllers it opened
@@ -131,13 +131,11 @@ class InputState {
   // Every controller button held now.
   std::vector<ControllerButton> pressed_controller_buttons() const;
   bool controller_button_held(SDL_GameControllerButton button) const;  // on any controller
-  // Stick or trigger after the dead zone: sticks -1..1 (up is negative as SDL reports), triggers
-  // 0..1.
+  // After the dead zone, strongest controller: sticks -1..1 (up negative, as SDL), triggers 0..1.
   float controller_axis(SDL_GameControllerAxis axis) const;
 
   // --- Named axes ---
-  // "Horizontal", "Vertical", "Throttle", "Jump", "Drift": -1..1 from keys and controllers; 0 if
-  // unknown.
+  // "Horizontal", "Vertical", "Throttle", "Jump", "Drift": -1..1 from keys and pads; else 0.
   float axis(std::string_view name) const;
 
  private:
