@@ -33,7 +33,7 @@ constexpr int kSlots = slot_total();
 constexpr float kPackSizes[] = {16, 26, 40, 64};
 constexpr int kPackCount = static_cast<int>(std::size(kPackSizes));
 constexpr int kAtlasWidth = 2048;
-constexpr int kAtlasHeight = 1024;
+constexpr int kAtlasHeight = 2048;
 
 int slot_of(char32_t cp) {
   int offset = 0;

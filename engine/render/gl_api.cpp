@@ -25,7 +25,7 @@ bool load(void* (*get_proc)(const char*), const char** missing) {
   HV_GL(CreateShader); HV_GL(ShaderSource); HV_GL(CompileShader); HV_GL(GetShaderiv);
   HV_GL(GetShaderInfoLog); HV_GL(DeleteShader); HV_GL(CreateProgram); HV_GL(AttachShader);
   HV_GL(LinkProgram); HV_GL(GetProgramiv); HV_GL(GetProgramInfoLog); HV_GL(DeleteProgram);
-  HV_GL(UseProgram); HV_GL(GetUniformLocation); HV_GL(Uniform1i); HV_GL(Uniform3fv);
+  HV_GL(UseProgram); HV_GL(GetUniformLocation); HV_GL(Uniform1i); HV_GL(Uniform2f); HV_GL(Uniform3fv);
   HV_GL(Uniform4fv); HV_GL(UniformMatrix4fv); HV_GL(GenVertexArrays); HV_GL(DeleteVertexArrays);
   HV_GL(BindVertexArray); HV_GL(GenBuffers); HV_GL(DeleteBuffers); HV_GL(BindBuffer);
   HV_GL(BufferData); HV_GL(BufferSubData); HV_GL(VertexAttribPointer);

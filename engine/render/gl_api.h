@@ -82,6 +82,7 @@ struct Api {
   void(HV_GLAPI* UseProgram)(GLuint);
   GLint(HV_GLAPI* GetUniformLocation)(GLuint, const GLchar*);
   void(HV_GLAPI* Uniform1i)(GLint, GLint);
+  void(HV_GLAPI* Uniform2f)(GLint, GLfloat, GLfloat);
   void(HV_GLAPI* Uniform3fv)(GLint, GLsizei, const GLfloat*);
   void(HV_GLAPI* Uniform4fv)(GLint, GLsizei, const GLfloat*);
   void(HV_GLAPI* UniformMatrix4fv)(GLint, GLsizei, GLboolean, const GLfloat*);

@@ -1,0 +1,622 @@
+#include "engine/render/renderer.h"
+
+#include <stb_image_write.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "engine/platform/log.h"
+#include "engine/render/gl_api.h"
+#include "engine/render/window.h"
+
+namespace eng {
+
+using namespace gl;
+
+namespace {
+
+// Shaders are written once in the common subset of GLSL 3.30 and GLSL ES 3.00;
+// only the #version line differs.
+const char* kMeshVs = R"(
+precision highp float;
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_colour;
+layout(location = 3) in vec4 i_m0;
+layout(location = 4) in vec4 i_m1;
+layout(location = 5) in vec4 i_m2;
+layout(location = 6) in vec4 i_m3;
+layout(location = 7) in vec4 i_n0;
+layout(location = 8) in vec4 i_n1;
+layout(location = 9) in vec4 i_n2;
+layout(location = 10) in vec4 i_colour;
+uniform mat4 u_view_proj;
+uniform vec3 u_to_light;
+uniform vec3 u_light_colour;
+uniform vec3 u_ambient;
+out vec4 v_colour;
+void main() {
+  mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+  gl_Position = u_view_proj * (m * vec4(a_pos, 1.0));
+  vec3 n = normalize(mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal);
+  vec3 lit = u_ambient + u_light_colour * max(dot(n, u_to_light), 0.0);
+  vec4 c = a_colour * i_colour;
+  v_colour = vec4(c.rgb * mix(vec3(1.0), lit, i_n0.w), c.a);
+}
+)";
+
+const char* kMeshFs = R"(
+precision mediump float;
+in vec4 v_colour;
+layout(location = 0) out vec4 o_colour;
+void main() { o_colour = vec4(v_colour.rgb * v_colour.a, v_colour.a); }
+)";
+
+const char* kUiVs = R"(
+precision highp float;
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_colour;
+layout(location = 3) in float a_kind;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_colour;
+out float v_kind;
+void main() {
+  gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+  v_uv = a_uv;
+  v_colour = a_colour;
+  v_kind = a_kind;
+}
+)";
+
+const char* kUiFs = R"(
+precision mediump float;
+uniform sampler2D u_sprites;
+uniform sampler2D u_glyphs;
+in vec2 v_uv;
+in vec4 v_colour;
+in float v_kind;
+layout(location = 0) out vec4 o_colour;
+void main() {
+  vec4 s = texture(u_sprites, v_uv);
+  float g = texture(u_glyphs, v_uv).r;
+  o_colour = mix(s, vec4(g), step(0.5, v_kind)) * v_colour;
+}
+)";
+
+// Per-instance data: model matrix, normal matrix columns (w of the first = lit weight), colour.
+struct Instance {
+  float m[16];
+  float n[12];
+  float c[4];
+};
+static_assert(sizeof(Instance) == 128);
+
+constexpr GLuint kInstanceFirstAttrib = 3;
+constexpr int kInstanceAttribs = 8;
+
+GLuint compile(GLenum type, const std::string& src, std::string* err) {
+  GLuint s = api.CreateShader(type);
+  const char* p = src.c_str();
+  api.ShaderSource(s, 1, &p, nullptr);
+  api.CompileShader(s);
+  GLint ok = 0;
+  api.GetShaderiv(s, kCompileStatus, &ok);
+  if (!ok) {
+    char log_text[1024] = {};
+    api.GetShaderInfoLog(s, sizeof log_text, nullptr, log_text);
+    if (err) *err = std::string("shader: ") + log_text;
+    api.DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* header, const char* vs, const char* fs, std::string* err) {
+  GLuint v = compile(kVertexShader, std::string(header) + vs, err);
+  if (!v) return 0;
+  GLuint f = compile(kFragmentShader, std::string(header) + fs, err);
+  if (!f) {
+    api.DeleteShader(v);
+    return 0;
+  }
+  GLuint p = api.CreateProgram();
+  api.AttachShader(p, v);
+  api.AttachShader(p, f);
+  api.LinkProgram(p);
+  api.DeleteShader(v);
+  api.DeleteShader(f);
+  GLint ok = 0;
+  api.GetProgramiv(p, kLinkStatus, &ok);
+  if (!ok) {
+    char log_text[1024] = {};
+    api.GetProgramInfoLog(p, sizeof log_text, nullptr, log_text);
+    if (err) *err = std::string("program: ") + log_text;
+    api.DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+GLuint make_texture(int w, int h, GLenum internal, GLenum format, const void* data, bool mips) {
+  GLuint t = 0;
+  api.GenTextures(1, &t);
+  api.BindTexture(kTexture2D, t);
+  api.PixelStorei(kUnpackAlignment, 1);
+  api.TexImage2D(kTexture2D, 0, static_cast<GLint>(internal), w, h, 0, format, kUnsignedByte, data);
+  api.TexParameteri(kTexture2D, kTextureWrapS, kClampToEdge);
+  api.TexParameteri(kTexture2D, kTextureWrapT, kClampToEdge);
+  api.TexParameteri(kTexture2D, kTextureMagFilter, kLinear);
+  if (mips) {
+    // Two levels down keeps a cell's margin between neighbours.
+    api.TexParameteri(kTexture2D, kTextureMaxLevel, 2);
+    api.GenerateMipmap(kTexture2D);
+    api.TexParameteri(kTexture2D, kTextureMinFilter, kLinearMipmapLinear);
+  } else {
+    api.TexParameteri(kTexture2D, kTextureMaxLevel, 0);
+    api.TexParameteri(kTexture2D, kTextureMinFilter, kLinear);
+  }
+  return t;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei index_count = 0;
+  };
+  struct Queued {
+    uint32_t mesh;
+    float depth;
+  };
+  GLuint mesh_prog = 0, ui_prog = 0;
+  GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_ambient = -1;
+  GLint u_screen = -1, u_sprites = -1, u_glyphs = -1;
+  GLuint sprite_tex = 0, glyph_tex = 0;
+  GLuint instance_vbo = 0;
+  GLuint ui_vao = 0, ui_vbo = 0, ui_ibo = 0;
+  size_t ui_ibo_quads = 0;
+  std::vector<GpuMesh> meshes{GpuMesh{}};  // [0] is none
+  std::map<std::string, uint32_t, std::less<>> keys;
+  MeshId box, quad;
+
+  // Frame lists.
+  std::vector<Instance> instances;
+  std::vector<Queued> queued;
+  std::vector<uint64_t> opaque_keys;
+  std::vector<std::pair<float, uint32_t>> blend_keys;
+  std::vector<Instance> staged;
+  std::vector<uint32_t> staged_mesh;
+
+  glm::mat4 view{1}, proj{1}, view_proj{1};
+  glm::vec3 cam_pos{0}, cam_right{1, 0, 0}, cam_up{0, 1, 0}, cam_back{0, 0, 1};
+  LightSettings light;
+  bool gl_error_logged = false;
+
+  void upload_instances(const std::vector<Instance>& v) {
+    api.BindBuffer(kArrayBuffer, instance_vbo);
+    api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(v.size() * sizeof(Instance)), v.data(),
+                   kStreamDraw);
+  }
+
+  void draw_run(uint32_t mesh, size_t first, size_t count) {
+    const GpuMesh& g = meshes[mesh];
+    api.BindVertexArray(g.vao);
+    api.BindBuffer(kArrayBuffer, instance_vbo);
+    // No base-instance in the common subset: point the instance attributes at the run.
+    for (int k = 0; k < kInstanceAttribs; ++k)
+      api.VertexAttribPointer(kInstanceFirstAttrib + k, 4, kFloat, kFalse, sizeof(Instance),
+                              reinterpret_cast<const void*>(first * sizeof(Instance) + k * 16));
+    api.DrawElementsInstanced(kTriangles, g.index_count, kUnsignedInt, nullptr,
+                              static_cast<GLsizei>(count));
+  }
+
+  void ensure_ui_indices(size_t quads) {
+    if (quads <= ui_ibo_quads) return;
+    size_t cap = std::max<size_t>(quads, std::max<size_t>(4096, ui_ibo_quads * 2));
+    std::vector<uint32_t> idx(cap * 6);
+    for (size_t q = 0; q < cap; ++q) {
+      auto b = static_cast<uint32_t>(q * 4);
+      const uint32_t pattern[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+      std::copy(pattern, pattern + 6, &idx[q * 6]);
+    }
+    api.BindVertexArray(ui_vao);
+    api.BindBuffer(kElementArrayBuffer, ui_ibo);
+    api.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), kStaticDraw);
+    ui_ibo_quads = cap;
+  }
+};
+
+Renderer::Renderer(Window& window)
+    : window_(&window), texts_(fonts_), ui_(sprites_, texts_), impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& options, std::string* why) {
+  std::unique_ptr<Renderer> r(new Renderer(window));
+  std::string err;
+  if (!r->fonts_.load(options.fonts, &err)) {
+    if (why) *why = "fonts: " + err;
+    return nullptr;
+  }
+  r->sprites_.build();
+  Impl& m = *r->impl_;
+  const char* header =
+      window.flavour() == GlFlavour::es_30 ? "#version 300 es\n" : "#version 330 core\n";
+  m.mesh_prog = link(header, kMeshVs, kMeshFs, &err);
+  m.ui_prog = m.mesh_prog ? link(header, kUiVs, kUiFs, &err) : 0;
+  if (!m.mesh_prog || !m.ui_prog) {
+    if (why) *why = err;
+    return nullptr;
+  }
+  m.u_view_proj = api.GetUniformLocation(m.mesh_prog, "u_view_proj");
+  m.u_to_light = api.GetUniformLocation(m.mesh_prog, "u_to_light");
+  m.u_light_colour = api.GetUniformLocation(m.mesh_prog, "u_light_colour");
+  m.u_ambient = api.GetUniformLocation(m.mesh_prog, "u_ambient");
+  m.u_screen = api.GetUniformLocation(m.ui_prog, "u_screen");
+  m.u_sprites = api.GetUniformLocation(m.ui_prog, "u_sprites");
+  m.u_glyphs = api.GetUniformLocation(m.ui_prog, "u_glyphs");
+
+  m.sprite_tex = make_texture(r->sprites_.size().x, r->sprites_.size().y, kRgba8, kRgba,
+                              r->sprites_.pixels().data(), true);
+  glm::ivec2 gs = r->fonts_.atlas_size();
+  m.glyph_tex = make_texture(gs.x, gs.y, kR8, kRed, r->fonts_.atlas_pixels().data(), false);
+
+  api.GenBuffers(1, &m.instance_vbo);
+  api.GenVertexArrays(1, &m.ui_vao);
+  api.GenBuffers(1, &m.ui_vbo);
+  api.GenBuffers(1, &m.ui_ibo);
+  api.BindVertexArray(m.ui_vao);
+  api.BindBuffer(kArrayBuffer, m.ui_vbo);
+  api.EnableVertexAttribArray(0);
+  api.VertexAttribPointer(0, 2, kFloat, kFalse, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, pos)));
+  api.EnableVertexAttribArray(1);
+  api.VertexAttribPointer(1, 2, kFloat, kFalse, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+  api.EnableVertexAttribArray(2);
+  api.VertexAttribPointer(2, 4, kUnsignedByte, kTrue, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, colour)));
+  api.EnableVertexAttribArray(3);
+  api.VertexAttribPointer(3, 1, kUnsignedByte, kFalse, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, kind)));
+  m.ensure_ui_indices(4096);
+  api.BindVertexArray(0);
+
+  m.box = r->add_mesh("box", make_box());
+  m.quad = r->add_mesh("quad", make_quad());
+  r->viewport_ = window.drawable_size();
+  GLenum e = api.GetError();
+  if (e != kNoError) log_problem("Renderer: GL error " + std::to_string(e) + " during set-up");
+  return r;
+}
+
+Renderer::~Renderer() {
+  if (!impl_) return;
+  Impl& m = *impl_;
+  for (Impl::GpuMesh& g : m.meshes) {
+    if (g.vao) api.DeleteVertexArrays(1, &g.vao);
+    if (g.vbo) api.DeleteBuffers(1, &g.vbo);
+    if (g.ibo) api.DeleteBuffers(1, &g.ibo);
+  }
+  if (m.instance_vbo) api.DeleteBuffers(1, &m.instance_vbo);
+  if (m.ui_vbo) api.DeleteBuffers(1, &m.ui_vbo);
+  if (m.ui_ibo) api.DeleteBuffers(1, &m.ui_ibo);
+  if (m.ui_vao) api.DeleteVertexArrays(1, &m.ui_vao);
+  if (m.sprite_tex) api.DeleteTextures(1, &m.sprite_tex);
+  if (m.glyph_tex) api.DeleteTextures(1, &m.glyph_tex);
+  if (m.mesh_prog) api.DeleteProgram(m.mesh_prog);
+  if (m.ui_prog) api.DeleteProgram(m.ui_prog);
+}
+
+// --- meshes ----------------------------------------------------------------------
+
+MeshId Renderer::find_mesh(std::string_view key) const {
+  auto it = impl_->keys.find(key);
+  return it == impl_->keys.end() ? MeshId{} : MeshId{it->second};
+}
+
+MeshId Renderer::add_mesh(std::string_view key, const MeshData& data) {
+  if (MeshId id = find_mesh(key)) return id;
+  return replace_mesh(key, data);
+}
+
+MeshId Renderer::replace_mesh(std::string_view key, const MeshData& data) {
+  Impl& m = *impl_;
+  uint32_t index;
+  if (MeshId id = find_mesh(key)) {
+    index = id.index;
+  } else {
+    index = static_cast<uint32_t>(m.meshes.size());
+    m.meshes.emplace_back();
+    m.keys.emplace(std::string(key), index);
+    Impl::GpuMesh& g = m.meshes.back();
+    api.GenVertexArrays(1, &g.vao);
+    api.GenBuffers(1, &g.vbo);
+    api.GenBuffers(1, &g.ibo);
+    api.BindVertexArray(g.vao);
+    api.BindBuffer(kArrayBuffer, g.vbo);
+    api.EnableVertexAttribArray(0);
+    api.VertexAttribPointer(0, 3, kFloat, kFalse, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    api.EnableVertexAttribArray(1);
+    api.VertexAttribPointer(1, 3, kFloat, kFalse, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    api.EnableVertexAttribArray(2);
+    api.VertexAttribPointer(2, 4, kUnsignedByte, kTrue, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
+    api.BindBuffer(kElementArrayBuffer, g.ibo);
+    for (int k = 0; k < kInstanceAttribs; ++k) {
+      api.EnableVertexAttribArray(kInstanceFirstAttrib + k);
+      api.VertexAttribDivisor(kInstanceFirstAttrib + k, 1);
+    }
+  }
+  Impl::GpuMesh& g = m.meshes[index];
+  api.BindVertexArray(g.vao);
+  api.BindBuffer(kArrayBuffer, g.vbo);
+  api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), kStaticDraw);
+  api.BindBuffer(kElementArrayBuffer, g.ibo);
+  api.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(data.indices.size() * 4), data.indices.data(),
+                 kStaticDraw);
+  g.index_count = static_cast<GLsizei>(data.indices.size());
+  api.BindVertexArray(0);
+  return MeshId{index};
+}
+
+MeshId Renderer::box() { return impl_->box; }
+MeshId Renderer::quad() { return impl_->quad; }
+MeshId Renderer::wedge() { return add_mesh("wedge", make_wedge()); }
+MeshId Renderer::plane() { return add_mesh("plane", make_plane()); }
+
+MeshId Renderer::cylinder(int segments) {
+  segments = std::clamp(segments, 3, 256);
+  char key[32];
+  std::snprintf(key, sizeof key, "cylinder:%d", segments);
+  if (MeshId id = find_mesh(key)) return id;
+  return add_mesh(key, make_cylinder(segments));
+}
+
+MeshId Renderer::road(std::string_view key, const std::vector<glm::vec3>& path, float width,
+                      const std::vector<float>& bank_deg) {
+  if (MeshId id = find_mesh(key)) return id;
+  return add_mesh(key, make_road(path, width, bank_deg));
+}
+
+MeshId Renderer::model(std::string_view key, const std::vector<ModelPart>& parts) {
+  if (MeshId id = find_mesh(key)) return id;
+  return add_mesh(key, make_compound(parts));
+}
+
+// --- frame -----------------------------------------------------------------------
+
+void Renderer::begin_frame(glm::vec4 clear) {
+  Impl& m = *impl_;
+  viewport_ = window_->drawable_size();
+  building_ = FrameStats{};
+  m.instances.clear();
+  m.queued.clear();
+  ui_.begin();
+  api.Viewport(0, 0, viewport_.x, viewport_.y);
+  api.DepthMask(kTrue);  // a blended pass may have left depth writes off; clears obey it
+  api.ClearColor(clear.r, clear.g, clear.b, clear.a);
+  api.Clear(kColorBufferBit | kDepthBufferBit);
+}
+
+void Renderer::set_camera(const Camera& camera) {
+  float aspect = viewport_.y > 0 ? static_cast<float>(viewport_.x) / static_cast<float>(viewport_.y) : 1.0f;
+  set_camera(view_matrix(camera), projection_matrix(camera, aspect));
+}
+
+void Renderer::set_camera(const glm::mat4& view, const glm::mat4& projection) {
+  flush_meshes();  // queued draws belong to the previous camera
+  Impl& m = *impl_;
+  m.view = view;
+  m.proj = projection;
+  m.view_proj = projection * view;
+  glm::mat4 world = glm::inverse(view);
+  m.cam_right = glm::normalize(glm::vec3(world[0]));
+  m.cam_up = glm::normalize(glm::vec3(world[1]));
+  m.cam_back = glm::normalize(glm::vec3(world[2]));
+  m.cam_pos = glm::vec3(world[3]);
+}
+
+void Renderer::set_light(const LightSettings& light) {
+  flush_meshes();
+  impl_->light = light;
+}
+
+void Renderer::clear_depth() {
+  flush_meshes();
+  api.DepthMask(kTrue);
+  api.Clear(kDepthBufferBit);
+}
+
+namespace {
+
+void fill_instance(Instance& in, const glm::mat4& model, glm::vec4 colour, float lit) {
+  std::copy_n(glm::value_ptr(model), 16, in.m);
+  glm::mat3 n = glm::inverseTranspose(glm::mat3(model));
+  for (int c = 0; c < 3; ++c) {
+    in.n[c * 4 + 0] = n[c][0];
+    in.n[c * 4 + 1] = n[c][1];
+    in.n[c * 4 + 2] = n[c][2];
+    in.n[c * 4 + 3] = 0;
+  }
+  in.n[3] = lit;
+  for (int k = 0; k < 4; ++k) in.c[k] = colour[k];
+}
+
+}  // namespace
+
+void Renderer::draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour) {
+  Impl& m = *impl_;
+  if (mesh.index == 0 || mesh.index >= m.meshes.size() || colour.a <= 0) return;
+  glm::vec3 pos(model[3]);
+  float depth = glm::dot(pos - m.cam_pos, -m.cam_back);
+  fill_instance(m.instances.emplace_back(), model, colour, 1.0f);
+  m.queued.push_back({mesh.index, colour.a < 1.0f ? depth : -1e30f});
+}
+
+void Renderer::draw_particles(const ParticleEmitter& emitter) {
+  Impl& m = *impl_;
+  bool cube = emitter.settings().look == ParticleLook::cube;
+  for (const Particle& p : emitter.particles()) {
+    float s = emitter.size_of(p);
+    glm::vec4 c = emitter.colour_of(p);
+    if (!(s > 0) || c.a <= 0) continue;
+    glm::mat4 model(1.0f);
+    if (cube) {
+      model[0] = glm::vec4(s, 0, 0, 0);
+      model[1] = glm::vec4(0, s, 0, 0);
+      model[2] = glm::vec4(0, 0, s, 0);
+    } else {
+      model[0] = glm::vec4(m.cam_right * s, 0);
+      model[1] = glm::vec4(m.cam_up * s, 0);
+      model[2] = glm::vec4(m.cam_back * s, 0);
+    }
+    model[3] = glm::vec4(p.position, 1);
+    float depth = glm::dot(p.position - m.cam_pos, -m.cam_back);
+    fill_instance(m.instances.emplace_back(), model, c, cube ? 1.0f : 0.0f);
+    m.queued.push_back({cube ? m.box.index : m.quad.index, c.a < 1.0f ? depth : -1e30f});
+  }
+}
+
+void Renderer::flush_meshes() {
+  Impl& m = *impl_;
+  if (m.instances.empty()) return;
+  m.opaque_keys.clear();
+  m.blend_keys.clear();
+  for (size_t i = 0; i < m.queued.size(); ++i) {
+    if (m.queued[i].depth == -1e30f)
+      m.opaque_keys.push_back((static_cast<uint64_t>(m.queued[i].mesh) << 32) | i);
+    else
+      m.blend_keys.emplace_back(-m.queued[i].depth, static_cast<uint32_t>(i));  // far first
+  }
+  std::sort(m.opaque_keys.begin(), m.opaque_keys.end());
+  std::sort(m.blend_keys.begin(), m.blend_keys.end());
+  m.staged.clear();
+  m.staged_mesh.clear();
+  for (uint64_t k : m.opaque_keys) {
+    m.staged.push_back(m.instances[k & 0xffffffffu]);
+    m.staged_mesh.push_back(static_cast<uint32_t>(k >> 32));
+  }
+  const size_t opaque_count = m.staged.size();
+  for (const auto& k : m.blend_keys) {
+    m.staged.push_back(m.instances[k.second]);
+    m.staged_mesh.push_back(m.queued[k.second].mesh);
+  }
+  m.upload_instances(m.staged);
+
+  api.UseProgram(m.mesh_prog);
+  api.UniformMatrix4fv(m.u_view_proj, 1, kFalse, glm::value_ptr(m.view_proj));
+  glm::vec3 to_light = -m.light.direction;
+  to_light = glm::dot(to_light, to_light) > 0 ? glm::normalize(to_light) : glm::vec3(0, 1, 0);
+  api.Uniform3fv(m.u_to_light, 1, glm::value_ptr(to_light));
+  api.Uniform3fv(m.u_light_colour, 1, glm::value_ptr(m.light.colour));
+  api.Uniform3fv(m.u_ambient, 1, glm::value_ptr(m.light.ambient));
+  api.Enable(kDepthTest);
+  api.DepthFunc(kLequal);
+  api.Enable(kCullFace);
+  api.CullFace(kBack);
+  api.FrontFace(kCcw);
+  api.Disable(kBlend);
+  api.DepthMask(kTrue);
+  auto runs = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end;) {
+      size_t j = i + 1;
+      while (j < end && m.staged_mesh[j] == m.staged_mesh[i]) ++j;
+      m.draw_run(m.staged_mesh[i], i, j - i);
+      ++building_.draw_calls;
+      i = j;
+    }
+  };
+  runs(0, opaque_count);
+  if (opaque_count < m.staged.size()) {
+    api.Enable(kBlend);
+    api.BlendFunc(kOne, kOneMinusSrcAlpha);
+    api.DepthMask(kFalse);
+    runs(opaque_count, m.staged.size());
+    api.DepthMask(kTrue);
+  }
+  building_.mesh_instances += static_cast<int>(m.staged.size());
+  api.BindVertexArray(0);
+  m.instances.clear();
+  m.queued.clear();
+}
+
+void Renderer::draw_ui_rect(const UiRect& rect) { ui_.rect(rect); }
+
+void Renderer::draw_text(TextId text, glm::vec2 pos, glm::vec4 colour, int order, float alpha, glm::vec4 clip) {
+  ui_.text(text, pos, colour, order, alpha, clip);
+}
+
+void Renderer::end_frame() {
+  Impl& m = *impl_;
+  flush_meshes();
+  ui_.finish();
+  const auto& verts = ui_.vertices();
+  if (!verts.empty() && viewport_.x > 0 && viewport_.y > 0) {
+    m.ensure_ui_indices(ui_.quad_count());
+    api.BindVertexArray(m.ui_vao);
+    api.BindBuffer(kArrayBuffer, m.ui_vbo);
+    api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)), verts.data(), kStreamDraw);
+    api.UseProgram(m.ui_prog);
+    api.Uniform2f(m.u_screen, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y));
+    api.Disable(kDepthTest);
+    api.Disable(kCullFace);
+    api.Enable(kBlend);
+    api.BlendFunc(kOne, kOneMinusSrcAlpha);
+    api.ActiveTexture(kTexture0);
+    api.BindTexture(kTexture2D, m.sprite_tex);
+    api.ActiveTexture(kTexture0 + 1);
+    api.BindTexture(kTexture2D, m.glyph_tex);
+    api.Uniform1i(m.u_sprites, 0);
+    api.Uniform1i(m.u_glyphs, 1);
+    api.DrawElements(kTriangles, static_cast<GLsizei>(ui_.quad_count() * 6), kUnsignedInt, nullptr);
+    api.ActiveTexture(kTexture0);
+    api.BindVertexArray(0);
+    ++building_.draw_calls;
+  }
+  building_.ui_quads = static_cast<int>(ui_.quad_count());
+  stats_ = building_;
+  GLenum e = api.GetError();
+  if (e != kNoError && !m.gl_error_logged) {
+    m.gl_error_logged = true;  // once: a broken driver would otherwise flood the log
+    log_problem("Renderer: GL error " + std::to_string(e));
+  }
+}
+
+// --- texts -----------------------------------------------------------------------
+
+TextId Renderer::create_text() { return texts_.create(); }
+void Renderer::destroy_text(TextId id) { texts_.destroy(id); }
+bool Renderer::set_text(TextId id, std::string_view text, const TextStyle& style, glm::vec2 box) {
+  return texts_.set(id, text, style, box);
+}
+
+// --- read-back -------------------------------------------------------------------
+
+bool Renderer::read_pixels(int x, int y, int w, int h, std::vector<uint8_t>& rgba) const {
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > viewport_.x || y + h > viewport_.y) return false;
+  rgba.resize(static_cast<size_t>(w) * h * 4);
+  api.BindFramebuffer(kReadFramebuffer, 0);
+  api.ReadBuffer(kBack);
+  api.PixelStorei(kPackAlignment, 1);
+  // GL counts rows from the bottom.
+  api.ReadPixels(x, viewport_.y - (y + h), w, h, kRgba, kUnsignedByte, rgba.data());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int r = 0; r < h / 2; ++r)
+    std::swap_ranges(rgba.begin() + r * row, rgba.begin() + (r + 1) * row, rgba.begin() + (h - 1 - r) * row);
+  return api.GetError() == kNoError;
+}
+
+bool Renderer::screenshot(const std::string& path) const {
+  std::vector<uint8_t> px;
+  if (!read_pixels(0, 0, viewport_.x, viewport_.y, px)) return false;
+  // The back buffer's alpha is not the picture's: write it opaque.
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+  return stbi_write_png(path.c_str(), viewport_.x, viewport_.y, 4, px.data(), viewport_.x * 4) != 0;
+}
+
+}  // namespace eng

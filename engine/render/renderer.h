@@ -1,0 +1,124 @@
+#pragma once
+// The GL renderer: cached meshes drawn instanced with one directional light, then the
+// batched 2D interface pass. Calls from the frame loop:
+//   begin_frame(clear) -> set_camera(..) -> draw_mesh/draw_particles ... ->
+//   draw_ui_rect/draw_text ... -> end_frame() -> [read_pixels/screenshot] -> Window::swap()
+// Per-frame work reuses its buffers: no heap allocation once the lists have grown.
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/camera.h"
+#include "engine/render/font.h"
+#include "engine/render/mesh.h"
+#include "engine/render/particles.h"
+#include "engine/render/sprite_atlas.h"
+#include "engine/render/ui_batch.h"
+
+namespace eng {
+
+class Window;
+
+struct LightSettings {
+  glm::vec3 direction{-0.35f, -1.0f, -0.45f};  // the way the light travels
+  glm::vec3 colour{0.8f, 0.8f, 0.78f};
+  glm::vec3 ambient{0.38f, 0.4f, 0.45f};
+};
+
+// What the last finished frame cost, for tests and benchmarks.
+struct FrameStats {
+  int draw_calls = 0;
+  int mesh_instances = 0;
+  int ui_quads = 0;
+};
+
+class Renderer {
+ public:
+  struct Options {
+    FontLibrary::Options fonts;
+  };
+  // Builds fonts, icons, shaders and buffers in the window's current GL context;
+  // nullptr with the reason in `why` on failure.
+  static std::unique_ptr<Renderer> create(Window& window, const Options& options, std::string* why);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // --- meshes: built once, cached by key ---
+  // The mesh cached under `key`, or none.
+  MeshId find_mesh(std::string_view key) const;
+  // Uploads `data` under `key`; an existing key returns its mesh unchanged.
+  MeshId add_mesh(std::string_view key, const MeshData& data);
+  // Replaces the geometry under `key` (a road rebuilt after editing), or adds it.
+  MeshId replace_mesh(std::string_view key, const MeshData& data);
+  MeshId box();
+  MeshId cylinder(int segments = 16);
+  MeshId wedge();
+  MeshId plane();
+  MeshId quad();
+  MeshId road(std::string_view key, const std::vector<glm::vec3>& path, float width,
+              const std::vector<float>& bank_deg = {});
+  MeshId model(std::string_view key, const std::vector<ModelPart>& parts);
+
+  // --- frame ---
+  // Clears colour and depth and starts the frame's lists; the viewport follows the window.
+  void begin_frame(glm::vec4 clear_colour);
+  // Sets the camera for the following mesh draws (earlier draws keep their camera).
+  void set_camera(const Camera& camera);
+  void set_camera(const glm::mat4& view, const glm::mat4& projection);
+  void set_light(const LightSettings& light);
+  // Clears depth only, so that later draws go on top (an overlay camera).
+  void clear_depth();
+  // One mesh; colour multiplies the vertex colours; alpha < 1 draws blended after opaques.
+  void draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour);
+  // An emitter's live particles: camera-facing quads (unlit) or small lit cubes.
+  void draw_particles(const ParticleEmitter& emitter);
+  // One interface rect (see UiRect); drawn after all meshes, by order.
+  void draw_ui_rect(const UiRect& rect);
+  // A cached text with its box's top-left corner at `pos` (pixels).
+  void draw_text(TextId text, glm::vec2 pos, glm::vec4 colour, int order = 0, float alpha = 1.0f,
+                 glm::vec4 clip = {0, 0, 0, 0});
+  // Draws what is queued; the back buffer then holds the frame.
+  void end_frame();
+
+  // --- texts ---
+  TextId create_text();
+  void destroy_text(TextId id);
+  // Sets a text's string, style and box; the layout is rebuilt only on change.
+  bool set_text(TextId id, std::string_view text, const TextStyle& style, glm::vec2 box);
+  const TextCache& texts() const { return texts_; }
+
+  // --- read-back (between end_frame and swap) ---
+  // RGBA8 of a rectangle given from the top left; rows top-down.
+  bool read_pixels(int x, int y, int w, int h, std::vector<uint8_t>& rgba) const;
+  // The whole back buffer as a PNG file.
+  bool screenshot(const std::string& path) const;
+
+  const FontLibrary& fonts() const { return fonts_; }
+  const SpriteAtlas& sprites() const { return sprites_; }
+  SpriteId sprite_id(std::string_view name) const { return sprites_.sprite_id(name); }
+  glm::ivec2 viewport() const { return viewport_; }
+  const FrameStats& last_frame() const { return stats_; }
+
+ private:
+  struct Impl;
+  explicit Renderer(Window& window);
+  void flush_meshes();
+  Window* window_;
+  FontLibrary fonts_;
+  SpriteAtlas sprites_;
+  TextCache texts_;
+  UiBatch ui_;
+  glm::ivec2 viewport_{0, 0};
+  FrameStats stats_;
+  FrameStats building_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,119 @@
+#pragma once
+// The 2D interface pass on the CPU: rects (sprites, fills, nine-slice panels) and
+// cached text layouts, sorted by the caller's draw order into one vertex array that
+// the renderer uploads and draws with a single call. No GL here.
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/font.h"
+#include "engine/render/sprite_atlas.h"
+
+namespace eng {
+
+// How a fill fraction cuts a rect: which edge stays put while the rest is cut away.
+enum class FillMode : uint8_t { none, from_left, from_right, from_bottom, from_top };
+
+// A screen rectangle in pixels, origin at the top left, y down.
+struct UiRect {
+  glm::vec2 pos{0, 0};
+  glm::vec2 size{0, 0};
+  glm::vec4 colour{1.0f};         // multiplies the sprite (straight alpha)
+  SpriteId sprite;                // none: plain colour
+  glm::vec2 uv0{0, 0}, uv1{1, 1}; // part of the sprite, in 0..1 of its rect
+  FillMode fill_mode = FillMode::none;
+  float fill = 1.0f;              // 0..1 (clamped; not-a-number shows full)
+  float alpha = 1.0f;             // multiplies colour.a (fades)
+  float slice = 0;                // nine-slice corner size on screen (sprites with a border)
+  int order = 0;                  // lower draws first; equal orders keep call order
+  glm::vec4 clip{0, 0, 0, 0};     // x, y, w, h; w or h <= 0: no clip
+};
+
+// A cached text's handle; 0 is none; stale after destroy.
+struct TextId {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  explicit operator bool() const { return index != 0; }
+  bool operator==(const TextId&) const = default;
+};
+
+// Text layouts kept between frames; a layout is rebuilt only when its string, style
+// or box changes.
+class TextCache {
+ public:
+  explicit TextCache(const FontLibrary& fonts) : fonts_(&fonts) {}
+  TextId create();
+  void destroy(TextId id);
+  bool valid(TextId id) const;
+  // Sets what the text shows; true when this rebuilt the layout.
+  bool set(TextId id, std::string_view text, const TextStyle& style, glm::vec2 box);
+  // The layout, or nullptr for a stale id.
+  const TextLayout* layout(TextId id) const;
+  const std::string* text(TextId id) const;
+  uint64_t rebuild_count() const { return rebuilds_; }
+  size_t live_count() const;
+
+ private:
+  struct Entry {
+    uint32_t generation = 1;
+    bool live = false;
+    bool built = false;
+    std::string text;
+    TextStyle style;
+    glm::vec2 box{0, 0};
+    TextLayout layout;
+  };
+  const Entry* find(TextId id) const;
+  const FontLibrary* fonts_;
+  std::vector<Entry> entries_;  // [0] unused so that index 0 means none
+  std::vector<uint32_t> free_;
+  uint64_t rebuilds_ = 0;
+};
+
+// One interface vertex: kind 0 samples the sprite atlas, kind 1 the glyph atlas.
+struct UiVertex {
+  glm::vec2 pos;
+  glm::vec2 uv;
+  uint8_t colour[4];  // premultiplied
+  uint8_t kind;
+  uint8_t pad[3];
+};
+static_assert(sizeof(UiVertex) == 24);
+
+class UiBatch {
+ public:
+  UiBatch(const SpriteAtlas& sprites, const TextCache& texts);
+  // Starts a frame's list (keeps buffers).
+  void begin();
+  void rect(const UiRect& r);
+  // A cached text with its box's top-left corner at `pos`.
+  void text(TextId id, glm::vec2 pos, glm::vec4 colour, int order = 0, float alpha = 1.0f,
+            glm::vec4 clip = {0, 0, 0, 0});
+  // Sorts by order and writes the vertices: four per quad, quads in draw order.
+  void finish();
+  const std::vector<UiVertex>& vertices() const { return vertices_; }
+  size_t quad_count() const { return vertices_.size() / 4; }
+  size_t command_count() const { return commands_.size(); }
+
+ private:
+  struct Command {
+    UiRect rect;
+    TextId text;
+    bool is_text = false;
+  };
+  void emit_rect(const UiRect& r);
+  void emit_text(const Command& c);
+  void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const uint8_t colour[4],
+            uint8_t kind, glm::vec4 clip);
+  const SpriteAtlas* sprites_;
+  const TextCache* texts_;
+  std::vector<Command> commands_;
+  std::vector<uint64_t> keys_;
+  std::vector<UiVertex> vertices_;
+};
+
+}  // namespace eng

@@ -1,0 +1,281 @@
+// Draws a small scene into a real window (under Xvfb) and checks the picture's pixels.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+
+namespace {
+
+using eng::Renderer;
+using eng::UiRect;
+using eng::Window;
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Mesa versions round and filter a little differently: compare with a tolerance.
+constexpr int kTol = 6;
+
+class RenderWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    eng::WindowSettings ws;
+    ws.vsync = false;
+    std::string why;
+    window_ = Window::create(ws, &why).release();
+    ASSERT_NE(window_, nullptr) << why;
+    renderer_ = Renderer::create(*window_, {}, &why).release();
+    ASSERT_NE(renderer_, nullptr) << why;
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete window_;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+  void SetUp() override {
+    if (!renderer_) GTEST_SKIP() << "no window";
+  }
+  static Rgb pixel(int x, int y) {
+    std::vector<uint8_t> px;
+    EXPECT_TRUE(renderer_->read_pixels(x, y, 1, 1, px));
+    if (px.size() < 4) return {-1, -1, -1};
+    return {px[0], px[1], px[2]};
+  }
+  static void expect_near(Rgb got, Rgb want, int tol, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tol) << what;
+    EXPECT_NEAR(got.g, want.g, tol) << what;
+    EXPECT_NEAR(got.b, want.b, tol) << what;
+  }
+  static Window* window_;
+  static Renderer* renderer_;
+};
+Window* RenderWindow::window_ = nullptr;
+Renderer* RenderWindow::renderer_ = nullptr;
+
+const glm::vec4 kSky{0.40f, 0.60f, 0.80f, 1.0f};  // 102, 153, 204
+
+TEST_F(RenderWindow, SceneWithPanelTextsAndGreyButton) {
+  Renderer& r = *renderer_;
+  const glm::vec2 vp(r.viewport());
+  ASSERT_EQ(r.viewport(), glm::ivec2(1280, 720));
+
+  eng::Camera cam;
+  cam.fov_y_deg = 50;
+  cam.world = eng::look_at_world({0, 6, 12}, {0, 0, 0});
+  eng::TextId ru = r.create_text(), en = r.create_text(), button_text = r.create_text();
+  eng::TextStyle title;
+  title.size = 40;
+  title.face = eng::FontFace::bold;
+  r.set_text(ru, "Привет, водитель! Ёж", title, {0, 0});
+  eng::TextStyle body;
+  body.size = 28;
+  r.set_text(en, "Deliver the bricks", body, {0, 0});
+  eng::TextStyle centred = body;
+  centred.h_align = eng::HAlign::centre;
+  centred.v_align = eng::VAlign::middle;
+  r.set_text(button_text, "Купить", centred, {240, 80});
+
+  r.begin_frame(kSky);
+  r.set_camera(cam);
+  const glm::vec3 red_at(-3, 0.5f, 0), green_at(0, 0.5f, 0), blue_at(3, 0.5f, 0);
+  r.draw_mesh(r.plane(), glm::scale(glm::mat4(1), {30, 1, 30}), {0.35f, 0.55f, 0.3f, 1});
+  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), red_at), {0.9f, 0.1f, 0.1f, 1});
+  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), green_at), {0.1f, 0.8f, 0.2f, 1});
+  r.draw_mesh(r.cylinder(20), glm::translate(glm::mat4(1), blue_at), {0.1f, 0.2f, 0.9f, 1});
+
+  // Panel: half-transparent black over the sky at the top left.
+  UiRect panel;
+  panel.pos = {20, 20};
+  panel.size = {700, 150};
+  panel.colour = {0, 0, 0, 0.5f};
+  panel.sprite = r.sprite_id("panel");
+  panel.slice = 24;
+  panel.order = 0;
+  r.draw_ui_rect(panel);
+  r.draw_text(ru, {40, 30}, {1, 1, 1, 1}, 1);
+  r.draw_text(en, {40, 110}, {1, 0.9f, 0.3f, 1}, 1);
+  // A greyed (not pressable) button with its label.
+  UiRect button;
+  button.pos = {1000, 600};
+  button.size = {240, 80};
+  button.colour = {0.5f, 0.5f, 0.5f, 1};
+  button.sprite = r.sprite_id("panel");
+  button.slice = 20;
+  button.order = 2;
+  r.draw_ui_rect(button);
+  r.draw_text(button_text, button.pos, {0.85f, 0.85f, 0.85f, 1}, 3);
+  // A bar filled to 30% and an icon.
+  UiRect bar;
+  bar.pos = {800, 40};
+  bar.size = {400, 30};
+  bar.colour = {1, 0.8f, 0, 1};
+  bar.fill_mode = eng::FillMode::from_left;
+  bar.fill = 0.3f;
+  r.draw_ui_rect(bar);
+  UiRect coin;
+  coin.pos = {1180, 100};
+  coin.size = {64, 64};
+  coin.sprite = r.sprite_id("coin");
+  r.draw_ui_rect(coin);
+  r.end_frame();
+
+  std::string shot = std::string(HV_BINARY_DIR) + "/render_window_test.png";
+  EXPECT_TRUE(r.screenshot(shot));
+
+  // Sky where nothing is drawn (above the horizon, right of the panel).
+  expect_near(pixel(760, 120), {102, 153, 204}, kTol, "sky");
+  // The boxes: their centres project onto their own colours (lit, so darker than full).
+  auto at = [&](glm::vec3 w) { return eng::world_to_screen(cam, w, vp); };
+  glm::vec3 red_px = at(red_at + glm::vec3(0, 0, 0.5f)), green_px = at(green_at + glm::vec3(0, 0, 0.5f)),
+            blue_px = at(blue_at + glm::vec3(0, 0, 0.5f));
+  Rgb red = pixel(int(red_px.x), int(red_px.y));
+  EXPECT_GT(red.r, red.g + 60);
+  EXPECT_GT(red.r, red.b + 60);
+  Rgb green = pixel(int(green_px.x), int(green_px.y));
+  EXPECT_GT(green.g, green.r + 60);
+  EXPECT_GT(green.g, green.b + 40);
+  Rgb blue = pixel(int(blue_px.x), int(blue_px.y));
+  EXPECT_GT(blue.b, blue.r + 60);
+  EXPECT_GT(blue.b, blue.g + 40);
+  // The panel halves the sky behind it (a spot with no text).
+  expect_near(pixel(680, 150), {51, 77, 102}, kTol, "panel over sky");
+  // Its rounded corner leaves the sky untouched at the very corner.
+  expect_near(pixel(21, 21), {102, 153, 204}, kTol + 10, "panel corner");
+  // The texts put near-white (Russian) and yellow (English) pixels inside the panel.
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(r.read_pixels(40, 30, 600, 60, px));
+  int white = 0;
+  for (size_t i = 0; i < px.size(); i += 4) white += px[i] > 220 && px[i + 1] > 220 && px[i + 2] > 220;
+  EXPECT_GT(white, 600) << "Russian title missing";
+  ASSERT_TRUE(r.read_pixels(40, 110, 300, 40, px));
+  int yellow = 0;
+  for (size_t i = 0; i < px.size(); i += 4) yellow += px[i] > 200 && px[i + 1] > 170 && px[i + 2] < 120;
+  EXPECT_GT(yellow, 200) << "English text missing";
+  // The greyed button: mid grey at its edge, its label lighter at the centre line.
+  expect_near(pixel(1010, 640), {128, 128, 128}, kTol, "greyed button");
+  ASSERT_TRUE(r.read_pixels(1040, 620, 160, 40, px));
+  int label = 0;
+  for (size_t i = 0; i < px.size(); i += 4) label += px[i] > 190;
+  EXPECT_GT(label, 150) << "button label missing";
+  // The bar: filled at 20% of its width, sky at 60%.
+  expect_near(pixel(880, 55), {255, 204, 0}, kTol, "filled bar");
+  expect_near(pixel(1040, 55), {102, 153, 204}, kTol, "unfilled bar");
+  // The coin is gold in its middle.
+  Rgb gold = pixel(1180 + 20, 100 + 32);
+  EXPECT_GT(gold.r, 180);
+  EXPECT_GT(gold.g, 110);
+  EXPECT_LT(gold.b, 90);
+  EXPECT_EQ(r.last_frame().mesh_instances, 4);
+  window_->swap();
+  r.destroy_text(ru);
+  r.destroy_text(en);
+  r.destroy_text(button_text);
+}
+
+TEST_F(RenderWindow, ReadPixelsCountsRowsFromTheTop) {
+  Renderer& r = *renderer_;
+  r.begin_frame({0, 0, 0, 1});
+  UiRect top;
+  top.pos = {0, 0};
+  top.size = {1280, 10};
+  top.colour = {1, 0, 0, 1};
+  r.draw_ui_rect(top);
+  r.end_frame();
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(r.read_pixels(0, 0, 4, 20, px));
+  EXPECT_EQ(px[0], 255);                   // row 0: the red strip
+  EXPECT_EQ(px[(15 * 4) * 4 + 0], 0);      // row 15: black
+  EXPECT_FALSE(r.read_pixels(1270, 0, 20, 1, px));  // outside the window
+  window_->swap();
+}
+
+TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
+  Renderer& r = *renderer_;
+  eng::Camera cam;
+  cam.world = eng::look_at_world({0, 0, 10}, {0, 0, 0});
+  eng::ParticleSettings ps;
+  ps.emission_rate = 0;
+  ps.burst = 30;
+  ps.start_speed = 0;
+  ps.start_size = ps.end_size = 1.5f;
+  ps.start_colour = ps.end_colour = {1, 1, 0, 1};
+  eng::ParticleEmitter smoke(ps);
+  smoke.play();
+  smoke.step(0.01f, {-4, 0, 0});
+
+  r.begin_frame({0, 0, 0, 1});
+  r.set_camera(cam);
+  // Light straight from the camera with ambient + direct = 1: faces show their own colour.
+  eng::LightSettings flat;
+  flat.direction = {0, 0, -1};
+  flat.colour = {0.6f, 0.6f, 0.6f};
+  flat.ambient = {0.4f, 0.4f, 0.4f};
+  r.set_light(flat);
+  // A half-transparent white box in front of an opaque red one: pink.
+  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {0, 0, 2}), {1, 1, 1, 0.5f});
+  r.draw_mesh(r.box(), glm::scale(glm::mat4(1), {2, 2, 2}), {1, 0, 0, 1});
+  r.draw_particles(smoke);
+  // Later call with a lower order draws underneath.
+  UiRect over, under;
+  over.pos = under.pos = {100, 600};
+  over.size = under.size = {50, 50};
+  over.colour = {0, 0, 1, 1};
+  over.order = 5;
+  under.colour = {0, 1, 0, 1};
+  under.order = 1;
+  r.draw_ui_rect(over);
+  r.draw_ui_rect(under);
+  r.end_frame();
+  glm::vec2 vp(r.viewport());
+  glm::vec3 c = eng::world_to_screen(cam, {0, 0, 2.5f}, vp);
+  expect_near(pixel(int(c.x), int(c.y)), {255, 128, 128}, kTol, "white at half over red");
+  glm::vec3 p = eng::world_to_screen(cam, {-4, 0, 0}, vp);
+  Rgb yellow = pixel(int(p.x), int(p.y));
+  EXPECT_GT(yellow.r, 200);
+  EXPECT_GT(yellow.g, 200);
+  EXPECT_LT(yellow.b, 60);
+  expect_near(pixel(125, 625), {0, 0, 255}, 2, "higher order on top");
+  r.set_light({});
+  window_->swap();
+}
+
+TEST(RenderWindowEs, TheEsContextDrawsTheSameWay) {
+  eng::WindowSettings ws;
+  ws.force_es = true;
+  ws.vsync = false;
+  ws.width = 320;
+  ws.height = 240;
+  std::string why;
+  auto w = Window::create(ws, &why);
+  if (!w) GTEST_SKIP() << "no GL ES 3.0 context here: " << why;
+  EXPECT_EQ(w->flavour(), eng::GlFlavour::es_30);
+  auto r = Renderer::create(*w, {}, &why);
+  ASSERT_TRUE(r) << why;
+  eng::TextId t = r->create_text();
+  r->set_text(t, "Ок", {}, {0, 0});
+  r->begin_frame({0, 0, 0, 1});
+  eng::Camera cam;
+  cam.world = eng::look_at_world({0, 0, 5}, {0, 0, 0});
+  r->set_camera(cam);
+  r->draw_mesh(r->box(), glm::mat4(1), {0, 1, 0, 1});
+  r->draw_text(t, {4, 4}, {1, 1, 1, 1});
+  r->end_frame();
+  std::vector<uint8_t> px;
+  ASSERT_TRUE(r->read_pixels(160, 120, 1, 1, px));
+  EXPECT_GT(px[1], 100);
+  EXPECT_LT(px[0], 30);
+  ASSERT_TRUE(r->read_pixels(4, 4, 40, 30, px));
+  int lit = 0;
+  for (size_t i = 0; i < px.size(); i += 4) lit += px[i] > 150;
+  EXPECT_GT(lit, 20);
+}
+
+}  // namespace
