@@ -13,9 +13,6 @@ namespace {
 constexpr float kEngineSign = 1.0f;
 // Bullet turns a positive steering value about the up axis, +Z towards +X: a right turn.
 constexpr float kSteerSign = 1.0f;
-// Share of a bottomed-out wheel's overshoot removed per substep, so the stop also
-// pushes the chassis back out of the ground instead of only stopping it.
-constexpr float kStopCorrection = 0.2f;
 
 class WheelRay : public btCollisionWorld::ClosestRayResultCallback {
  public:
@@ -70,35 +67,30 @@ void RaycastCar::drive_and_brake(btScalar step) {
   }
 }
 
-// The ray suspension only pushes with its spring, which swallows a hard bump. Past its
-// travel a wheel meets a stop along the suspension axis that takes away a share of the
-// chassis' closing speed over that wheel each substep: a bump taken fast kicks the chassis
-// (and what lies loose on it) up, one taken slowly barely reaches the stop. Along the
-// axis, not the ground normal, so the flank of a bump lifts the truck, never halts it.
+// The ray suspension's spring and damper soften a hard bump a lot. Past its travel a
+// wheel hits a stop: a share of the speed at which the ground came up under it (from the
+// change of the ray's length, so the slope's normal cannot fake it) goes into an upward
+// kick on the chassis at that wheel. Taken fast, a bump throws what lies loose on the bed;
+// taken slowly, the wheel hardly reaches the stop.
 void RaycastCar::bump_stops(btScalar step) {
-  if (owner_.bump_stop <= 0) return;
   btRigidBody* body = getRigidBody();
   for (int i = 0; i < getNumWheels(); ++i) {
-    const btWheelInfo& info = m_wheelInfo[i];
-    if (!info.m_raycastInfo.m_isInContact) continue;
-    const WheelSettings& s = owner_.wheels[static_cast<size_t>(i)].settings;
-    const btWheelInfo::RaycastInfo& ray = info.m_raycastInfo;
+    WheelState& w = owner_.wheels[static_cast<size_t>(i)];
+    const btWheelInfo::RaycastInfo& ray = m_wheelInfo[i].m_raycastInfo;
     const btVector3 up = -ray.m_wheelDirectionWS;
-    const btScalar length = (ray.m_hardPointWS - ray.m_contactPointWS).dot(up) - s.radius;
-    const btScalar overshoot = (s.rest_length - s.max_travel) - length;
-    if (overshoot <= 0) continue;
-    const btVector3& n = ray.m_contactNormalWS;
-    const btScalar facing = n.dot(up);
-    if (facing < btScalar(0.1)) continue;  // a wall, not ground
+    // Unclamped: Bullet stops its own length at the travel limit.
+    const btScalar length = ray.m_isInContact
+                                ? (ray.m_hardPointWS - ray.m_contactPointWS).dot(up) - w.settings.radius
+                                : w.settings.rest_length;
+    const btScalar before = w.last_length;
+    w.last_length = length;
+    if (owner_.bump_stop <= 0 || length >= w.settings.rest_length - w.settings.max_travel) continue;
+    const btScalar closing = (before - length) / step;  // how fast the ground came up this substep
+    if (closing <= 0) continue;
     const btVector3 rel = ray.m_hardPointWS - body->getCenterOfMassPosition();
-    // How fast the ground rises towards the hard point, along the axis (< 0: closing).
-    const btScalar rate = body->getVelocityInLocalPoint(rel).dot(n) / facing;
-    const btScalar target = kStopCorrection * overshoot / step;
-    const btScalar dv = (target - rate) * owner_.bump_stop;
-    if (dv <= 0) continue;
     const btScalar denom = body->computeImpulseDenominator(ray.m_hardPointWS, up);
     if (denom <= 0) continue;
-    body->applyImpulse(up * (dv / denom), rel);
+    body->applyImpulse(up * (closing * owner_.bump_stop / denom), rel);
   }
 }
 
@@ -173,7 +165,7 @@ VehicleId PhysicsWorld::create_vehicle(BodyId chassis, const VehicleSettings& s)
     btWheelInfo& info = v->car->addWheel(to_bt(ws.connection) - c->com, btVector3(0, -1, 0), btVector3(-1, 0, 0),
                                          ws.rest_length, ws.radius, tuning, ws.is_front);
     info.m_rollInfluence = s.roll_influence;
-    v->wheels.push_back({ws, {}, {}});
+    v->wheels.push_back({ws, {}, {}, ws.rest_length});
   }
   v->car->resetSuspension();
   w.world.addVehicle(v->car.get());

@@ -32,6 +32,7 @@ struct WheelState {
   WheelSettings settings;
   WheelControl now;      // as last set
   WheelControl applied;  // as handed to the previous step
+  float last_length = 0.0f;  // suspension length of the last substep, unclamped
 };
 
 class VehicleRecord;
@@ -54,7 +55,7 @@ class VehicleRecord {
   VehicleId id;
   BodyId chassis;
   std::vector<WheelState> wheels;
-  float bump_stop = 0.3f;
+  float bump_stop = 0.1f;
   std::unique_ptr<GroundRaycaster> rays;
   std::unique_ptr<RaycastCar> car;
 

@@ -113,9 +113,9 @@ struct VehicleSettings {
   float max_suspension_force = 60000.0f;  // newtons per wheel
   float tyre_friction = 1.2f;
   float roll_influence = 0.3f;  // 1 = side forces act at the contact, 0 = at the centre height
-  // Share of a bottomed-out wheel's closing speed the bump stop takes away per substep:
-  // 0 = no stop (bumps are swallowed), 1 = rigid.
-  float bump_stop = 0.3f;
+  // Past max_travel, the share of the speed at which the ground came up under a wheel
+  // that is handed to the chassis as an upward kick, every substep: 0 = no bump stop.
+  float bump_stop = 0.1f;
 };
 
 // Where a wheel is drawn.

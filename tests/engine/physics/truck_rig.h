@@ -23,13 +23,20 @@ inline BodyId make_road(PhysicsWorld& w, float length = 400.0f) {
   return w.create_body(s);
 }
 
-// A 45-degree ridge across the road at z, standing `height` above it.
-inline BodyId make_bump(PhysicsWorld& w, float z, float height) {
+// A speed hump across the road at z: ramps of `ramp` metres up to `height`, a flat top
+// of half a metre, the same ramp down. A triangle mesh, as a road would be.
+inline BodyId make_bump(PhysicsWorld& w, float z, float height, float ramp = 0.8f) {
   BodySettings s;
-  const float half = height / 1.41421356f;
-  s.shape.half_extents = {6.0f, half, half};
+  s.shape.kind = ShapeKind::mesh;
+  const float zs[] = {-ramp - 0.25f, -0.25f, 0.25f, ramp + 0.25f};
+  const float ys[] = {0.0f, height, height, 0.0f};
+  for (int i = 0; i < 4; ++i)
+    for (float x : {-6.0f, 6.0f}) s.shape.vertices.push_back({x, ys[i], zs[i]});
+  for (uint32_t i = 0; i < 3; ++i) {  // strip of quads, wound to face up
+    const uint32_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+    for (uint32_t v : {a, c, b, b, c, d}) s.shape.indices.push_back(v);
+  }
   s.position = {0.0f, 0.0f, z};
-  s.rotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0));
   s.tag = "bump";
   return w.create_body(s);
 }
