@@ -1,0 +1,159 @@
+#include "core/game_controller.h"
+
+#include "core/ads_controller.h"
+#include "core/car_charasteristic.h"
+#include "core/cargo_controller.h"
+#include "core/localisation.h"
+#include "core/pop_up_tween.h"
+#include "core_fixture.h"
+
+using hv::GameController;
+
+namespace {
+
+// Stands in for the intro while the shell has none: counts its Start_Intro calls.
+class FakeIntro : public eng::Component {
+ public:
+  static inline int calls = 0;
+  void Start_Intro() { ++calls; }
+  static void describe(eng::TypeBuilder<FakeIntro>& t) { t.op("Start_Intro", &FakeIntro::Start_Intro); }
+};
+
+}  // namespace
+
+TEST_F(CoreTest, FreshStoreGivesTheDefaultWalletAndTruck) {
+  GameController::money = 123;
+  GameController::ruby = 0;
+  GameController::active_car_name = "Kamaz";
+  GameController::active_car_id = 10;
+  GameController* gc = hv::ensure_game_controller();
+  ASSERT_NE(gc, nullptr);
+  EXPECT_EQ(GameController::money, 0.0f);
+  EXPECT_EQ(GameController::ruby, 10.0f);
+  EXPECT_EQ(GameController::active_car_name, "breed");
+  EXPECT_EQ(GameController::active_car_id, 0);
+  // Loading reads; it writes none of the wallet's keys.
+  EXPECT_FALSE(eng::prefs().has("money"));
+  EXPECT_FALSE(eng::prefs().has("ruby"));
+}
+
+TEST_F(CoreTest, PersistentObjectCarriesTheSharedComponentsUnderItsOwnName) {
+  eng::Object* o = hv::ensure_game_object(eng::TemplateRef{"GameController"});
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->name(), "GameController");
+  EXPECT_TRUE(o->kept_across_scenes());
+  EXPECT_NE(o->get<GameController>(), nullptr);
+  EXPECT_NE(o->get<hv::PopUpTween>(), nullptr);
+  EXPECT_NE(o->get<hv::CargoController>(), nullptr);
+  EXPECT_NE(o->get<hv::CarCharasteristic>(), nullptr);
+  EXPECT_NE(o->get<hv::Localisation>(), nullptr);
+  EXPECT_NE(o->get<hv::AdsController>(), nullptr);
+  // A second caller finds the same object and makes no other.
+  EXPECT_EQ(hv::ensure_game_object(eng::TemplateRef{"GameController"}), o);
+  EXPECT_EQ(hv::game_object(), o);
+  EXPECT_EQ(world.roots().size(), 1u);
+}
+
+TEST_F(CoreTest, MissingTemplateMakesNoObject) {
+  EXPECT_EQ(hv::ensure_game_object(eng::TemplateRef{"no_such_template"}), nullptr);
+  EXPECT_EQ(hv::game_object(), nullptr);
+}
+
+TEST_F(CoreTest, StoredValuesLoadEachByItsOwnKey) {
+  struct Case {
+    const char* what;
+    bool money, ruby, name, id;
+    float want_money, want_ruby;
+    const char* want_name;
+    int want_id;
+  };
+  const Case cases[] = {
+      {"money without rubies", true, false, false, false, 250.5f, 10.0f, "breed", 0},
+      {"rubies only", false, true, false, false, 0.0f, 3.0f, "breed", 0},
+      {"everything", true, true, true, true, 250.5f, 3.0f, "Kamaz", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::PrefStore& p = eng::prefs();
+    p.open_memory();
+    if (c.money) p.set_float("money", 250.5f);
+    if (c.ruby) p.set_float("ruby", 3.0f);
+    if (c.name) p.set_string("active_car_name", "Kamaz");
+    if (c.id) p.set_int("active_car_id", 10);
+    GameController gc;
+    gc.Load();
+    EXPECT_EQ(GameController::money, c.want_money);
+    EXPECT_EQ(GameController::ruby, c.want_ruby);
+    EXPECT_EQ(GameController::active_car_name, c.want_name);
+    EXPECT_EQ(GameController::active_car_id, c.want_id);
+  }
+}
+
+TEST_F(CoreTest, ValueOfTheWrongTypeReadsAsAbsentZero) {
+  // The key exists, so Load takes the store's reading of it, which is 0 for a mistyped value.
+  eng::prefs().set_string("ruby", "lots");
+  GameController gc;
+  gc.Load();
+  EXPECT_EQ(GameController::ruby, 0.0f);
+}
+
+TEST_F(CoreTest, PauseStampsAndSavesResumeWritesNothingQuitDoesBoth) {
+  hv::ensure_game_controller();
+  world.run_frame(1.0f / 60.0f);
+  GameController::money = 42.75f;  // earned and never saved
+  GameController::active_car_name = "Jeep";
+  GameController::active_car_id = 3;
+
+  world.send_pause(true);
+  eng::PrefStore& p = eng::prefs();
+  EXPECT_EQ(p.get_float("money"), 42.75f);
+  EXPECT_EQ(p.get_float("ruby"), 10.0f);
+  EXPECT_EQ(p.get_string("active_car_name"), "Jeep");
+  EXPECT_EQ(p.get_int("active_car_id"), 3);
+  auto stamp = eng::parse_stamp(p.get_string("LastSession"));
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_LE(eng::elapsed_since(*stamp).total_seconds, 1.0);
+
+  const char* written[] = {"money", "ruby", "active_car_name", "active_car_id", "LastSession"};
+  for (const char* k : written) p.remove(k);
+  world.send_pause(false);
+  for (const char* k : written) EXPECT_FALSE(p.has(k)) << k;
+
+  GameController::money = 7.0f;
+  eng::clock_advance(90);
+  world.send_quit();
+  EXPECT_EQ(p.get_float("money"), 7.0f);
+  EXPECT_EQ(p.get_string("active_car_name"), "Jeep");
+  stamp = eng::parse_stamp(p.get_string("LastSession"));
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_LE(eng::elapsed_since(*stamp).total_seconds, 1.0);  // taken on the advanced clock
+}
+
+TEST_F(CoreTest, FrameRateTargetIsSetAgainEveryFrame) {
+  hv::ensure_game_controller();
+  world.run_frame(1.0f / 60.0f);
+  world.time().set_target_frame_rate(30);
+  world.run_frame(1.0f / 60.0f);
+  EXPECT_EQ(world.time().target_frame_rate(), 60);
+}
+
+TEST_F(CoreTest, StartsTheIntroOnceJustBeforeTheFirstFrame) {
+  if (eng::find_component_type("IntroController"))
+    GTEST_SKIP() << "the real intro is linked; it needs its own scene";
+  eng::register_component<FakeIntro>("IntroController");
+  FakeIntro::calls = 0;
+  eng::Object* intro = world.create("Intro");
+  intro->add<FakeIntro>();
+  hv::ensure_game_controller();
+  EXPECT_EQ(FakeIntro::calls, 0);  // not at wake
+  world.run_frame(1.0f / 60.0f);
+  EXPECT_EQ(FakeIntro::calls, 1);
+  run_seconds(0.5f);
+  EXPECT_EQ(FakeIntro::calls, 1);
+}
+
+TEST_F(CoreTest, NoIntroObjectIsNoProblem) {
+  hv::ensure_game_controller();
+  world.run_frame(1.0f / 60.0f);
+  EXPECT_NE(hv::game_component<GameController>(), nullptr);
+}
