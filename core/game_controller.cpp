@@ -1,6 +1,6 @@
 #include "core/game_controller.h"
 
-#include "engine/platform/clock.h"
+#include "core/time_stamp.h"
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
 #include "engine/store/pref_store.h"
@@ -47,7 +47,7 @@ void GameController::on_start() {
 void GameController::on_frame() { world().time().set_target_frame_rate(60); }
 
 void GameController::stamp_and_save() {
-  eng::prefs().set_string("LastSession", eng::format_stamp(eng::clock_now()));
+  write_time_stamp("LastSession");
   Save();
 }
 

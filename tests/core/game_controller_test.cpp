@@ -5,6 +5,7 @@
 #include "core/cargo_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
+#include "core/time_stamp.h"
 #include "core_fixture.h"
 
 using hv::GameController;
@@ -156,4 +157,28 @@ TEST_F(CoreTest, NoIntroObjectIsNoProblem) {
   hv::ensure_game_controller();
   world.run_frame(1.0f / 60.0f);
   EXPECT_NE(hv::game_component<GameController>(), nullptr);
+}
+
+TEST_F(CoreTest, StampsReadBackAsTimeSinceAndBadOnesAsAbsent) {
+  eng::PrefStore& p = eng::prefs();
+  hv::write_time_stamp("LastSession");
+  eng::clock_advance(2 * 3600 + 5 * 60 + 7);
+  auto span = hv::time_since_stamp("LastSession");
+  ASSERT_TRUE(span.has_value());
+  EXPECT_EQ(span->hours, 2);
+  EXPECT_EQ(span->minutes, 5);
+  EXPECT_NEAR(span->seconds, 7, 1);
+
+  eng::clock_advance(-5 * 3600);  // the clock moved back past the stamp
+  span = hv::time_since_stamp("LastSession");
+  ASSERT_TRUE(span.has_value());
+  EXPECT_EQ(span->total_seconds, 0.0);
+
+  EXPECT_FALSE(hv::time_since_stamp("House_Revenue_Save3").has_value());
+  for (const char* bad : {"", "23.12.2026 14:00:00", "2026-13-01 00:00:00", "yesterday"}) {
+    p.set_string("territory2LastSession", bad);
+    EXPECT_FALSE(hv::time_since_stamp("territory2LastSession").has_value()) << bad;
+  }
+  p.set_int("territory2LastSession", 5);
+  EXPECT_FALSE(hv::time_since_stamp("territory2LastSession").has_value());
 }
