@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/audio/audio_device.h"
 #include "engine/input/input_service.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
@@ -102,6 +103,7 @@ GameApp::GameApp(Options opts) : opts_(std::move(opts)) {
 GameApp::~GameApp() {
   frontend_.reset();
   world_.reset();
+  eng::AudioDevice::close();
 }
 
 void GameApp::set_frontend(std::unique_ptr<Frontend> f) {
@@ -116,6 +118,7 @@ bool GameApp::start() {
   if (path.empty() || !eng::prefs().open(path)) {
     if (!path.empty()) eng::log_problem("the store could not be opened: progress is kept in memory only");
   }
+  eng::AudioDevice::open(opts_.headless ? eng::AudioMode::headless : eng::AudioMode::device);
   world_->set_build_list(load_build_list());
   std::string first = opts_.first_scene;
   if (first.empty() && !world_->build_list().empty()) first = world_->build_list().front();
@@ -126,7 +129,10 @@ bool GameApp::start() {
   return world_->load_scene_now(first);
 }
 
-void GameApp::frame(float seconds) { world_->run_frame(seconds); }
+void GameApp::frame(float seconds) {
+  world_->run_frame(seconds);
+  eng::AudioDevice::advance(seconds);
+}
 
 void GameApp::quit() {
   if (quitting_) return;

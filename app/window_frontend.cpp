@@ -1,17 +1,214 @@
 #include "app/window_frontend.h"
 
-#include <cstdlib>
+#include <SDL2/SDL.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <unordered_map>
+
+#include "engine/input/input_service.h"
+#include "engine/platform/device.h"
+#include "engine/platform/log.h"
+#include "engine/render/renderer.h"
+#include "engine/render/scene_views.h"
+#include "engine/render/window.h"
+#include "engine/ui/ui_system.h"
 
 namespace hv {
+namespace {
 
-std::unique_ptr<Frontend> make_window_frontend(GameApp&, std::string& why) {
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland))
-    why = "no display found; run with --headless to play without a window";
-  else
-    why = "the window client is not built yet; run with --headless";
-  return nullptr;
+// Draws the world's shapes through its camera, then the UI, and presents the frame.
+class WindowFrontend : public Frontend, public eng::Service {
+ public:
+  WindowFrontend(GameApp& app, std::unique_ptr<eng::Window> window,
+                 std::unique_ptr<eng::Renderer> renderer)
+      : app_(app), window_(std::move(window)), renderer_(std::move(renderer)) {}
+  ~WindowFrontend() override {
+    if (world_) world_->remove_service(this);
+  }
+
+  void attach(eng::World& w) override {
+    world_ = &w;
+    w.add_service(this);
+    resized();
+  }
+
+  bool paces_itself() const override { return window_->vsync(); }
+
+  bool pump() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) return false;
+      if (window_->handle_event(e)) {
+        if (e.type == SDL_WINDOWEVENT) resized();
+      }
+      if (e.type == SDL_WINDOWEVENT) {
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (!paused_) {
+              paused_ = true;
+              world_->send_pause(true);
+            }
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+          case SDL_WINDOWEVENT_RESTORED:
+            if (paused_) {
+              paused_ = false;
+              world_->send_pause(false);
+            }
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: resized(); break;
+          default: break;
+        }
+      }
+      eng::input().feed_sdl_event(e);
+    }
+    return true;
+  }
+
+  bool screenshot(const std::string& path, std::string& error) override {
+    // The back buffer of the last frame was presented: draw one again to read it.
+    render_phase(*world_, /*present=*/false);
+    bool ok = renderer_->screenshot(path);
+    window_->swap();
+    if (!ok) error = "could not write " + path;
+    return ok;
+  }
+
+  void render_phase(eng::World& w) override { render_phase(w, true); }
+
+ private:
+  void resized() {
+    glm::ivec2 s = window_->size();
+    app_.ui().set_screen_size(s.x, s.y);
+    eng::set_screen_size(s.x, s.y);
+    eng::input().set_window_size(s.x, s.y);
+  }
+
+  void render_phase(eng::World& w, bool present) {
+    eng::CameraView* cam = eng::CameraView::main();
+    renderer_->begin_frame(cam ? cam->clear_color : glm::vec4(0.53f, 0.74f, 0.9f, 1));
+    if (cam) {
+      renderer_->set_camera(cam->camera());
+      draw_scene(w);
+    }
+    draw_ui(w);
+    renderer_->end_frame();
+    if (present) window_->swap();
+  }
+
+  eng::MeshId mesh_for(const eng::Shape& s) {
+    if (s.kind == "cylinder") return renderer_->cylinder(s.segments);
+    if (s.kind == "wedge") return renderer_->wedge();
+    if (s.kind == "plane") return renderer_->plane();
+    return renderer_->box();
+  }
+
+  void draw_scene(eng::World& w) {
+    shapes_.clear();
+    roads_.clear();
+    for (eng::Object* r : w.roots()) {
+      r->get_all_in_children(shapes_);
+      r->get_all_in_children(roads_);
+    }
+    for (eng::Shape* s : shapes_) {
+      if (!s->enabled()) continue;
+      glm::mat4 m = s->object().world_matrix();
+      m = glm::translate(m, s->offset);
+      m = glm::scale(m, s->size);
+      renderer_->draw_mesh(mesh_for(*s), m, s->color);
+    }
+    for (eng::RoadStrip* r : roads_) {
+      if (!r->enabled() || r->points.size() < 2) continue;
+      std::string key = "road:" + std::to_string(r->object().id().index) + ":" +
+                        std::to_string(r->object().id().generation);
+      eng::MeshId id = renderer_->find_mesh(key);
+      if (!id) id = renderer_->road(key, r->points, r->width);
+      renderer_->draw_mesh(id, r->object().world_matrix(), r->color);
+    }
+  }
+
+  void draw_ui(eng::World& w) {
+    eng::UiSystem& ui = app_.ui();
+    ui.layout(w);
+    int order = 0;
+    live_texts_.clear();
+    for (const eng::UiItem& it : ui.items()) {
+      if (it.world_space) continue;  // drawn in the scene by the HUD's own canvas
+      ++order;
+      if (it.image) {
+        eng::UiRect r;
+        r.pos = {it.rect.x, it.rect.y};
+        r.size = {it.rect.w, it.rect.h};
+        r.colour = it.image->color;
+        if (it.greyed) r.colour *= glm::vec4(0.55f, 0.55f, 0.55f, 1.0f);
+        if (it.image->sprite) r.sprite = renderer_->sprite_id(it.image->sprite.name);
+        switch (static_cast<eng::ImageFill>(it.image->fill_mode)) {
+          case eng::ImageFill::Horizontal: r.fill_mode = eng::FillMode::from_left; break;
+          case eng::ImageFill::Vertical: r.fill_mode = eng::FillMode::from_bottom; break;
+          default: r.fill_mode = eng::FillMode::none; break;
+        }
+        r.fill = it.image->fill;
+        r.alpha = it.alpha;
+        r.order = order;
+        renderer_->draw_ui_rect(r);
+      }
+      if (it.text && !it.text->text.empty()) {
+        eng::TextId& id = texts_[it.object];
+        if (!id) id = renderer_->create_text();
+        eng::TextStyle st;
+        st.face = it.text->bold ? eng::FontFace::bold : eng::FontFace::regular;
+        st.size = it.text->font_size * it.scale;
+        st.h_align = it.text->align == 0 ? eng::HAlign::left
+                     : it.text->align == 2 ? eng::HAlign::right : eng::HAlign::centre;
+        st.v_align = it.text->valign == 0 ? eng::VAlign::top
+                     : it.text->valign == 2 ? eng::VAlign::bottom : eng::VAlign::middle;
+        st.wrap = it.text->wrap;
+        renderer_->set_text(id, it.text->text, st, {it.rect.w, it.rect.h});
+        glm::vec4 colour = it.text->color;
+        if (it.greyed) colour *= glm::vec4(0.6f, 0.6f, 0.6f, 1.0f);
+        renderer_->draw_text(id, {it.rect.x, it.rect.y}, colour, order, it.alpha);
+        live_texts_.push_back(it.object);
+      }
+    }
+    // Texts whose objects are gone give their layouts back.
+    if (texts_.size() > live_texts_.size() + 16) {
+      for (auto it = texts_.begin(); it != texts_.end();) {
+        if (!w.get(it->first)) {
+          renderer_->destroy_text(it->second);
+          it = texts_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+  }
+
+  GameApp& app_;
+  eng::World* world_ = nullptr;
+  std::unique_ptr<eng::Window> window_;
+  std::unique_ptr<eng::Renderer> renderer_;
+  std::vector<eng::Shape*> shapes_;
+  std::vector<eng::RoadStrip*> roads_;
+  std::unordered_map<eng::ObjectId, eng::TextId> texts_;
+  std::vector<eng::ObjectId> live_texts_;
+  bool paused_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why) {
+  if (!eng::Window::has_display(&why)) {
+    why = "no display found (" + why + "); run with --headless to play without a window";
+    return nullptr;
+  }
+  eng::WindowSettings ws;
+  auto window = eng::Window::create(ws, &why);
+  if (!window) return nullptr;
+  auto renderer = eng::Renderer::create(*window, {}, &why);
+  if (!renderer) return nullptr;
+  eng::log(window->description());
+  return std::make_unique<WindowFrontend>(app, std::move(window), std::move(renderer));
 }
 
 }  // namespace hv

@@ -19,6 +19,7 @@ void InputService::input_phase(World&) {
     int id = e.pointer_id == PointerEvent::kMouse ? -1 : static_cast<int>(e.pointer_id);
     if (e.kind == PointerEventKind::press) ui_->pointer_down(id, e.position.x, e.position.y);
     else if (e.kind == PointerEventKind::release) ui_->pointer_up(id, e.position.x, e.position.y);
+    else if (e.kind == PointerEventKind::cancel) ui_->pointer_cancel(id);
   }
 }
 

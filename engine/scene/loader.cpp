@@ -352,7 +352,8 @@ std::shared_ptr<const Json> data_json(std::string_view rel, std::string* error) 
     // Parse again with exceptions on, for the position of the fault.
     std::string why = "not valid JSON";
     try {
-      (void)Json::parse(*text, nullptr, true, true);
+      Json again = Json::parse(*text, nullptr, true, true);
+      (void)again;
     } catch (const std::exception& e) {
       why = std::string("not valid JSON: ") + e.what();
     }

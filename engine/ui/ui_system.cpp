@@ -23,6 +23,7 @@ void UiSystem::set_screen_size(int w, int h) {
 
 void UiSystem::pointer_down(int pointer, float x, float y) { queue_.push_back({pointer, x, y, true}); }
 void UiSystem::pointer_up(int pointer, float x, float y) { queue_.push_back({pointer, x, y, false}); }
+void UiSystem::pointer_cancel(int pointer) { queue_.push_back({pointer, 0, 0, false, true}); }
 
 void UiSystem::layout(World& w) {
   items_.clear();
@@ -172,6 +173,7 @@ void UiSystem::dispatch(World& w, const PointerEvent& e) {
   Button* b = taker->get<Button>();
   if (!b) return;
   b->release();
+  if (e.cancel) return;
   taker = w.get(taker_id);
   if (!taker || !taker->active_in_hierarchy()) return;
   Object* over = w.get(hit_test(e.x, e.y));

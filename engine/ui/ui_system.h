@@ -34,6 +34,8 @@ class UiSystem : public Service {
   // Pointer input, in window pixels with the origin top-left; handled in the next input phase.
   void pointer_down(int pointer, float x, float y);
   void pointer_up(int pointer, float x, float y);
+  // A press that ends without a click (focus lost, the finger id reused).
+  void pointer_cancel(int pointer);
 
   // Recomputes every rect from the current objects.
   void layout(World& w);
@@ -55,6 +57,7 @@ class UiSystem : public Service {
     int pointer;
     float x, y;
     bool down;
+    bool cancel = false;
   };
   void walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size, glm::vec2 origin,
             float scale, float alpha, bool greyed, int order, bool world_space, float canvas_h);

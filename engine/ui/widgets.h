@@ -61,14 +61,14 @@ class RectTransform : public Component {
   static void describe(TypeBuilder<RectTransform>& t);
 };
 
-enum class FillMode { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
+enum class ImageFill { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
 
 class Image : public Component {
  public:
   glm::vec4 color{1, 1, 1, 1};
   SpriteRef sprite;           // none: a plain rectangle of the colour
   float fill = 1.0f;          // 0..1, with fill_mode
-  int fill_mode = 0;          // FillMode
+  int fill_mode = 0;          // ImageFill
   bool raycast_target = true; // takes the pointer
   bool rounded = false;       // draw with rounded corners (panels)
   float alpha() const { return color.a; }

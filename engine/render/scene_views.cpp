@@ -1,0 +1,74 @@
+#include "engine/render/scene_views.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/world.h"
+
+namespace eng {
+
+Camera CameraView::camera() const {
+  Camera c;
+  c.orthographic = orthographic;
+  c.fov_y_deg = field_of_view;
+  c.ortho_size = orthographic_size;
+  c.near_clip = near_clip;
+  c.far_clip = far_clip;
+  // Render cameras look down their -Z; ours look along the object's +Z.
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), object().world_position()) *
+                glm::mat4_cast(object().world_rotation());
+  c.world = glm::rotate(m, glm::radians(180.0f), glm::vec3(0, 1, 0));
+  return c;
+}
+
+CameraView* CameraView::main() {
+  CameraView* best = nullptr;
+  for (Object* r : eng::world().roots()) {
+    std::vector<CameraView*> found;
+    r->get_all_in_children(found);
+    for (CameraView* c : found)
+      if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+  }
+  return best;
+}
+
+void CameraView::describe(TypeBuilder<CameraView>& t) {
+  t.field("orthographic", &CameraView::orthographic)
+      .field("field_of_view", &CameraView::field_of_view)
+      .field("orthographic_size", &CameraView::orthographic_size)
+      .field("near_clip", &CameraView::near_clip)
+      .field("far_clip", &CameraView::far_clip)
+      .field("clear_color", &CameraView::clear_color)
+      .field("depth", &CameraView::depth)
+      .no_steps();
+}
+ENG_COMPONENT(CameraView);
+
+void Shape::describe(TypeBuilder<Shape>& t) {
+  t.field("kind", &Shape::kind)
+      .field("size", &Shape::size)
+      .field("offset", &Shape::offset)
+      .field("color", &Shape::color)
+      .field("segments", &Shape::segments)
+      .no_steps();
+}
+ENG_COMPONENT(Shape);
+
+void RoadStrip::describe(TypeBuilder<RoadStrip>& t) {
+  t.field("points", &RoadStrip::points).field("width", &RoadStrip::width).field("color", &RoadStrip::color).no_steps();
+}
+ENG_COMPONENT(RoadStrip);
+
+static glm::vec4 get_ortho(Object& o) {
+  CameraView* c = o.get<CameraView>();
+  return glm::vec4(c ? c->orthographic_size : 0, 0, 0, 0);
+}
+static void set_ortho(Object& o, const glm::vec4& v) {
+  if (CameraView* c = o.get<CameraView>()) c->orthographic_size = v.x;
+}
+const TweenProperty kTweenOrthographicSize{get_ortho, set_ortho};
+
+TweenHandle tween_orthographic_size(CameraView& cam, float to, float duration, Ease curve) {
+  return tween_float(cam.object(), kTweenOrthographicSize, to, duration, curve);
+}
+
+}  // namespace eng

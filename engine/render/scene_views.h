@@ -1,0 +1,55 @@
+#pragma once
+// What scene files put on objects to be seen: cameras, shapes, road strips.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/camera.h"
+#include "engine/scene/types.h"
+#include "engine/time/tween.h"
+
+namespace eng {
+
+// A camera on an object; it looks along the object's forward axis (+Z).
+class CameraView : public Component {
+ public:
+  bool orthographic = false;
+  float field_of_view = 60.0f;  // degrees, vertical
+  float orthographic_size = 5.0f;
+  float near_clip = 0.3f;
+  float far_clip = 1000.0f;
+  glm::vec4 clear_color{0.53f, 0.74f, 0.9f, 1.0f};
+  int depth = 0;  // the highest live camera draws the scene
+  // The render-level camera for the object's current placement.
+  Camera camera() const;
+  // The camera of the scene (highest depth among live ones), or none.
+  static CameraView* main();
+  static void describe(TypeBuilder<CameraView>& t);
+};
+
+// A unit primitive scaled by `size`: "box", "cylinder" (along Y), "wedge" (a ramp), "plane".
+class Shape : public Component {
+ public:
+  std::string kind = "box";
+  glm::vec3 size{1, 1, 1};
+  glm::vec3 offset{0, 0, 0};
+  glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
+  int segments = 16;
+  static void describe(TypeBuilder<Shape>& t);
+};
+
+// A road surface laid along a path of points (world units, in the object's frame).
+class RoadStrip : public Component {
+ public:
+  std::vector<glm::vec3> points;
+  float width = 8.0f;
+  glm::vec4 color{0.3f, 0.3f, 0.32f, 1.0f};
+  static void describe(TypeBuilder<RoadStrip>& t);
+};
+
+extern const TweenProperty kTweenOrthographicSize;
+TweenHandle tween_orthographic_size(CameraView& cam, float to, float duration,
+                                    Ease curve = Ease::QuadOut);
+
+}  // namespace eng
