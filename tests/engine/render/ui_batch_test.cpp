@@ -1,0 +1,220 @@
+// The interface batch on the CPU: text caching, draw order, fills, nine-slice, clipping.
+#include "engine/render/ui_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct UiFixture : ::testing::Test {
+  static const eng::FontLibrary& fonts() {
+    static eng::FontLibrary f;
+    if (!f.loaded()) f.load({});
+    return f;
+  }
+  static const eng::SpriteAtlas& atlas() {
+    static eng::SpriteAtlas a = [] {
+      eng::SpriteAtlas x;
+      x.build();
+      return x;
+    }();
+    return a;
+  }
+  eng::TextCache texts{fonts()};
+  eng::UiBatch batch{atlas(), texts};
+
+  // Bounds (x0, y0, x1, y1) of quad q.
+  glm::vec4 bounds(size_t q) const {
+    const auto& v = batch.vertices();
+    return {v[q * 4].pos.x, v[q * 4].pos.y, v[q * 4 + 2].pos.x, v[q * 4 + 2].pos.y};
+  }
+};
+
+TEST_F(UiFixture, TextsRebuildOnlyWhenSomethingChanges) {
+  eng::TextId id = texts.create();
+  eng::TextStyle s;
+  EXPECT_TRUE(texts.set(id, "Деньги", s, {100, 40}));
+  EXPECT_FALSE(texts.set(id, "Деньги", s, {100, 40}));
+  EXPECT_EQ(texts.rebuild_count(), 1u);
+  EXPECT_TRUE(texts.set(id, "Деньги 5", s, {100, 40}));
+  EXPECT_TRUE(texts.set(id, "Деньги 5", s, {120, 40}));
+  s.size = 30;
+  EXPECT_TRUE(texts.set(id, "Деньги 5", s, {120, 40}));
+  EXPECT_EQ(texts.rebuild_count(), 4u);
+}
+
+TEST_F(UiFixture, DestroyedTextIdsGoStaleEvenWhenTheSlotIsReused) {
+  eng::TextId a = texts.create();
+  texts.set(a, "a", {}, {0, 0});
+  texts.destroy(a);
+  eng::TextId b = texts.create();
+  EXPECT_EQ(a.index, b.index);
+  EXPECT_FALSE(texts.valid(a));
+  EXPECT_TRUE(texts.valid(b));
+  EXPECT_FALSE(texts.set(a, "stale", {}, {0, 0}));
+  EXPECT_EQ(texts.layout(a), nullptr);
+  texts.destroy(a);  // twice: nothing happens to b
+  EXPECT_TRUE(texts.valid(b));
+  // Drawing a stale or never-set text draws nothing, and does not crash.
+  batch.begin();
+  batch.text(a, {0, 0}, {1, 1, 1, 1});
+  batch.text(b, {0, 0}, {1, 1, 1, 1});
+  batch.text(eng::TextId{}, {0, 0}, {1, 1, 1, 1});
+  batch.finish();
+  EXPECT_EQ(batch.quad_count(), 0u);
+}
+
+TEST_F(UiFixture, DrawOrderSortsStablyByOrder) {
+  batch.begin();
+  for (int i = 0; i < 6; ++i) {
+    eng::UiRect r;
+    r.pos = {static_cast<float>(i * 10), 0};
+    r.size = {5, 5};
+    r.order = (i % 2) ? -1 : 3;  // odd calls underneath, each group in call order
+    batch.rect(r);
+  }
+  batch.finish();
+  ASSERT_EQ(batch.quad_count(), 6u);
+  const float want[6] = {10, 30, 50, 0, 20, 40};
+  for (size_t q = 0; q < 6; ++q) EXPECT_EQ(bounds(q).x, want[q]);
+}
+
+TEST_F(UiFixture, FillFractionsCutTheRectAndItsPicture) {
+  const eng::SpriteRect& coin = atlas().rect(atlas().sprite_id("coin"));
+  struct Case {
+    eng::FillMode mode;
+    float fill;
+    glm::vec4 want;  // x0, y0, x1, y1
+  } cases[] = {{eng::FillMode::from_left, 0.25f, {100, 50, 125, 100}},
+               {eng::FillMode::from_right, 0.25f, {175, 50, 200, 100}},
+               {eng::FillMode::from_bottom, 0.5f, {100, 75, 200, 100}},
+               {eng::FillMode::from_top, 0.5f, {100, 50, 200, 75}},
+               {eng::FillMode::from_left, 1.7f, {100, 50, 200, 100}},  // over 1 shows full
+               {eng::FillMode::from_left, std::numeric_limits<float>::quiet_NaN(), {100, 50, 200, 100}},
+               {eng::FillMode::none, 0.0f, {100, 50, 200, 100}}};
+  for (const Case& c : cases) {
+    batch.begin();
+    eng::UiRect r;
+    r.pos = {100, 50};
+    r.size = {100, 50};
+    r.sprite = atlas().sprite_id("coin");
+    r.fill_mode = c.mode;
+    r.fill = c.fill;
+    batch.rect(r);
+    batch.finish();
+    ASSERT_EQ(batch.quad_count(), 1u);
+    EXPECT_EQ(bounds(0), c.want);
+    // The picture is cut, not squeezed: uv follows the kept part.
+    float kept_u = (c.want.z - c.want.x) / 100.0f;
+    const auto& v = batch.vertices();
+    EXPECT_NEAR(v[2].uv.x - v[0].uv.x, (coin.uv1.x - coin.uv0.x) * kept_u, 1e-5f);
+  }
+  // Nothing kept draws nothing.
+  batch.begin();
+  eng::UiRect empty;
+  empty.size = {100, 10};
+  empty.fill_mode = eng::FillMode::from_left;
+  empty.fill = 0;
+  batch.rect(empty);
+  batch.finish();
+  EXPECT_EQ(batch.quad_count(), 0u);
+}
+
+TEST_F(UiFixture, NineSliceKeepsCornersAndClipsWithTheFill) {
+  batch.begin();
+  eng::UiRect r;
+  r.pos = {0, 0};
+  r.size = {300, 100};
+  r.sprite = atlas().sprite_id("panel");
+  r.slice = 20;
+  batch.rect(r);
+  batch.finish();
+  ASSERT_EQ(batch.quad_count(), 9u);
+  EXPECT_EQ(bounds(0), glm::vec4(0, 0, 20, 20));      // top-left corner keeps its size
+  EXPECT_EQ(bounds(8), glm::vec4(280, 80, 300, 100)); // bottom-right corner too
+  // A slice larger than half the rect shrinks to fit.
+  batch.begin();
+  r.size = {30, 30};
+  r.slice = 50;
+  batch.rect(r);
+  batch.finish();
+  EXPECT_EQ(bounds(0), glm::vec4(0, 0, 15, 15));
+  // Filled to 10% of 300: only the left column survives, cut at 30.
+  batch.begin();
+  r.size = {300, 100};
+  r.slice = 20;
+  r.fill_mode = eng::FillMode::from_left;
+  r.fill = 0.1f;
+  batch.rect(r);
+  batch.finish();
+  ASSERT_EQ(batch.quad_count(), 6u);
+  for (size_t q = 0; q < 6; ++q) EXPECT_LE(bounds(q).z, 30.0f);
+}
+
+TEST_F(UiFixture, AlphaColourAndClip) {
+  batch.begin();
+  eng::UiRect r;
+  r.pos = {0, 0};
+  r.size = {100, 100};
+  r.colour = {1, 0.5f, 0, 0.8f};
+  r.alpha = 0.5f;
+  r.clip = {50, 50, 100, 100};
+  batch.rect(r);
+  eng::UiRect invisible = r;
+  invisible.alpha = 0;
+  batch.rect(invisible);
+  batch.finish();
+  ASSERT_EQ(batch.quad_count(), 1u);
+  EXPECT_EQ(bounds(0), glm::vec4(50, 50, 100, 100));
+  const auto& v = batch.vertices()[0];
+  EXPECT_EQ(v.colour[3], 102);  // 0.8 * 0.5
+  EXPECT_EQ(v.colour[0], 102);  // premultiplied
+  EXPECT_EQ(v.colour[1], 51);
+  EXPECT_EQ(v.kind, 0);
+  EXPECT_EQ(v.uv, atlas().white_uv());  // no sprite: plain colour
+}
+
+TEST_F(UiFixture, TextQuadsFollowThePositionAndUseTheGlyphAtlas) {
+  eng::TextId id = texts.create();
+  texts.set(id, "Ок", {}, {0, 0});
+  batch.begin();
+  batch.text(id, {100.4f, 200.6f}, {1, 1, 1, 1}, 0);
+  batch.finish();
+  ASSERT_EQ(batch.quad_count(), 2u);
+  for (const auto& v : batch.vertices()) {
+    EXPECT_EQ(v.kind, 1);
+    EXPECT_GE(v.pos.x, 100.0f);
+    EXPECT_GE(v.pos.y, 200.0f);
+  }
+  // Snapped to whole pixels: the glyph's offset within its layout is kept exactly.
+  const auto* l = texts.layout(id);
+  EXPECT_FLOAT_EQ(batch.vertices()[0].pos.x, 100 + l->quads[0].p0.x);
+}
+
+TEST_F(UiFixture, SteadyFramesReuseTheirBuffers) {
+  eng::TextId id = texts.create();
+  texts.set(id, "Revenue 12/sec", {}, {0, 0});
+  auto frame = [&] {
+    batch.begin();
+    for (int i = 0; i < 200; ++i) {
+      eng::UiRect r;
+      r.pos = {static_cast<float>(i), 0};
+      r.size = {10, 10};
+      r.order = i % 7;
+      batch.rect(r);
+    }
+    batch.text(id, {0, 0}, {1, 1, 1, 1}, 3);
+    batch.finish();
+  };
+  frame();
+  const eng::UiVertex* data = batch.vertices().data();
+  size_t cap = batch.vertices().capacity();
+  for (int k = 0; k < 5; ++k) frame();
+  EXPECT_EQ(batch.vertices().data(), data);
+  EXPECT_EQ(batch.vertices().capacity(), cap);
+  EXPECT_EQ(batch.command_count(), 201u);
+}
+
+}  // namespace
