@@ -118,6 +118,10 @@ class WindowFrontend : public Frontend, public eng::Service {
       m = glm::scale(m, s->size);
       renderer_->draw_mesh(mesh_for(*s), m, s->color);
     }
+    particles_.clear();
+    for (eng::Object* r : w.roots()) r->get_all_in_children(particles_);
+    for (eng::Particles* p : particles_)
+      if (p->emitter().is_alive()) renderer_->draw_particles(p->emitter());
     for (eng::RoadStrip* r : roads_) {
       if (!r->enabled() || r->points.size() < 2) continue;
       std::string key = "road:" + std::to_string(r->object().id().index) + ":" +
@@ -190,6 +194,7 @@ class WindowFrontend : public Frontend, public eng::Service {
   std::unique_ptr<eng::Renderer> renderer_;
   std::vector<eng::Shape*> shapes_;
   std::vector<eng::RoadStrip*> roads_;
+  std::vector<eng::Particles*> particles_;
   std::unordered_map<eng::ObjectId, eng::TextId> texts_;
   std::vector<eng::ObjectId> live_texts_;
   bool paused_ = false;

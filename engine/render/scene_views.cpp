@@ -58,6 +58,53 @@ void RoadStrip::describe(TypeBuilder<RoadStrip>& t) {
 }
 ENG_COMPONENT(RoadStrip);
 
+ParticleSettings Particles::settings() const {
+  ParticleSettings p;
+  p.emission_rate = emission_rate;
+  p.burst = burst;
+  p.looping = looping;
+  p.duration = duration;
+  p.lifetime = lifetime;
+  p.start_speed = start_speed;
+  p.cone_deg = cone;
+  p.start_size = start_size;
+  p.end_size = end_size;
+  p.start_colour = start_color;
+  p.end_colour = end_color;
+  p.gravity = gravity;
+  return p;
+}
+
+void Particles::on_wake() {
+  emitter_.set_settings(settings());
+  if (play_on_wake) emitter_.play();
+}
+
+void Particles::play() { emitter_.play(); }
+void Particles::stop() { emitter_.stop(); }
+
+void Particles::on_frame() {
+  if (!emitter_.is_alive()) return;
+  emitter_.step(world().time().delta(), object().world_position(), object().up());
+}
+
+void Particles::describe(TypeBuilder<Particles>& t) {
+  t.field("play_on_wake", &Particles::play_on_wake)
+      .field("emission_rate", &Particles::emission_rate)
+      .field("burst", &Particles::burst)
+      .field("looping", &Particles::looping)
+      .field("duration", &Particles::duration)
+      .field("lifetime", &Particles::lifetime)
+      .field("start_speed", &Particles::start_speed)
+      .field("cone", &Particles::cone)
+      .field("start_size", &Particles::start_size)
+      .field("end_size", &Particles::end_size)
+      .field("start_color", &Particles::start_color)
+      .field("end_color", &Particles::end_color)
+      .field("gravity", &Particles::gravity);
+}
+ENG_COMPONENT(Particles);
+
 static glm::vec4 get_ortho(Object& o) {
   CameraView* c = o.get<CameraView>();
   return glm::vec4(c ? c->orthographic_size : 0, 0, 0, 0);

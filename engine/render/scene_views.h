@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/render/camera.h"
+#include "engine/render/particles.h"
 #include "engine/scene/types.h"
 #include "engine/time/tween.h"
 
@@ -46,6 +47,40 @@ class RoadStrip : public Component {
   float width = 8.0f;
   glm::vec4 color{0.3f, 0.3f, 0.32f, 1.0f};
   static void describe(TypeBuilder<RoadStrip>& t);
+};
+
+// A particle effect on an object (dust puffs, exhaust smoke, boost flames).
+class Particles : public Component {
+ public:
+  bool play_on_wake = true;
+  float emission_rate = 10.0f;
+  int burst = 0;
+  bool looping = true;
+  float duration = 1.0f;
+  float lifetime = 1.0f;
+  float start_speed = 1.0f;
+  float cone = 15.0f;
+  float start_size = 0.2f;
+  float end_size = 0.2f;
+  glm::vec4 start_color{1, 1, 1, 1};
+  glm::vec4 end_color{1, 1, 1, 0};
+  glm::vec3 gravity{0, 0, 0};
+
+  void play();
+  void stop();
+  bool is_playing() const { return emitter_.is_playing(); }
+  void set_emission_rate(float per_second) { emitter_.set_emission_rate(per_second); }
+  float current_emission_rate() const { return emitter_.emission_rate(); }
+  void set_looping(bool on) { emitter_.set_looping(on); }
+  const ParticleEmitter& emitter() const { return emitter_; }
+
+  void on_wake() override;
+  void on_frame() override;
+  static void describe(TypeBuilder<Particles>& t);
+
+ private:
+  ParticleSettings settings() const;
+  ParticleEmitter emitter_;
 };
 
 extern const TweenProperty kTweenOrthographicSize;
