@@ -7,6 +7,7 @@
 #include "core/pop_up_tween.h"
 #include "core/time_stamp.h"
 #include "core_fixture.h"
+#include "engine/scene/loader.h"
 
 using hv::GameController;
 
@@ -181,4 +182,25 @@ TEST_F(CoreTest, StampsReadBackAsTimeSinceAndBadOnesAsAbsent) {
   }
   p.set_int("territory2LastSession", 5);
   EXPECT_FALSE(hv::time_since_stamp("territory2LastSession").has_value());
+}
+
+TEST_F(CoreTest, SceneChangesKeepTheObjectAndTheWalletInMemory) {
+  eng::Object* gc = hv::ensure_game_object(eng::TemplateRef{"GameController"});
+  ASSERT_NE(gc, nullptr);
+  eng::ObjectId id = gc->id();
+  std::string saved_dir = eng::data_dir();
+  eng::set_data_dir(std::string(HV_SOURCE_DIR) + "/tests/core/data");
+  ASSERT_TRUE(world.load_scene_now("Town"));
+  GameController::money = 500;  // earned in the town, not saved
+  eng::prefs().set_float("money", 1);
+  world.load_scene("Depot");
+  world.run_frame(1.0f / 60.0f);
+  world.load_scene("Town");
+  world.run_frame(1.0f / 60.0f);
+  eng::set_data_dir(saved_dir);
+  EXPECT_EQ(world.scene_name(), "Town");
+  EXPECT_EQ(world.get(id), gc);
+  EXPECT_EQ(hv::game_object(), gc);
+  EXPECT_EQ(GameController::money, 500.0f);  // not read again from the store
+  EXPECT_EQ(hv::ensure_game_object(eng::TemplateRef{"GameController"}), gc);
 }
