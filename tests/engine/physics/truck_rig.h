@@ -23,6 +23,17 @@ inline BodyId make_road(PhysicsWorld& w, float length = 400.0f) {
   return w.create_body(s);
 }
 
+// A road of any length as two triangles: a box kilometres long loses precision in
+// Bullet's ray and box tests, a flat mesh does not.
+inline BodyId make_long_road(PhysicsWorld& w, float length) {
+  BodySettings s;
+  s.shape.kind = ShapeKind::mesh;
+  s.shape.vertices = {{-40, 0, -20}, {40, 0, -20}, {40, 0, length}, {-40, 0, length}};
+  s.shape.indices = {0, 2, 1, 0, 3, 2};
+  s.tag = "ground";
+  return w.create_body(s);
+}
+
 // A speed hump across the road at z: ramps of `ramp` metres up to `height`, a flat top
 // of half a metre, the same ramp down. A triangle mesh, as a road would be.
 inline BodyId make_bump(PhysicsWorld& w, float z, float height, float ramp = 0.8f) {
