@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -115,6 +116,7 @@ void BM_FrameCommit30(benchmark::State& state) {
   auto writes = house_save();
   int64_t n = 0;
   long allocs = 0;
+  double worst = 0;
   for (auto _ : state) {
     burst(s, writes, ++n);
     long a0 = g_allocs.load();
@@ -123,9 +125,13 @@ void BM_FrameCommit30(benchmark::State& state) {
     auto t1 = Clock::now();
     allocs += g_allocs.load() - a0;
     if (!ok) state.SkipWithError("commit failed");
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    double secs = std::chrono::duration<double>(t1 - t0).count();
+    worst = std::max(worst, secs);
+    state.SetIterationTime(secs);
   }
   state.counters["allocs_per_commit"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+  // The slowest commit: the one that runs SQLite's automatic checkpoint (two syncs).
+  state.counters["worst_us"] = worst * 1e6;
 }
 BENCHMARK(BM_FrameCommit30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

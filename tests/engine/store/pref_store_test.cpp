@@ -289,21 +289,30 @@ TEST(PrefStore, EmptyFileIsAFreshStoreNotAFault) {
 }
 
 // Nothing can be written at the path: the game goes on in memory and says so once.
+// A path that cannot hold a store is left alone (never moved aside).
 TEST(PrefStore, UnwritableLocationGoesOnInMemory) {
-  eng::clear_log_lines();
-  eng::PrefStore s;
-  EXPECT_FALSE(s.open("/proc/haulville_no_such/prefs.sqlite3"));
-  EXPECT_FALSE(s.persistent());
-  s.set_float("money", 5.0f);
-  s.remove("money");
-  s.set_int("a", 2);
-  EXPECT_FALSE(s.commit());
-  EXPECT_FALSE(s.commit_durable());
-  EXPECT_EQ(s.get_int("a"), 2);
-  EXPECT_FALSE(s.has("money"));
-  EXPECT_EQ(s.pending(), 0u);
-  EXPECT_EQ(eng::log_lines().size(), 1u);
-  EXPECT_TRUE(eng::log_contains("kept in memory"));
+  TempDir tmp;
+  fs::create_directory(tmp.file());  // a folder where the file should be
+  const std::string paths[] = {"/proc/haulville_no_such/prefs.sqlite3", tmp.file()};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    eng::clear_log_lines();
+    eng::PrefStore s;
+    EXPECT_FALSE(s.open(path));
+    EXPECT_FALSE(s.persistent());
+    s.set_float("money", 5.0f);
+    s.remove("money");
+    s.set_int("a", 2);
+    EXPECT_FALSE(s.commit());
+    EXPECT_FALSE(s.commit_durable());
+    EXPECT_EQ(s.get_int("a"), 2);
+    EXPECT_FALSE(s.has("money"));
+    EXPECT_EQ(s.pending(), 0u);
+    EXPECT_EQ(eng::log_lines().size(), 1u);
+    EXPECT_TRUE(eng::log_contains("kept in memory"));
+  }
+  EXPECT_TRUE(fs::is_directory(tmp.file()));
+  EXPECT_TRUE(tmp.names_with(".corrupt-").empty());
 }
 
 TEST(PrefStore, ReadOnlyFolderLoadsTheSaveAndGoesOnInMemory) {
