@@ -64,8 +64,8 @@ class PrefStore {
   bool commit_durable();
 
   // True when writes reach a file (false: in memory only).
-  bool persistent() const { return db_ != nullptr && !read_only_; }
-  // The file path given to open, or "" in memory.
+  bool persistent() const { return db_ != nullptr; }
+  // The path given to open, also when it fell back to memory; "" after open_memory.
   const std::string& path() const { return path_; }
 
   // Test hook: caps the file at this many pages (0 lifts the cap), to provoke a full disk.
@@ -101,7 +101,6 @@ class PrefStore {
   std::vector<Map::value_type*> dirty_;  // node pointers stay valid across rehashing
   std::string path_;
   sqlite3* db_ = nullptr;
-  bool read_only_ = false;  // the file was loaded but cannot be written
   bool warned_ = false;     // a failure was already reported for this file
   int retry_wait_ = 0;      // frame commits to skip after a failed write
   sqlite3_stmt* st_begin_ = nullptr;
