@@ -95,6 +95,7 @@ struct PhysicsWorld::Impl {
   const std::string* intern(std::string_view tag);
   void add_to_world(BodyRecord& r);
   void remove_from_world(BodyRecord& r);
+  void wake_neighbours(const btCollisionObject* obj);
   btTransform body_transform(const BodyRecord& r, glm::vec3 pos, glm::quat rot) const;
   void rebuild_shape(BodyRecord& r);
   void collect_contacts();

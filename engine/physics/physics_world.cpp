@@ -59,7 +59,7 @@ PhysicsWorld::Impl::~Impl() {
   for (uint32_t i = 1; i < vehicles.size(); ++i)
     if (vehicles[i]) destroy_vehicle(i);
   for (auto& r : bodies)
-    if (r) remove_from_world(*r);
+    if (r) world.removeRigidBody(r->body.get());
 }
 
 BodyRecord* PhysicsWorld::Impl::get(BodyId id) const {
@@ -103,7 +103,21 @@ void PhysicsWorld::Impl::add_to_world(BodyRecord& r) {
   }
 }
 
-void PhysicsWorld::Impl::remove_from_world(BodyRecord& r) { world.removeRigidBody(r.body.get()); }
+// Bullet does not wake what rested on a body that leaves (or changes): a crate stacked
+// on a removed one would hang in the air, asleep.
+void PhysicsWorld::Impl::wake_neighbours(const btCollisionObject* obj) {
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == obj ? m->getBody1() : m->getBody1() == obj ? m->getBody0() : nullptr;
+    if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+  }
+}
+
+void PhysicsWorld::Impl::remove_from_world(BodyRecord& r) {
+  wake_neighbours(r.body.get());
+  world.removeRigidBody(r.body.get());
+}
 
 btTransform PhysicsWorld::Impl::body_transform(const BodyRecord& r, glm::vec3 pos, glm::quat rot) const {
   btTransform t(to_bt(glm::normalize(rot)), to_bt(pos));
@@ -338,7 +352,10 @@ void teleport(PhysicsWorld::Impl& w, BodyRecord& r, const btTransform& t) {
   r.body->setInterpolationWorldTransform(t);
   // Static bodies' bounds are never refreshed by the step itself.
   w.world.updateSingleAabb(r.body.get());
-  r.body->activate(true);
+  if (r.mass > 0 && !r.kinematic)
+    r.body->activate(true);
+  else
+    w.wake_neighbours(r.body.get());  // a static body itself woken would stay awake for good
 }
 }  // namespace
 
@@ -528,7 +545,7 @@ void PhysicsWorld::set_collision_response(BodyId id, bool on) {
   b->setCollisionFlags(on ? flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE
                           : flags | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   w.add_to_world(*r);
-  b->activate(true);
+  if (r->mass > 0 && !r->kinematic) b->activate(true);
 }
 
 bool PhysicsWorld::collision_enabled(BodyId id) const {
@@ -543,7 +560,7 @@ void PhysicsWorld::set_collision_enabled(BodyId id, bool on) {
   w.remove_from_world(*r);
   r->collision = on;
   w.add_to_world(*r);
-  r->body->activate(true);
+  if (r->mass > 0 && !r->kinematic) r->body->activate(true);
 }
 
 bool PhysicsWorld::is_sleeping(BodyId id) const {

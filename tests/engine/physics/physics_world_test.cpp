@@ -219,6 +219,24 @@ TEST(PhysicsWorld, RemovedBodyIdsAreInvalid) {
   EXPECT_FALSE(w.is_valid(BodyId{}));
 }
 
+// Removing (or switching off) what a sleeping crate rests on lets it fall.
+TEST(PhysicsWorld, SleepingStackFallsWhenItsBaseGoes) {
+  for (int how = 0; how < 2; ++how) {
+    PhysicsWorld w;
+    ground(w);
+    BodyId base = w.create_body(box({0, 0.5f, 0}));
+    BodyId top = w.create_body(box({0, 1.5f, 0}));
+    run(w, 200);
+    ASSERT_TRUE(w.is_sleeping(top));
+    if (how == 0)
+      w.remove_body(base);
+    else
+      w.set_collision_enabled(base, false);
+    run(w, 100);
+    EXPECT_NEAR(w.position(top).y, 0.5f, 0.01f) << how;
+  }
+}
+
 TEST(PhysicsWorld, KinematicSwitchKeepsGravitySetting) {
   PhysicsWorld w;
   BodyId floating = w.create_body(box({0, 5, 0}));
