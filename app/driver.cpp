@@ -14,7 +14,7 @@
 
 namespace hv {
 namespace {
-using Json = nlohmann::json;
+using Json = eng::Json;
 
 std::map<std::string, Driver::Command>& extra_commands() {
   static std::map<std::string, Driver::Command> m;

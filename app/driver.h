@@ -24,7 +24,7 @@ class Driver {
   using Command = std::function<bool(Driver&, const std::vector<std::string>& args,
                                      const std::string& line, std::string& error)>;
   static void add_command(const std::string& name, Command cmd);
-  void print_value(const std::string& line, const nlohmann::json& value);
+  void print_value(const std::string& line, const eng::Json& value);
   // Resolves an address (name, path, Object.field[i], @Component) to an object.
   eng::Object* resolve_address(const std::string& addr, std::string& error);
   // Runs n frames of 1/60 s.
@@ -34,7 +34,7 @@ class Driver {
  private:
   bool fail(const std::string& line, const std::string& error);
   bool do_get(const std::vector<std::string>& a, const std::string& line, std::string& err);
-  bool read_address_field(const std::string& addr, nlohmann::json& out, std::string& error);
+  bool read_address_field(const std::string& addr, eng::Json& out, std::string& error);
 
   GameApp& app_;
   std::ostream& out_;

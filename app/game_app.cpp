@@ -115,9 +115,9 @@ bool GameApp::start() {
   if (opts_.seed) eng::random_seed(*opts_.seed);
   if (opts_.lang) eng::set_device_language(*opts_.lang);
   std::string path = eng::default_prefs_path(opts_.prefs);
-  if (path.empty() || !eng::prefs().open(path)) {
-    if (!path.empty()) eng::log_problem("the store could not be opened: progress is kept in memory only");
-  }
+  // A store that cannot be opened has said so once; the game goes on in memory.
+  if (path.empty()) eng::log_problem("no folder for the save file: progress is kept in memory only");
+  else eng::prefs().open(path);
   eng::AudioDevice::open(opts_.headless ? eng::AudioMode::headless : eng::AudioMode::device);
   world_->set_build_list(load_build_list());
   std::string first = opts_.first_scene;

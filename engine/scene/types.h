@@ -20,7 +20,8 @@
 
 namespace eng {
 
-using Json = nlohmann::json;
+// Ordered, so that components attach and wake in the order a file lists them.
+using Json = nlohmann::ordered_json;
 class LoadContext;
 
 // A template (a prepared object tree in data/templates) named by a field.

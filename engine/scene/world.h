@@ -121,7 +121,8 @@ class World {
   void retag(Object& o, const std::string& old_tag);
   void wake_tree(Object& o);
   void set_root(ObjectId id, bool is_root);
-  // True while a file's objects are being built: nothing wakes until the build ends.
+  // True while a file's objects are being built: nothing wakes then; wake_tree() wakes
+  // the built objects once the build is over.
   bool building() const { return building_ > 0; }
   void begin_build() { ++building_; }
   void end_build() { --building_; }  // wake + enable everything active below o not yet woken

@@ -225,9 +225,9 @@ TEST_F(SceneTest, ScenesSetFieldsReferencesTemplatesAndGenerators) {
   EXPECT_NE(c->find_child("lid"), nullptr);
   // Registered operations and class-wide fields are reachable by name.
   const eng::ComponentType* t = eng::find_component_type("Probe");
-  ASSERT_TRUE(t->op("Bump")->call(h, nlohmann::json::array({4})).empty());
+  ASSERT_TRUE(t->op("Bump")->call(h, eng::Json::array({4})).empty());
   EXPECT_EQ(h->counter, 4);
-  EXPECT_FALSE(t->op("Bump")->call(h, nlohmann::json::array({"x"})).empty());
+  EXPECT_FALSE(t->op("Bump")->call(h, eng::Json::array({"x"})).empty());
   Probe::shared_value = 9;
   EXPECT_EQ(t->field("shared_value")->write(nullptr), 9);
 }
