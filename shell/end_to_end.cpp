@@ -1,0 +1,65 @@
+#include "shell/end_to_end.h"
+
+#include <cmath>
+
+#include "core/game_controller.h"
+
+namespace hv {
+
+void EndToEnd::on_wake() {
+  // The first top bar of a run makes the persistent object; later ones find it.
+  if (!world().find(kGameObjectName))
+    ensure_game_object(game_controller, glm::vec3(0), object().world_rotation());
+}
+
+void EndToEnd::on_start() { ChangeCarImg(); }
+
+void EndToEnd::on_frame() { Update_Count(); }
+
+// The wallet shows whole units, cut toward zero.
+static std::string whole(float v) {
+  if (!std::isfinite(v)) return "0";
+  return std::to_string(static_cast<long long>(std::trunc(static_cast<double>(v))));
+}
+
+void EndToEnd::Update_Count() {
+  if (eng::Text* t = t_money.get()) t->set(whole(GameController::money));
+  if (eng::Text* t = t_ruby.get()) t->set(whole(GameController::ruby));
+}
+
+void EndToEnd::ChangeCarImg() {
+  for (size_t i = 0; i < spr_cars.size(); ++i)
+    if (eng::Object* o = spr_cars[i].get())
+      o->set_active(static_cast<int>(i) == GameController::active_car_id);
+}
+
+void EndToEnd::But_Change_Car() { Transition("Garage"); }
+void EndToEnd::But_Location() { Transition(scene_back_name); }
+void EndToEnd::But_Map() { Transition(scene_back_name); }
+
+void EndToEnd::Transition(std::string scene_name) { start_sequence(transition(std::move(scene_name))); }
+
+eng::Sequence EndToEnd::transition(std::string scene_name) {
+  if (eng::Object* o = pop_up_loading.get()) o->set_active(true);
+  world().load_scene(scene_name);
+  co_return;
+}
+
+void EndToEnd::describe(eng::TypeBuilder<EndToEnd>& t) {
+  t.field("t_money", &EndToEnd::t_money)
+      .field("t_ruby", &EndToEnd::t_ruby)
+      .field("pop_up_loading", &EndToEnd::pop_up_loading)
+      .field("scene_back_name", &EndToEnd::scene_back_name)
+      .field("pop_up_res_shop", &EndToEnd::pop_up_res_shop)
+      .field("game_controller", &EndToEnd::game_controller)
+      .field("spr_cars", &EndToEnd::spr_cars)
+      .op("Update_Count", &EndToEnd::Update_Count)
+      .op("ChangeCarImg", &EndToEnd::ChangeCarImg)
+      .op("But_Change_Car", &EndToEnd::But_Change_Car)
+      .op("But_Location", &EndToEnd::But_Location)
+      .op("But_Map", &EndToEnd::But_Map)
+      .op("Transition", &EndToEnd::Transition);
+}
+ENG_COMPONENT(EndToEnd);
+
+}  // namespace hv
