@@ -28,6 +28,17 @@ BodySettings box(glm::vec3 at, float mass = 1.0f) {
   return s;
 }
 
+// A 1 m cube given as a mesh; with mass it collides as its hull.
+ShapeSettings cube_hull() {
+  ShapeSettings hull;
+  hull.kind = ShapeKind::mesh;
+  for (float x : {-0.5f, 0.5f})
+    for (float y : {-0.5f, 0.5f})
+      for (float z : {-0.5f, 0.5f}) hull.vertices.push_back({x, y, z});
+  hull.indices = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7};
+  return hull;
+}
+
 void run(PhysicsWorld& w, int steps) {
   for (int i = 0; i < steps; ++i) w.step(kStep);
 }
@@ -63,13 +74,7 @@ TEST(PhysicsWorld, ShapesRestOnTheirLowestPart) {
   ShapeSettings compound;
   compound.kind = ShapeKind::compound;
   compound.parts = {{{0.5f, 0.5f, 0.5f}, {0, 0, 0}, {1, 0, 0, 0}}, {{0.25f, 0.25f, 0.25f}, {0, -0.75f, 0}, {1, 0, 0, 0}}};
-  ShapeSettings hull;  // a 1 m cube as a mesh: a moving mesh collides as its hull
-  hull.kind = ShapeKind::mesh;
-  for (float x : {-0.5f, 0.5f})
-    for (float y : {-0.5f, 0.5f})
-      for (float z : {-0.5f, 0.5f}) hull.vertices.push_back({x, y, z});
-  hull.indices = {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7};
-  for (const Case& c : {Case{"compound", compound, 1.0f}, Case{"hull", hull, 0.5f}}) {
+  for (const Case& c : {Case{"compound", compound, 1.0f}, Case{"hull", cube_hull(), 0.5f}}) {
     PhysicsWorld w;
     ground(w);
     BodySettings s = box({0, 3, 0});
@@ -132,6 +137,21 @@ TEST(PhysicsWorld, SolidContactBeginsOnceWhileResting) {
   EXPECT_EQ(begins, 1);
   EXPECT_TRUE(w.is_sleeping(b));
   EXPECT_TRUE(w.touching(b, g));
+}
+
+// Bullet keeps points of pairs about to meet (its general convex test does); a hair's gap
+// is not a touch.
+TEST(PhysicsWorld, NearMissIsNotATouch) {
+  for (float gap : {0.0f, 0.01f, 0.015f}) {
+    PhysicsWorld w;
+    BodyId g = ground(w);
+    BodySettings s = box({0, 0.51f + gap, 0});  // the hull's thin margin adds 1 cm
+    s.shape = cube_hull();
+    s.gravity = false;
+    BodyId b = w.create_body(s);
+    EXPECT_EQ(begins_between(w, g, b, 10), gap == 0.0f ? 1 : 0) << gap;
+    EXPECT_EQ(w.touching(g, b), gap == 0.0f) << gap;
+  }
 }
 
 // A pad on the road and a crash zone riding on a moving body: both must see the other side.
