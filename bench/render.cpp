@@ -1,6 +1,6 @@
 // Renderer cost under Mesa's software GL, at 1280x720.
 // Run it in a virtual display, with two rasteriser threads:
-//   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEODRIVER=x11 LP_NUM_THREADS=2 \
+//   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEODRIVER=x11 LP_NUM_THREADS=2
 //     build/bench/bench_render
 // Frame benchmarks report process CPU time (the rasteriser threads included) per frame,
 // and the summary prints each scene's cost as a ratio to a bare clear-and-swap frame.
@@ -95,7 +95,9 @@ void BM_TinyScene(benchmark::State& state) {
 }
 
 // 500 box parts (a town's worth of houses and trucks) and 200 UI elements, 60 of them texts.
+// Argument: 3 = both, 1 = boxes only, 2 = interface only (to see where the time goes).
 void BM_BigScene(benchmark::State& state) {
+  const bool with_boxes = state.range(0) & 1, with_ui = state.range(0) & 2;
   Context& c = context();
   if (!c.renderer) return state.SkipWithError("no window");
   eng::Renderer& r = *c.renderer;
@@ -118,9 +120,9 @@ void BM_BigScene(benchmark::State& state) {
   for (auto _ : state) {
     r.begin_frame({0.4f, 0.6f, 0.8f, 1});
     r.set_camera(cam);
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 500 * with_boxes; ++i)
       r.draw_mesh(r.box(), models[i], {0.3f + (i % 5) * 0.1f, 0.5f, 0.7f - (i % 7) * 0.05f, 1});
-    for (int i = 0; i < 140; ++i) {
+    for (int i = 0; i < 140 * with_ui; ++i) {
       eng::UiRect e;
       e.pos = {static_cast<float>((i % 14) * 90 + 10), static_cast<float>((i / 14) * 70 + 10)};
       e.size = {64, 64};
@@ -132,7 +134,7 @@ void BM_BigScene(benchmark::State& state) {
       e.order = i % 3;
       r.draw_ui_rect(e);
     }
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 60 * with_ui; ++i)
       r.draw_text(texts[i], {static_cast<float>((i % 6) * 210 + 10), static_cast<float>((i / 6) * 70 + 40)},
                   {1, 1, 1, 1}, 4);
     r.end_frame();
@@ -193,7 +195,7 @@ void BM_TextLayoutRebuild(benchmark::State& state) {
 
 BENCHMARK(BM_BareClearAndSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyScene)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BigScene)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigScene)->Arg(3)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadAndPack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteAtlasBuild)->Unit(benchmark::kMillisecond);
@@ -211,7 +213,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     auto bare = cpu_.find("BM_BareClearAndSwap/process_time");
     if (bare == cpu_.end() || bare->second <= 0) return;
-    for (const char* name : {"BM_TinyScene/process_time", "BM_BigScene/process_time"}) {
+    for (const char* name : {"BM_TinyScene/process_time", "BM_BigScene/3/process_time",
+                             "BM_BigScene/1/process_time", "BM_BigScene/2/process_time"}) {
       auto it = cpu_.find(name);
       if (it != cpu_.end())
         std::printf("%-28s %6.2f x bare clear-and-swap (CPU %.3f ms vs %.3f ms)\n", name,

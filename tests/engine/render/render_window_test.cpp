@@ -3,12 +3,26 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+
+// Counts heap allocations made by C++ code while a test asks for it.
+static std::atomic<bool> g_count_allocations{false};
+static std::atomic<long> g_allocations{0};
+
+void* operator new(std::size_t n) {
+  if (g_count_allocations) ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -247,12 +261,56 @@ TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
   window_->swap();
 }
 
+TEST_F(RenderWindow, SteadyFramesDoNotAllocate) {
+  Renderer& r = *renderer_;
+  eng::Camera cam;
+  cam.world = eng::look_at_world({0, 10, 20}, {0, 0, 0});
+  std::vector<eng::TextId> texts;
+  std::vector<std::string> labels;
+  for (int i = 0; i < 20; ++i) {
+    texts.push_back(r.create_text());
+    labels.push_back("Деньги: " + std::to_string(i));
+  }
+  eng::ParticleSettings ps;
+  ps.emission_rate = 200;
+  eng::ParticleEmitter dust(ps);
+  dust.play();
+  auto frame = [&] {
+    r.begin_frame(kSky);
+    r.set_camera(cam);
+    for (int i = 0; i < 300; ++i)
+      r.draw_mesh(i % 2 ? r.box() : r.cylinder(12), glm::translate(glm::mat4(1), {i % 20 - 10.0f, 0, i / 20 - 7.0f}),
+                  {0.5f, 0.5f, 0.5f, i % 10 ? 1.0f : 0.5f});
+    dust.step(1 / 60.0f, {0, 0, 0});
+    r.draw_particles(dust);
+    for (int i = 0; i < 20; ++i) {
+      r.set_text(texts[i], labels[i], {}, {200, 40});  // unchanged: no rebuild
+      r.draw_text(texts[i], {10.0f, 30.0f * i}, {1, 1, 1, 1}, i % 3);
+      UiRect e;
+      e.pos = {300.0f + i * 40, 10};
+      e.size = {36, 36};
+      e.sprite = r.sprite_id("star");
+      r.draw_ui_rect(e);
+    }
+    r.end_frame();
+    window_->swap();
+  };
+  for (int i = 0; i < 120; ++i) frame();  // let every list and the particle pool grow
+  g_allocations = 0;
+  g_count_allocations = true;
+  for (int i = 0; i < 10; ++i) frame();
+  g_count_allocations = false;
+  EXPECT_EQ(g_allocations, 0);
+  for (eng::TextId t : texts) r.destroy_text(t);
+}
+
 TEST(RenderWindowEs, TheEsContextDrawsTheSameWay) {
   eng::WindowSettings ws;
   ws.force_es = true;
   ws.vsync = false;
   ws.width = 320;
   ws.height = 240;
+  ws.hidden = true;  // the back buffer is read, never shown
   std::string why;
   auto w = Window::create(ws, &why);
   if (!w) GTEST_SKIP() << "no GL ES 3.0 context here: " << why;

@@ -69,7 +69,9 @@ TEST(SpriteAtlas, IconsAreShapesNotBlankOrFullSquares) {
     a.copy_sprite(a.sprite_id(name), px);
     Coverage c = coverage_of(px);
     EXPECT_GT(c.opaque_share, 0.12) << name << " is nearly empty";
-    if (name != "white") EXPECT_TRUE(c.has_transparent) << name << " is a filled square";
+    if (name != "white") {
+      EXPECT_TRUE(c.has_transparent) << name << " is a filled square";
+    }
   }
 }
 
