@@ -44,7 +44,8 @@ struct BoxPart {
 
 enum class ShapeKind { box, mesh, compound };
 
-// The collision shape of a body.
+// The collision shape of a body. Keep boxes within a few hundred metres: Bullet's box
+// tests lose precision on a box kilometres long (wheels drop through); a long road is a mesh.
 struct ShapeSettings {
   ShapeKind kind = ShapeKind::box;
   glm::vec3 half_extents{0.5f};    // box
@@ -100,11 +101,11 @@ struct WheelSettings {
   float radius = 0.4f;
   float rest_length = 0.3f;  // suspension length with no load
   float max_travel = 0.2f;   // compression at which the bump stop takes over
-  bool is_front = false;
-  bool steers = false;  // only informational for the controller; any wheel accepts a steer angle
+  bool is_front = false;  // informational, as Bullet keeps it
+  bool steers = false;    // informational for the controller: every wheel takes a steer angle
 };
 
-// A raycast vehicle. Tuning values are per unit of chassis mass, as Bullet takes them.
+// A raycast vehicle. Stiffness and damping are per unit of chassis mass, as Bullet takes them.
 struct VehicleSettings {
   std::vector<WheelSettings> wheels;
   float suspension_stiffness = 60.0f;

@@ -62,6 +62,13 @@ TEST(Vehicle, StandsOnAllWheelsAtSuspensionHeight) {
   const WheelPose p = t.w.wheel_pose(t.truck.car, 0);
   EXPECT_NEAR(p.position.y, 0.45f, 0.01f);  // the wheel's centre is one radius over the road
   EXPECT_NEAR(p.position.x, -0.95f, 0.01f);
+  // A lowered centre of mass leaves the truck and its wheels where they are.
+  const glm::vec3 before = t.pos();
+  t.w.set_center_of_mass(t.truck.chassis, {0, -0.3f, 0});
+  EXPECT_NEAR(glm::length(t.pos() - before), 0.0f, 1e-4f);
+  for (int i = 0; i < 25; ++i) t.step(0, 1500);
+  EXPECT_NEAR(glm::length(t.pos() - before), 0.0f, 0.01f);
+  EXPECT_NEAR(glm::length(t.w.wheel_pose(t.truck.car, 0).position - p.position), 0.0f, 0.01f);
   t.w.set_position(t.truck.chassis, {0, 5, 0});
   t.step(0);
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(t.w.is_grounded(t.truck.car, i)) << i;
