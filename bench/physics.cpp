@@ -24,8 +24,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -35,8 +39,12 @@ constexpr float kSpeed = 10.0f;
 constexpr int kStepsPerRun = 500;
 
 // Gas eased off near the cruise speed, so the load stays; the game's idle pedal when parked.
-float cruise_torque(float speed) { return std::clamp((kSpeed - speed) * 1000.0f, 0.0f, 500.0f); }
-void cruise(PhysicsWorld& w, const rig::Truck& t) { rig::drive(w, t, cruise_torque(w.velocity(t.chassis).z)); }
+float cruise_torque(float speed) {
+  return std::clamp((kSpeed - speed) * 1000.0f, 0.0f, 500.0f);
+}
+void cruise(PhysicsWorld& w, const rig::Truck& t) {
+  rig::drive(w, t, cruise_torque(w.velocity(t.chassis).z));
+}
 void park(PhysicsWorld& w, const rig::Truck& t) {
   for (int i = 0; i < 4; ++i) w.set_brake_torque(t.car, i, 0);
   rig::drive(w, t, 0.0001f, 1500);
@@ -118,7 +126,8 @@ struct PlainWorld {
   explicit PlainWorld(int crates) {
     world.setGravity({0, -9.81f, 0});
     world.getSolverInfo().m_numIterations = 10;
-    world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    world.getSolverInfo().m_solverMode |=
+        SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     road_mesh.addTriangle({-40, 0, -20}, {40, 0, 4000}, {40, 0, -20});
     road_mesh.addTriangle({-40, 0, -20}, {-40, 0, 4000}, {40, 0, 4000});
     shapes.push_back(std::make_unique<btBvhTriangleMeshShape>(&road_mesh, true));
@@ -126,7 +135,8 @@ struct PlainWorld {
     road.m_friction = 0.7f;
     bodies.push_back(std::make_unique<btRigidBody>(road));
     world.addRigidBody(bodies.back().get());
-    chassis = add({rig::kChassisHalf.x, rig::kChassisHalf.y, rig::kChassisHalf.z}, rig::kChassisMass, {0, 0.95f, 0});
+    chassis = add({rig::kChassisHalf.x, rig::kChassisHalf.y, rig::kChassisHalf.z},
+                  rig::kChassisMass, {0, 0.95f, 0});
     rays = std::make_unique<btDefaultVehicleRaycaster>(&world);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = 60;
@@ -138,8 +148,9 @@ struct PlainWorld {
     car = std::make_unique<btRaycastVehicle>(tuning, chassis, rays.get());
     car->setCoordinateSystem(0, 1, 2);
     for (const WheelSettings& ws : rig::truck_wheels().wheels) {
-      btWheelInfo& info = car->addWheel({ws.connection.x, ws.connection.y, ws.connection.z}, {0, -1, 0}, {-1, 0, 0},
-                                        ws.rest_length, ws.radius, tuning, ws.is_front);
+      btWheelInfo& info =
+          car->addWheel({ws.connection.x, ws.connection.y, ws.connection.z}, {0, -1, 0}, {-1, 0, 0},
+                        ws.rest_length, ws.radius, tuning, ws.is_front);
       info.m_rollInfluence = 0.3f;
     }
     world.addVehicle(car.get());
@@ -167,23 +178,42 @@ struct PlainWorld {
 void plain_driving(benchmark::State& state) {
   PlainWorld p(static_cast<int>(state.range(0)));
   for (int i = 0; i < 50; ++i) p.step(0, 1500 / rig::kWheelRadius * 0.01f);
-  auto drive = [&] { p.step(cruise_torque(p.chassis->getLinearVelocity().z()) / rig::kWheelRadius, 0); };
+  auto drive = [&] {
+    p.step(cruise_torque(p.chassis->getLinearVelocity().z()) / rig::kWheelRadius, 0);
+  };
   for (int i = 0; i < 750; ++i) drive();
   for (auto _ : state) drive();
   int on_bed = 0;
   for (size_t i = 2; i < p.bodies.size(); ++i)
-    on_bed += p.bodies[i]->getWorldTransform().getOrigin().y() > p.chassis->getWorldTransform().getOrigin().y();
+    on_bed += p.bodies[i]->getWorldTransform().getOrigin().y() >
+              p.chassis->getWorldTransform().getOrigin().y();
   state.counters["crates_on_bed"] = on_bed;
   state.counters["chassis_y"] = p.chassis->getWorldTransform().getOrigin().y();
 }
 
 }  // namespace
 
-BENCHMARK(ours_driving)->Arg(0)->Arg(40)->Arg(80)->Iterations(kStepsPerRun)->Repetitions(9)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(plain_driving)->Arg(0)->Arg(40)->Arg(80)->Iterations(kStepsPerRun)->Repetitions(9)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ours_parked)->Arg(40)->Iterations(kStepsPerRun)->Repetitions(9)->ReportAggregatesOnly(true)
+BENCHMARK(ours_driving)
+    ->Arg(0)
+    ->Arg(40)
+    ->Arg(80)
+    ->Iterations(kStepsPerRun)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(plain_driving)
+    ->Arg(0)
+    ->Arg(40)
+    ->Arg(80)
+    ->Iterations(kStepsPerRun)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ours_parked)
+    ->Arg(40)
+    ->Iterations(kStepsPerRun)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -12,26 +12,34 @@
 
 namespace eng {
 
-inline btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion to_bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat to_glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 to_bt(glm::vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline glm::vec3 to_glm(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion to_bt(glm::quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat to_glm(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
 
 // Broadphase groups: which kinds of bodies may ever meet.
 namespace group {
 constexpr int dynamic = 1;
-constexpr int fixed = 2;             // static, solid
-constexpr int kinematic = 4;         // kinematic, solid
-constexpr int moving_trigger = 16;   // kinematic without response (follows a moving object)
-constexpr int fixed_trigger = 32;    // static without response
+constexpr int fixed = 2;            // static, solid
+constexpr int kinematic = 4;        // kinematic, solid
+constexpr int moving_trigger = 16;  // kinematic without response (follows a moving object)
+constexpr int fixed_trigger = 32;   // static without response
 }  // namespace group
 
 struct BodyRecord {
   BodyId id;
   std::unique_ptr<btRigidBody> body;
-  std::unique_ptr<btCollisionShape> base_shape;   // the shape as given
+  std::unique_ptr<btCollisionShape> base_shape;          // the shape as given
   std::vector<std::unique_ptr<btCollisionShape>> parts;  // children of a compound
-  std::unique_ptr<btCompoundShape> shifted;       // base shape moved off the centre of mass
+  std::unique_ptr<btCompoundShape> shifted;              // base shape moved off the centre of mass
   std::unique_ptr<btTriangleIndexVertexArray> mesh_view;
   std::vector<btVector3> mesh_vertices;  // owned by us, referenced by mesh_view
   std::vector<int> mesh_indices;
@@ -61,8 +69,12 @@ struct PairKey {
   bool operator==(const PairKey& o) const = default;
 };
 
-inline uint64_t pack(BodyId id) { return (uint64_t(id.generation) << 32) | id.index; }
-inline BodyId unpack(uint64_t k) { return {uint32_t(k & 0xffffffffu), uint32_t(k >> 32)}; }
+inline uint64_t pack(BodyId id) {
+  return (uint64_t(id.generation) << 32) | id.index;
+}
+inline BodyId unpack(uint64_t k) {
+  return {uint32_t(k & 0xffffffffu), uint32_t(k >> 32)};
+}
 
 struct PhysicsWorld::Impl {
   Impl();

@@ -30,7 +30,8 @@ class WheelRay : public btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
-void* GroundRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+void* GroundRaycaster::castRay(const btVector3& from, const btVector3& to,
+                               btVehicleRaycasterResult& result) {
   WheelRay ray(from, to, chassis_);
   world_.rayTest(from, to, ray);
   if (!ray.hasHit()) return nullptr;
@@ -79,9 +80,9 @@ void RaycastCar::bump_stops(btScalar step) {
     const btWheelInfo::RaycastInfo& ray = m_wheelInfo[i].m_raycastInfo;
     const btVector3 up = -ray.m_wheelDirectionWS;
     // Unclamped: Bullet stops its own length at the travel limit.
-    const btScalar length = ray.m_isInContact
-                                ? (ray.m_hardPointWS - ray.m_contactPointWS).dot(up) - w.settings.radius
-                                : w.settings.rest_length;
+    const btScalar length =
+        ray.m_isInContact ? (ray.m_hardPointWS - ray.m_contactPointWS).dot(up) - w.settings.radius
+                          : w.settings.rest_length;
     const btScalar before = w.last_length;
     w.last_length = length;
     if (owner_.bump_stop <= 0 || length >= w.settings.rest_length - w.settings.max_travel) continue;
@@ -96,7 +97,8 @@ void RaycastCar::bump_stops(btScalar step) {
 
 void VehicleRecord::place_wheels(const btVector3& com) {
   for (size_t i = 0; i < wheels.size(); ++i)
-    car->getWheelInfo(static_cast<int>(i)).m_chassisConnectionPointCS = to_bt(wheels[i].settings.connection) - com;
+    car->getWheelInfo(static_cast<int>(i)).m_chassisConnectionPointCS =
+        to_bt(wheels[i].settings.connection) - com;
 }
 
 // --- the world's side ---
@@ -162,8 +164,9 @@ VehicleId PhysicsWorld::create_vehicle(BodyId chassis, const VehicleSettings& s)
   v->car->setCoordinateSystem(0, 1, 2);  // right X, up Y, forward Z
   for (const WheelSettings& ws : s.wheels) {
     tuning.m_maxSuspensionTravelCm = ws.max_travel * 100.0f;
-    btWheelInfo& info = v->car->addWheel(to_bt(ws.connection) - c->com, btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                         ws.rest_length, ws.radius, tuning, ws.is_front);
+    btWheelInfo& info =
+        v->car->addWheel(to_bt(ws.connection) - c->com, btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                         ws.rest_length, ws.radius, tuning, ws.is_front);
     info.m_rollInfluence = s.roll_influence;
     v->wheels.push_back({ws, {}, {}, ws.rest_length});
   }
@@ -191,7 +194,9 @@ bool PhysicsWorld::remove_vehicle(VehicleId id) {
   return true;
 }
 
-bool PhysicsWorld::is_valid(VehicleId id) const { return impl_->get(id) != nullptr; }
+bool PhysicsWorld::is_valid(VehicleId id) const {
+  return impl_->get(id) != nullptr;
+}
 
 BodyId PhysicsWorld::chassis(VehicleId id) const {
   const VehicleRecord* v = impl_->get(id);
@@ -225,7 +230,8 @@ float PhysicsWorld::motor_torque(VehicleId id, int wheel) const {
 }
 
 void PhysicsWorld::set_brake_torque(VehicleId id, int wheel, float nm) {
-  if (WheelState* w = wheel_of(*impl_, id, wheel, true); w && std::isfinite(nm)) w->now.brake = std::max(0.0f, nm);
+  if (WheelState* w = wheel_of(*impl_, id, wheel, true); w && std::isfinite(nm))
+    w->now.brake = std::max(0.0f, nm);
 }
 
 float PhysicsWorld::brake_torque(VehicleId id, int wheel) const {
@@ -234,7 +240,8 @@ float PhysicsWorld::brake_torque(VehicleId id, int wheel) const {
 }
 
 void PhysicsWorld::set_steer_angle(VehicleId id, int wheel, float degrees) {
-  if (WheelState* w = wheel_of(*impl_, id, wheel, true); w && std::isfinite(degrees)) w->now.steer = degrees;
+  if (WheelState* w = wheel_of(*impl_, id, wheel, true); w && std::isfinite(degrees))
+    w->now.steer = degrees;
 }
 
 float PhysicsWorld::steer_angle(VehicleId id, int wheel) const {

@@ -14,7 +14,8 @@ class GroundRaycaster : public btVehicleRaycaster {
  public:
   GroundRaycaster(const btDynamicsWorld& world, const btCollisionObject* chassis)
       : world_(world), chassis_(chassis) {}
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& result) override;
 
  private:
   const btDynamicsWorld& world_;
@@ -30,8 +31,8 @@ struct WheelControl {
 
 struct WheelState {
   WheelSettings settings;
-  WheelControl now;      // as last set
-  WheelControl applied;  // as handed to the previous step
+  WheelControl now;          // as last set
+  WheelControl applied;      // as handed to the previous step
   float last_length = 0.0f;  // suspension length of the last substep, unclamped
 };
 
@@ -40,7 +41,8 @@ class VehicleRecord;
 // Bullet's raycast vehicle plus our torque conversion, the bump stop, and rest while asleep.
 class RaycastCar : public btRaycastVehicle {
  public:
-  RaycastCar(const btVehicleTuning& tuning, btRigidBody* chassis, btVehicleRaycaster* rays, VehicleRecord& owner)
+  RaycastCar(const btVehicleTuning& tuning, btRigidBody* chassis, btVehicleRaycaster* rays,
+             VehicleRecord& owner)
       : btRaycastVehicle(tuning, chassis, rays), owner_(owner) {}
   void updateVehicle(btScalar step) override;
 

@@ -18,9 +18,15 @@ constexpr int kSolverIterations = 10;
 constexpr float kTouchDistance = 0.005f;
 constexpr float kHullMargin = 0.01f;
 
-bool positive(glm::vec3 v) { return v.x > 0 && v.y > 0 && v.z > 0; }
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool is_zero(glm::vec3 v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+bool positive(glm::vec3 v) {
+  return v.x > 0 && v.y > 0 && v.z > 0;
+}
+bool finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool is_zero(glm::vec3 v) {
+  return v.x == 0 && v.y == 0 && v.z == 0;
+}
 
 // Collects the touching pairs after every substep, so a touch that is over before
 // the step ends still begins.
@@ -30,7 +36,8 @@ void after_substep(btDynamicsWorld* world, btScalar) {
 
 class ClosestRay : public btCollisionWorld::ClosestRayResultCallback {
  public:
-  ClosestRay(const btVector3& from, const btVector3& to, const btCollisionObject* ignore, bool triggers)
+  ClosestRay(const btVector3& from, const btVector3& to, const btCollisionObject* ignore,
+             bool triggers)
       : ClosestRayResultCallback(from, to), ignore_(ignore), triggers_(triggers) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
@@ -109,8 +116,11 @@ void PhysicsWorld::Impl::wake_neighbours(const btCollisionObject* obj) {
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    const btCollisionObject* other = m->getBody0() == obj ? m->getBody1() : m->getBody1() == obj ? m->getBody0() : nullptr;
-    if (other && !other->isStaticOrKinematicObject()) const_cast<btCollisionObject*>(other)->activate(true);
+    const btCollisionObject* other = m->getBody0() == obj   ? m->getBody1()
+                                     : m->getBody1() == obj ? m->getBody0()
+                                                            : nullptr;
+    if (other && !other->isStaticOrKinematicObject())
+      const_cast<btCollisionObject*>(other)->activate(true);
   }
 }
 
@@ -119,7 +129,8 @@ void PhysicsWorld::Impl::remove_from_world(BodyRecord& r) {
   world.removeRigidBody(r.body.get());
 }
 
-btTransform PhysicsWorld::Impl::body_transform(const BodyRecord& r, glm::vec3 pos, glm::quat rot) const {
+btTransform PhysicsWorld::Impl::body_transform(const BodyRecord& r, glm::vec3 pos,
+                                               glm::quat rot) const {
   btTransform t(to_bt(glm::normalize(rot)), to_bt(pos));
   t.setOrigin(t * r.com);
   return t;
@@ -133,7 +144,8 @@ void PhysicsWorld::Impl::rebuild_shape(BodyRecord& r) {
     btTransform off(btQuaternion::getIdentity(), -r.com);
     r.shifted->addChildShape(off, r.base_shape.get());
   }
-  r.body->setCollisionShape(r.shifted ? static_cast<btCollisionShape*>(r.shifted.get()) : r.base_shape.get());
+  r.body->setCollisionShape(r.shifted ? static_cast<btCollisionShape*>(r.shifted.get())
+                                      : r.base_shape.get());
 }
 
 void PhysicsWorld::Impl::collect_contacts() {
@@ -142,7 +154,8 @@ void PhysicsWorld::Impl::collect_contacts() {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     bool near = false;
-    for (int j = 0; j < points && !near; ++j) near = m->getContactPoint(j).getDistance() <= kTouchDistance;
+    for (int j = 0; j < points && !near; ++j)
+      near = m->getContactPoint(j).getDistance() <= kTouchDistance;
     if (!near) continue;
     auto* ra = static_cast<BodyRecord*>(m->getBody0()->getUserPointer());
     auto* rb = static_cast<BodyRecord*>(m->getBody1()->getUserPointer());
@@ -181,8 +194,8 @@ void PhysicsWorld::step(float dt) {
     const BodyRecord* a = w.get(unpack(k.a));
     const BodyRecord* b = w.get(unpack(k.b));
     if (!a || !b) continue;
-    w.begins.push_back({a->id, b->id, *a->tag, *b->tag, a->user_id, b->user_id,
-                        !a->response || !b->response});
+    w.begins.push_back(
+        {a->id, b->id, *a->tag, *b->tag, a->user_id, b->user_id, !a->response || !b->response});
   }
 }
 
@@ -198,13 +211,16 @@ void PhysicsWorld::set_gravity(glm::vec3 g) {
     }
 }
 
-glm::vec3 PhysicsWorld::gravity() const { return to_glm(impl_->gravity); }
+glm::vec3 PhysicsWorld::gravity() const {
+  return to_glm(impl_->gravity);
+}
 
 // --- bodies ---
 
 BodyId PhysicsWorld::create_body(const BodySettings& s) {
   Impl& w = *impl_;
-  if (!(s.mass >= 0) || !std::isfinite(s.mass) || !finite(s.position) || !finite(s.center_of_mass)) {
+  if (!(s.mass >= 0) || !std::isfinite(s.mass) || !finite(s.position) ||
+      !finite(s.center_of_mass)) {
     log_problem("physics: body \"" + s.tag + "\" has a bad mass or position");
     return {};
   }
@@ -230,7 +246,8 @@ BodyId PhysicsWorld::create_body(const BodySettings& s) {
           return {};
         }
         r->parts.push_back(std::make_unique<btBoxShape>(to_bt(p.half_extents)));
-        c->addChildShape(btTransform(to_bt(glm::normalize(p.rotation)), to_bt(p.offset)), r->parts.back().get());
+        c->addChildShape(btTransform(to_bt(glm::normalize(p.rotation)), to_bt(p.offset)),
+                         r->parts.back().get());
       }
       r->base_shape = std::move(c);
       break;
@@ -296,7 +313,8 @@ BodyId PhysicsWorld::create_body(const BodySettings& s) {
   b->setUserPointer(r.get());
   int flags = b->getCollisionFlags();
   if (s.is_trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-  if (s.kinematic) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (s.kinematic)
+    flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
   b->setCollisionFlags(flags);
   if (s.kinematic) b->setActivationState(DISABLE_DEACTIVATION);
 
@@ -330,8 +348,12 @@ bool PhysicsWorld::remove_body(BodyId id) {
   return true;
 }
 
-bool PhysicsWorld::is_valid(BodyId id) const { return impl_->get(id) != nullptr; }
-size_t PhysicsWorld::body_count() const { return impl_->live_bodies; }
+bool PhysicsWorld::is_valid(BodyId id) const {
+  return impl_->get(id) != nullptr;
+}
+size_t PhysicsWorld::body_count() const {
+  return impl_->live_bodies;
+}
 
 glm::vec3 PhysicsWorld::position(BodyId id) const {
   const BodyRecord* r = impl_->get(id);
@@ -379,7 +401,8 @@ glm::vec3 PhysicsWorld::velocity(BodyId id) const {
 void PhysicsWorld::set_velocity(BodyId id, glm::vec3 v) {
   BodyRecord* r = impl_->get(id);
   if (!r || !finite(v)) return;
-  if (to_bt(v) == r->body->getLinearVelocity()) return;  // the same value must not keep a body awake
+  if (to_bt(v) == r->body->getLinearVelocity())
+    return;  // the same value must not keep a body awake
   r->body->setLinearVelocity(to_bt(v));
   r->body->activate(true);
 }
@@ -605,7 +628,8 @@ bool PhysicsWorld::touching(BodyId a, BodyId b) const {
 
 // --- queries ---
 
-std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 from, glm::vec3 to, const RayFilter& filter) const {
+std::optional<RayHit> PhysicsWorld::raycast(glm::vec3 from, glm::vec3 to,
+                                            const RayFilter& filter) const {
   const Impl& w = *impl_;
   if (!finite(from) || !finite(to) || from == to) return std::nullopt;
   const BodyRecord* ignore = w.get(filter.ignore);

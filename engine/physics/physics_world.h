@@ -7,14 +7,13 @@
 // its right side is +X. A positive steer angle turns a vehicle to its right.
 // Units: metres, kilograms, seconds, newtons, newton-metres; angles in degrees.
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
 
 namespace eng {
 
@@ -48,7 +47,7 @@ enum class ShapeKind { box, mesh, compound };
 // tests lose precision on a box kilometres long (wheels drop through); a long road is a mesh.
 struct ShapeSettings {
   ShapeKind kind = ShapeKind::box;
-  glm::vec3 half_extents{0.5f};    // box
+  glm::vec3 half_extents{0.5f};     // box
   std::vector<glm::vec3> vertices;  // mesh: exact triangles when static or kinematic,
   std::vector<uint32_t> indices;    //   their convex hull when the body has mass
   std::vector<BoxPart> parts;       // compound
@@ -63,10 +62,10 @@ struct BodySettings {
   glm::vec3 center_of_mass{0.0f};  // in the body's frame
   float friction = 0.7f;
   float restitution = 0.0f;
-  float linear_damping = 0.0f;   // share of linear speed lost per second, 0..1
+  float linear_damping = 0.0f;    // share of linear speed lost per second, 0..1
   float angular_damping = 0.05f;  // share of angular speed lost per second, 0..1
-  bool is_trigger = false;  // reports contacts, never pushes or is pushed
-  bool kinematic = false;   // moved only by set_position / set_rotation
+  bool is_trigger = false;        // reports contacts, never pushes or is pushed
+  bool kinematic = false;         // moved only by set_position / set_rotation
   bool gravity = true;
   std::string tag;
   uint64_t user_id = 0;  // opaque to physics; handed back in contacts and hits
@@ -91,8 +90,8 @@ struct RayHit {
 };
 
 struct RayFilter {
-  BodyId ignore;                // e.g. the body the ray starts in
-  bool hit_triggers = false;    // bodies without collision response are skipped unless set
+  BodyId ignore;              // e.g. the body the ray starts in
+  bool hit_triggers = false;  // bodies without collision response are skipped unless set
 };
 
 // One raycast wheel, in the chassis body's frame.
@@ -101,8 +100,8 @@ struct WheelSettings {
   float radius = 0.4f;
   float rest_length = 0.3f;  // suspension length with no load
   float max_travel = 0.2f;   // compression at which the bump stop takes over
-  bool is_front = false;  // informational, as Bullet keeps it
-  bool steers = false;    // informational for the controller: every wheel takes a steer angle
+  bool is_front = false;     // informational, as Bullet keeps it
+  bool steers = false;       // informational for the controller: every wheel takes a steer angle
 };
 
 // A raycast vehicle. Stiffness and damping are per unit of chassis mass, as Bullet takes them.
@@ -152,7 +151,7 @@ class PhysicsWorld {
   glm::quat rotation(BodyId id) const;
   void set_position(BodyId id, glm::vec3 p);  // teleports and wakes
   void set_rotation(BodyId id, glm::quat r);  // teleports and wakes
-  glm::vec3 velocity(BodyId id) const;  // of the centre of mass
+  glm::vec3 velocity(BodyId id) const;        // of the centre of mass
   void set_velocity(BodyId id, glm::vec3 v);
   glm::vec3 angular_velocity(BodyId id) const;  // radians per second, world axes
   void set_angular_velocity(BodyId id, glm::vec3 w);

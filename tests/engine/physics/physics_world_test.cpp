@@ -73,7 +73,8 @@ TEST(PhysicsWorld, ShapesRestOnTheirLowestPart) {
   };
   ShapeSettings compound;
   compound.kind = ShapeKind::compound;
-  compound.parts = {{{0.5f, 0.5f, 0.5f}, {0, 0, 0}, {1, 0, 0, 0}}, {{0.25f, 0.25f, 0.25f}, {0, -0.75f, 0}, {1, 0, 0, 0}}};
+  compound.parts = {{{0.5f, 0.5f, 0.5f}, {0, 0, 0}, {1, 0, 0, 0}},
+                    {{0.25f, 0.25f, 0.25f}, {0, -0.75f, 0}, {1, 0, 0, 0}}};
   for (const Case& c : {Case{"compound", compound, 1.0f}, Case{"hull", cube_hull(), 0.5f}}) {
     PhysicsWorld w;
     ground(w);
@@ -158,7 +159,8 @@ TEST(PhysicsWorld, NearMissIsNotATouch) {
 TEST(PhysicsWorld, TriggerBeginsOncePerEntry) {
   struct Case {
     const char* name;
-    bool trigger_moves;  // kinematic trigger over static ground, else static trigger with a moving box
+    bool trigger_moves;  // kinematic trigger over static ground, else static trigger with a moving
+                         // box
   };
   for (const Case& c : {Case{"static pad", false}, Case{"moving zone", true}}) {
     PhysicsWorld w;

@@ -85,7 +85,8 @@ inline BodySettings crate_settings(glm::vec3 at) {
 
 // A truck facing +Z standing on the road at (x, z), with `crates` loose crates on its
 // bed in layers of 4 across by 10 along.
-inline Truck make_truck(PhysicsWorld& w, glm::vec3 at, int crates, const VehicleSettings& wheels = truck_wheels()) {
+inline Truck make_truck(PhysicsWorld& w, glm::vec3 at, int crates,
+                        const VehicleSettings& wheels = truck_wheels()) {
   Truck t;
   BodySettings c;
   c.shape.half_extents = kChassisHalf;
@@ -99,15 +100,18 @@ inline Truck make_truck(PhysicsWorld& w, glm::vec3 at, int crates, const Vehicle
   const float bed = c.position.y + kChassisHalf.y + kCrateHalf + 0.005f;
   for (int i = 0; i < crates; ++i) {
     const int layer = i / 40, across = i % 4, along = (i / 4) % 10;
-    glm::vec3 p{(static_cast<float>(across) - 1.5f) * step, bed + static_cast<float>(layer) * (step - gap + 0.005f),
+    glm::vec3 p{(static_cast<float>(across) - 1.5f) * step,
+                bed + static_cast<float>(layer) * (step - gap + 0.005f),
                 (static_cast<float>(along) - 4.5f) * step};
-    t.crates.push_back(w.create_body(crate_settings(at + glm::vec3(p.x, 0.0f, p.z) + glm::vec3(0, p.y, 0))));
+    t.crates.push_back(
+        w.create_body(crate_settings(at + glm::vec3(p.x, 0.0f, p.z) + glm::vec3(0, p.y, 0))));
   }
   return t;
 }
 
 // Full drive on the rear wheels (the wheels with index 2, 3), nothing else.
-inline void drive(PhysicsWorld& w, const Truck& t, float torque, float brake = 0.0f, float steer = 0.0f) {
+inline void drive(PhysicsWorld& w, const Truck& t, float torque, float brake = 0.0f,
+                  float steer = 0.0f) {
   for (int i = 0; i < 4; ++i) {
     w.set_motor_torque(t.car, i, i >= 2 ? torque : 0.0f);
     w.set_brake_torque(t.car, i, brake);
@@ -122,7 +126,9 @@ inline int crates_on_bed(const PhysicsWorld& w, const Truck& t) {
   int n = 0;
   for (BodyId id : t.crates) {
     const glm::vec3 local = glm::inverse(rot) * (w.position(id) - base);
-    if (local.y > kChassisHalf.y && std::abs(local.x) < kChassisHalf.x && std::abs(local.z) < kChassisHalf.z) ++n;
+    if (local.y > kChassisHalf.y && std::abs(local.x) < kChassisHalf.x &&
+        std::abs(local.z) < kChassisHalf.z)
+      ++n;
   }
   return n;
 }

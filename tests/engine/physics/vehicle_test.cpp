@@ -15,7 +15,8 @@ struct Track {
   PhysicsWorld w;
   BodyId road;
   rig::Truck truck;
-  explicit Track(int crates = 0) : road(rig::make_road(w)), truck(rig::make_truck(w, {0, 0, 0}, crates)) {
+  explicit Track(int crates = 0)
+      : road(rig::make_road(w)), truck(rig::make_truck(w, {0, 0, 0}, crates)) {
     settle();
   }
   void settle() {
@@ -36,8 +37,9 @@ struct Track {
   void load() {
     const float y = pos().y + rig::kChassisHalf.y + rig::kCrateHalf + 0.01f;
     for (int i = 0; i < 12; ++i)
-      truck.crates.push_back(w.create_body(rig::crate_settings(
-          {(static_cast<float>(i % 3) - 1.0f) * 0.6f, y, (static_cast<float>(i / 3) - 1.5f) * 0.6f})));
+      truck.crates.push_back(
+          w.create_body(rig::crate_settings({(static_cast<float>(i % 3) - 1.0f) * 0.6f, y,
+                                             (static_cast<float>(i / 3) - 1.5f) * 0.6f})));
     for (int i = 0; i < 50; ++i) step(0, 1500);
   }
   // Crates that touched the road in the steps run by `drive`, each counted once.
