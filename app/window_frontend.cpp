@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/input/input_service.h"
@@ -132,13 +133,37 @@ class WindowFrontend : public Frontend, public eng::Service {
     }
   }
 
+  // Where a world-space canvas's element lands on the screen: the canvas is placed by its
+  // object (centre at the object, world_scale metres per unit) and faces the camera.
+  bool place_in_world(eng::World& w, const eng::UiItem& it, eng::UiItem& out) {
+    eng::Object* co = w.get(it.canvas);
+    eng::Canvas* canvas = co ? co->get<eng::Canvas>() : nullptr;
+    eng::CameraView* cam = eng::CameraView::main();
+    if (!canvas || !cam || cam->orthographic) return false;
+    glm::vec2 vp = glm::vec2(window_->size());
+    glm::vec3 centre = eng::world_to_screen(cam->camera(), co->world_position(), vp);
+    if (centre.z <= cam->near_clip) return false;  // behind the camera
+    float ppu = vp.y / (2.0f * centre.z * std::tan(glm::radians(cam->field_of_view) * 0.5f));
+    float k = ppu * canvas->world_scale * co->world_scale().x;
+    glm::vec2 half = canvas->reference_size * 0.5f;
+    out = it;
+    out.rect.x = centre.x + (it.rect.x - half.x) * k;
+    out.rect.y = centre.y + (it.rect.y - half.y) * k;
+    out.rect.w = it.rect.w * k;
+    out.rect.h = it.rect.h * k;
+    out.scale = it.scale * k;
+    return true;
+  }
+
   void draw_ui(eng::World& w) {
     eng::UiSystem& ui = app_.ui();
     ui.layout(w);
     int order = 0;
     live_texts_.clear();
-    for (const eng::UiItem& it : ui.items()) {
-      if (it.world_space) continue;  // drawn in the scene by the HUD's own canvas
+    for (const eng::UiItem& laid : ui.items()) {
+      eng::UiItem placed;
+      if (laid.world_space && !place_in_world(w, laid, placed)) continue;
+      const eng::UiItem& it = laid.world_space ? placed : laid;
       ++order;
       if (it.image) {
         eng::UiRect r;

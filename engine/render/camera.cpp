@@ -30,7 +30,11 @@ glm::mat4 look_at_world(glm::vec3 eye, glm::vec3 target, glm::vec3 up) {
   return glm::inverse(glm::lookAt(eye, eye + f, up));
 }
 
-glm::mat4 view_matrix(const Camera& cam) { return glm::inverse(cam.world); }
+glm::mat4 view_matrix(const Camera& cam) {
+  glm::mat4 v = glm::inverse(cam.world);
+  if (cam.mirror_x) v = glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)) * v;
+  return v;
+}
 
 glm::mat4 projection_matrix(const Camera& cam, float aspect) {
   if (!(aspect > 0)) aspect = 1.0f;

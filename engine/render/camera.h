@@ -17,6 +17,8 @@ struct Camera {
   float near_clip = 0.3f;
   float far_clip = 1000.0f;
   glm::mat4 world{1.0f};     // the camera's placement (world from camera)
+  // Mirror the view left-right: for a world whose +X is on the right when looking along +Z.
+  bool mirror_x = false;
 };
 
 struct Ray {

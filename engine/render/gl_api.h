@@ -26,7 +26,7 @@ constexpr GLenum kFloat = 0x1406;
 constexpr GLenum kColorBufferBit = 0x4000, kDepthBufferBit = 0x0100;
 constexpr GLenum kDepthTest = 0x0B71, kCullFace = 0x0B44, kBlend = 0x0BE2, kScissorTest = 0x0C11;
 constexpr GLenum kLess = 0x0201, kLequal = 0x0203;
-constexpr GLenum kBack = 0x0405, kCcw = 0x0901;
+constexpr GLenum kBack = 0x0405, kCcw = 0x0901, kCw = 0x0900;
 constexpr GLenum kSrcAlpha = 0x0302, kOneMinusSrcAlpha = 0x0303;
 constexpr GLenum kVersion = 0x1F02, kRendererName = 0x1F01, kVendor = 0x1F00;
 constexpr GLenum kShadingLanguageVersion = 0x8B8C;

@@ -64,32 +64,24 @@ precision highp float;
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_colour;
-layout(location = 3) in float a_kind;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_colour;
-out float v_kind;
 void main() {
   gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
   v_uv = a_uv;
   v_colour = a_colour;
-  v_kind = a_kind;
 }
 )";
 
 const char* kUiFs = R"(
 precision mediump float;
-uniform sampler2D u_sprites;
-uniform sampler2D u_glyphs;
+uniform sampler2D u_atlas;
 in vec2 v_uv;
 in vec4 v_colour;
-in float v_kind;
 layout(location = 0) out vec4 o_colour;
-void main() {
-  vec4 s = texture(u_sprites, v_uv);
-  float g = texture(u_glyphs, v_uv).r;
-  o_colour = mix(s, vec4(g), step(0.5, v_kind)) * v_colour;
-}
+// One bilinear sample of one RGBA texture: the cheapest shape for software GL.
+void main() { o_colour = texture(u_atlas, v_uv) * v_colour; }
 )";
 
 // Per-instance data: model matrix, normal matrix columns (w of the first = lit weight), colour.
@@ -180,8 +172,8 @@ struct Renderer::Impl {
   };
   GLuint mesh_prog = 0, ui_prog = 0;
   GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_ambient = -1;
-  GLint u_screen = -1, u_sprites = -1, u_glyphs = -1;
-  GLuint sprite_tex = 0, glyph_tex = 0;
+  GLint u_screen = -1, u_atlas = -1;
+  GLuint ui_tex = 0;
   GLuint instance_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0, ui_ibo = 0;
   size_t ui_ibo_quads = 0;
@@ -261,13 +253,8 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& option
   m.u_light_colour = api.GetUniformLocation(m.mesh_prog, "u_light_colour");
   m.u_ambient = api.GetUniformLocation(m.mesh_prog, "u_ambient");
   m.u_screen = api.GetUniformLocation(m.ui_prog, "u_screen");
-  m.u_sprites = api.GetUniformLocation(m.ui_prog, "u_sprites");
-  m.u_glyphs = api.GetUniformLocation(m.ui_prog, "u_glyphs");
-
-  m.sprite_tex = make_texture(r->sprites_.size().x, r->sprites_.size().y, kRgba8, kRgba,
-                              r->sprites_.pixels().data(), true);
-  glm::ivec2 gs = r->fonts_.atlas_size();
-  m.glyph_tex = make_texture(gs.x, gs.y, kR8, kRed, r->fonts_.atlas_pixels().data(), false);
+  m.u_atlas = api.GetUniformLocation(m.ui_prog, "u_atlas");
+  m.ui_tex = r->upload_ui_atlas();
 
   api.GenBuffers(1, &m.instance_vbo);
   api.GenVertexArrays(1, &m.ui_vao);
@@ -281,8 +268,6 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& option
   api.VertexAttribPointer(1, 2, kFloat, kFalse, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
   api.EnableVertexAttribArray(2);
   api.VertexAttribPointer(2, 4, kUnsignedByte, kTrue, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, colour)));
-  api.EnableVertexAttribArray(3);
-  api.VertexAttribPointer(3, 1, kUnsignedByte, kFalse, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, kind)));
   m.ensure_ui_indices(4096);
   api.BindVertexArray(0);
 
@@ -306,10 +291,29 @@ Renderer::~Renderer() {
   if (m.ui_vbo) api.DeleteBuffers(1, &m.ui_vbo);
   if (m.ui_ibo) api.DeleteBuffers(1, &m.ui_ibo);
   if (m.ui_vao) api.DeleteVertexArrays(1, &m.ui_vao);
-  if (m.sprite_tex) api.DeleteTextures(1, &m.sprite_tex);
-  if (m.glyph_tex) api.DeleteTextures(1, &m.glyph_tex);
+  if (m.ui_tex) api.DeleteTextures(1, &m.ui_tex);
   if (m.mesh_prog) api.DeleteProgram(m.mesh_prog);
   if (m.ui_prog) api.DeleteProgram(m.ui_prog);
+}
+
+unsigned Renderer::upload_ui_atlas() {
+  // Sprites on top, glyphs below, in one RGBA texture: the interface is then one draw
+  // with one texture. Glyph coverage becomes premultiplied white.
+  const glm::ivec2 ss = sprites_.size(), gs = fonts_.atlas_size();
+  const int glyph_rows = fonts_.atlas_used_height();
+  const int w = std::max(ss.x, gs.x), h = ss.y + glyph_rows;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
+  for (int y = 0; y < ss.y; ++y)
+    std::copy_n(&sprites_.pixels()[static_cast<size_t>(y) * ss.x * 4], ss.x * 4, &px[static_cast<size_t>(y) * w * 4]);
+  const std::vector<uint8_t>& g = fonts_.atlas_pixels();
+  for (int y = 0; y < glyph_rows; ++y) {
+    uint8_t* dst = &px[static_cast<size_t>(ss.y + y) * w * 4];
+    const uint8_t* src = &g[static_cast<size_t>(y) * gs.x];
+    for (int x = 0; x < gs.x; ++x) std::fill_n(dst + x * 4, 4, src[x]);
+  }
+  glm::vec2 size(w, h);
+  ui_.set_uv_placement({glm::vec2(ss) / size, 0, 0}, {glm::vec2(gs) / size, 0, static_cast<float>(ss.y) / size.y});
+  return make_texture(w, h, kRgba8, kRgba, px.data(), false);
 }
 
 // --- meshes ----------------------------------------------------------------------
@@ -519,7 +523,8 @@ void Renderer::flush_meshes() {
   api.DepthFunc(kLequal);
   api.Enable(kCullFace);
   api.CullFace(kBack);
-  api.FrontFace(kCcw);
+  // A mirrored view turns every triangle's winding around.
+  api.FrontFace(glm::determinant(m.view) < 0 ? kCw : kCcw);
   api.Disable(kBlend);
   api.DepthMask(kTrue);
   auto runs = [&](size_t begin, size_t end) {
@@ -568,13 +573,9 @@ void Renderer::end_frame() {
     api.Enable(kBlend);
     api.BlendFunc(kOne, kOneMinusSrcAlpha);
     api.ActiveTexture(kTexture0);
-    api.BindTexture(kTexture2D, m.sprite_tex);
-    api.ActiveTexture(kTexture0 + 1);
-    api.BindTexture(kTexture2D, m.glyph_tex);
-    api.Uniform1i(m.u_sprites, 0);
-    api.Uniform1i(m.u_glyphs, 1);
+    api.BindTexture(kTexture2D, m.ui_tex);
+    api.Uniform1i(m.u_atlas, 0);
     api.DrawElements(kTriangles, static_cast<GLsizei>(ui_.quad_count() * 6), kUnsignedInt, nullptr);
-    api.ActiveTexture(kTexture0);
     api.BindVertexArray(0);
     ++building_.draw_calls;
   }

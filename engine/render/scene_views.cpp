@@ -17,6 +17,8 @@ Camera CameraView::camera() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), object().world_position()) *
                 glm::mat4_cast(object().world_rotation());
   c.world = glm::rotate(m, glm::radians(180.0f), glm::vec3(0, 1, 0));
+  // The game's world has +X on the right when looking along +Z.
+  c.mirror_x = true;
   return c;
 }
 

@@ -46,13 +46,13 @@ void UiSystem::layout(World& w) {
     Canvas* c = o->get<Canvas>();
     if (c->world_space) {
       glm::vec2 size = c->reference_size;
-      walk(w, *o, {0, 0}, size, {0, 0}, 1.0f, 1.0f, false, order, true, size.y);
+      walk(w, *o, {0, 0}, size, o->id(), 1.0f, 1.0f, false, order, true, size.y);
     } else {
       // Scale the reference to the window, matching width and height half and half.
       float sw = static_cast<float>(w_) / c->reference_size.x;
       float sh = static_cast<float>(h_) / c->reference_size.y;
       float scale = std::sqrt(sw * sh);
-      walk(w, *o, {0, 0}, {static_cast<float>(w_), static_cast<float>(h_)}, {0, 0}, scale, 1.0f,
+      walk(w, *o, {0, 0}, {static_cast<float>(w_), static_cast<float>(h_)}, o->id(), scale, 1.0f,
            false, order, false, static_cast<float>(h_));
     }
   }
@@ -60,7 +60,7 @@ void UiSystem::layout(World& w) {
 
 // Rects are computed bottom-left up, then stored top-left down.
 void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size,
-                    glm::vec2 /*origin*/, float scale, float alpha, bool greyed, int order,
+                    ObjectId canvas, float scale, float alpha, bool greyed, int order,
                     bool world_space, float canvas_h) {
   if (!o.active_in_hierarchy()) return;
   glm::vec2 mn = parent_min, size = parent_size;
@@ -84,20 +84,20 @@ void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_
   ScreenRect r{mn.x, canvas_h - (mn.y + size.y), size.x, size.y};
   if (Image* img = o.get<Image>(); img && img->enabled()) {
     index_.emplace(o.id(), items_.size());
-    items_.push_back({o.id(), r, child_scale, alpha, img, nullptr, greyed, world_space, order});
+    items_.push_back({o.id(), r, child_scale, alpha, img, nullptr, greyed, world_space, order, canvas});
   }
   if (Text* t = o.get<Text>(); t && t->enabled()) {
     index_.emplace(o.id(), items_.size());
-    items_.push_back({o.id(), r, child_scale, alpha, nullptr, t, greyed, world_space, order});
+    items_.push_back({o.id(), r, child_scale, alpha, nullptr, t, greyed, world_space, order, canvas});
   }
   if (!index_.count(o.id())) {
     // Remember empty containers too, so the driver can find their rect.
     index_.emplace(o.id(), items_.size());
-    items_.push_back({o.id(), r, child_scale, alpha, nullptr, nullptr, greyed, world_space, order});
+    items_.push_back({o.id(), r, child_scale, alpha, nullptr, nullptr, greyed, world_space, order, canvas});
   }
   for (size_t i = 0; i < o.child_count(); ++i)
     if (Object* c = o.child(i))
-      walk(w, *c, mn, size, {0, 0}, child_scale, alpha, greyed, order, world_space, canvas_h);
+      walk(w, *c, mn, size, canvas, child_scale, alpha, greyed, order, world_space, canvas_h);
 }
 
 const UiItem* UiSystem::item_of(ObjectId id) const {

@@ -21,6 +21,7 @@ struct UiItem {
   bool greyed = false;  // inside a button that is not pressable
   bool world_space = false;
   int canvas_order = 0;
+  ObjectId canvas;      // the canvas the element belongs to
 };
 
 class UiSystem : public Service {
@@ -59,7 +60,7 @@ class UiSystem : public Service {
     bool down;
     bool cancel = false;
   };
-  void walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size, glm::vec2 origin,
+  void walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size, ObjectId canvas,
             float scale, float alpha, bool greyed, int order, bool world_space, float canvas_h);
   void dispatch(World& w, const PointerEvent& e);
   void update_visibility(World& w);
