@@ -116,15 +116,19 @@ void PhysicsWorld::Impl::destroy_vehicle(uint32_t index) {
 }
 
 // Controls changed since the last step wake the chassis (Bullet never wakes it for a
-// changed engine force); unchanged ones let a parked truck sleep.
+// changed engine force); unchanged ones let a parked truck sleep. A steer angle easing
+// back to centre creeps by ever smaller amounts, so changes below a hair do not count.
 void PhysicsWorld::Impl::vehicles_before_step() {
+  constexpr float hair = 1e-3f;  // N·m or degrees
   for (auto& v : vehicles) {
     if (!v) continue;
     bool changed = false;
     for (size_t i = 0; i < v->wheels.size(); ++i) {
       WheelState& w = v->wheels[i];
       if (w.now == w.applied) continue;
-      changed = true;
+      changed = changed || std::fabs(w.now.motor - w.applied.motor) > hair ||
+                std::fabs(w.now.brake - w.applied.brake) > hair ||
+                std::fabs(w.now.steer - w.applied.steer) > hair;
       w.applied = w.now;
       v->car->setSteeringValue(kSteerSign * glm::radians(w.applied.steer), static_cast<int>(i));
     }

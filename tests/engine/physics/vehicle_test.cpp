@@ -130,10 +130,13 @@ TEST(Vehicle, PositiveSteerTurnsRight) {
 
 TEST(Vehicle, ParkedTruckSleepsAndWakesOnThrottle) {
   Track t(8);
-  // The game's controller clears and resets the brake every step; that alone must not wake it.
+  // The game's controller clears and resets the brake every step, and eases the steering
+  // back to centre by a share per step; neither must keep the truck awake.
+  float steer = 30;
   for (int i = 0; i < 200; ++i) {
     for (int k = 0; k < 4; ++k) t.w.set_brake_torque(t.truck.car, k, 0);
-    t.step(0.0001f, 1500);
+    steer *= 0.8f;
+    t.step(0.0001f, 1500, steer);
   }
   EXPECT_TRUE(t.w.is_sleeping(t.truck.chassis));
   const float z = t.pos().z;
