@@ -237,6 +237,9 @@ std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why) {
   if (!window) return nullptr;
   auto renderer = eng::Renderer::create(*window, {}, &why);
   if (!renderer) return nullptr;
+  // Game controllers arrive as device-added events once their subsystem runs.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    eng::log(std::string("game controllers are not available: ") + SDL_GetError());
   eng::log(window->description());
   return std::make_unique<WindowFrontend>(app, std::move(window), std::move(renderer));
 }
