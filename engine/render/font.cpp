@@ -101,6 +101,7 @@ struct FontLibrary::Impl {
   Face faces[2];
   bool loaded = false;
   bool atlas = false;
+  int used_height = 0;
   std::vector<uint8_t> pixels;
   int fallback_slot = slot_of(U'?');
 
@@ -329,6 +330,10 @@ bool FontLibrary::load(const Options& o, std::string* why) {
   stbtt_PackEnd(&ctx);
   if (!all_fit) log_problem("Fonts: the glyph atlas is too small; some letters will be missing");
   for (auto& f : impl_->faces) f.packed_ok = all_fit;
+  for (auto& f : impl_->faces)
+    for (auto& per_size : f.packed)
+      for (const stbtt_packedchar& pc : per_size) impl_->used_height = std::max<int>(impl_->used_height, pc.y1 + 2);
+  impl_->used_height = std::min(impl_->used_height, kAtlasHeight);
   impl_->atlas = true;
   return true;
 }
@@ -364,6 +369,8 @@ float FontLibrary::line_height(FontFace face, float size) const {
 }
 
 const std::vector<uint8_t>& FontLibrary::atlas_pixels() const { return impl_->pixels; }
+
+int FontLibrary::atlas_used_height() const { return impl_->atlas ? impl_->used_height : 0; }
 
 glm::ivec2 FontLibrary::atlas_size() const {
   return impl_->atlas ? glm::ivec2(kAtlasWidth, kAtlasHeight) : glm::ivec2(0, 0);

@@ -83,6 +83,8 @@ class FontLibrary {
   // The glyph atlas: one byte of coverage per pixel, rows top-down.
   const std::vector<uint8_t>& atlas_pixels() const;
   glm::ivec2 atlas_size() const;
+  // Rows of the atlas that hold glyphs (the rest is empty and need not be uploaded).
+  int atlas_used_height() const;
 
   static std::string default_path(FontFace face);
 

@@ -110,6 +110,7 @@ class Renderer {
   struct Impl;
   explicit Renderer(Window& window);
   void flush_meshes();
+  unsigned upload_ui_atlas();
   Window* window_;
   FontLibrary fonts_;
   SpriteAtlas sprites_;

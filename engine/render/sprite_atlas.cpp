@@ -617,7 +617,10 @@ void SpriteAtlas::build() {
   std::vector<Icon> icons = icon_table();
   const int total = static_cast<int>(icons.size()) + 3;  // + panel, circle, white
   const int rows = (total + kColumns - 1) / kColumns;
-  size_ = {kColumns * kCell, rows * kCell};
+  const int full_h = rows * kCell;
+  // Full-size icons on top, a half-size copy below: small icons sample the copy, so
+  // they stay smooth without mipmaps (which software GL samples slowly).
+  size_ = {kColumns * kCell, full_h + full_h / 2};
   pixels_.assign(static_cast<size_t>(size_.x) * size_.y * 4, 0);
   names_.clear();
   rects_.assign(1, SpriteRect{});
@@ -666,6 +669,22 @@ void SpriteAtlas::build() {
     white_uv_ = (glm::vec2(cx, cy) + kCell * 0.5f) / glm::vec2(size_);
   }
   rects_[0].uv0 = rects_[0].uv1 = white_uv_;
+  // Half-size copy: each 2x2 block of premultiplied pixels averaged.
+  const int hw = size_.x / 2, hh = full_h / 2;
+  for (int y = 0; y < hh; ++y)
+    for (int x = 0; x < hw; ++x)
+      for (int k = 0; k < 4; ++k) {
+        auto at = [&](int sx, int sy) { return static_cast<int>(pixels_[(static_cast<size_t>(sy) * size_.x + sx) * 4 + k]); };
+        int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+        pixels_[(static_cast<size_t>(full_h + y) * size_.x + x) * 4 + k] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+  for (size_t i = 1; i < rects_.size(); ++i) {
+    SpriteRect& r = rects_[i];
+    glm::vec2 p0 = glm::vec2(r.pos) * 0.5f + glm::vec2(0, full_h), p1 = glm::vec2(r.pos + r.size) * 0.5f + glm::vec2(0, full_h);
+    r.half_uv0 = p0 / glm::vec2(size_);
+    r.half_uv1 = p1 / glm::vec2(size_);
+  }
+  rects_[0].half_uv0 = rects_[0].half_uv1 = white_uv_;
 }
 
 SpriteId SpriteAtlas::sprite_id(std::string_view name) const {

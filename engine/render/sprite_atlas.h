@@ -24,11 +24,12 @@ struct SpriteRect {
   glm::ivec2 pos{0, 0};            // atlas pixels
   glm::ivec2 size{0, 0};
   float border = 0;                // nine-slice corner size in atlas pixels (0: stretch)
+  glm::vec2 half_uv0{0, 0}, half_uv1{0, 0};  // the same icon at half size, for small draws
 };
 
 class SpriteAtlas {
  public:
-  // Paints every icon (about 55, ~20 ms); safe to call again.
+  // Paints every icon (about 55) and a half-size copy of each below them; safe to call again.
   void build();
   bool built() const { return !pixels_.empty(); }
 

@@ -110,6 +110,11 @@ glm::vec4 intersect(glm::vec4 a, glm::vec4 b) {
 UiBatch::UiBatch(const SpriteAtlas& sprites, const TextCache& texts)
     : sprites_(&sprites), texts_(&texts) {}
 
+void UiBatch::set_uv_placement(glm::vec4 sprite_scale_offset, glm::vec4 glyph_scale_offset) {
+  sprite_place_ = sprite_scale_offset;
+  glyph_place_ = glyph_scale_offset;
+}
+
 void UiBatch::begin() {
   commands_.clear();
   vertices_.clear();
@@ -165,8 +170,10 @@ void UiBatch::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, con
                                    {{q1.x, q0.y}, {u1.x, u0.y}},
                                    {{q1.x, q1.y}, {u1.x, u1.y}},
                                    {{q0.x, q1.y}, {u0.x, u1.y}}};
+  const glm::vec4& place = kind == 0 ? sprite_place_ : glyph_place_;
   for (const auto& c : corners) {
-    UiVertex v{c[0], c[1], {colour[0], colour[1], colour[2], colour[3]}, kind, {0, 0, 0}};
+    glm::vec2 uv = c[1] * glm::vec2(place.x, place.y) + glm::vec2(place.z, place.w);
+    UiVertex v{c[0], uv, {colour[0], colour[1], colour[2], colour[3]}, kind, {0, 0, 0}};
     vertices_.push_back(v);
   }
 }
@@ -183,9 +190,11 @@ void UiBatch::emit_rect(const UiRect& r) {
     quad(r.pos, r.pos + r.size, w, w, col, 0, bounds);
     return;
   }
-  glm::vec2 suv0 = glm::mix(s.uv0, s.uv1, r.uv0), suv1 = glm::mix(s.uv0, s.uv1, r.uv1);
   if (r.slice <= 0 || s.border <= 0) {
-    quad(r.pos, r.pos + r.size, suv0, suv1, col, 0, bounds);
+    // Drawn at well under its size, an icon samples its half-size copy.
+    bool small = r.size.x < s.size.x * 0.75f && r.size.y < s.size.y * 0.75f;
+    glm::vec2 a = small ? s.half_uv0 : s.uv0, b = small ? s.half_uv1 : s.uv1;
+    quad(r.pos, r.pos + r.size, glm::mix(a, b, r.uv0), glm::mix(a, b, r.uv1), col, 0, bounds);
     return;
   }
   // Nine-slice: corners keep their size, edges and middle stretch.

@@ -74,7 +74,8 @@ class TextCache {
   uint64_t rebuilds_ = 0;
 };
 
-// One interface vertex: kind 0 samples the sprite atlas, kind 1 the glyph atlas.
+// One interface vertex: kind 0 comes from the sprite atlas, kind 1 from the glyph atlas
+// (the renderer places both in one texture).
 struct UiVertex {
   glm::vec2 pos;
   glm::vec2 uv;
@@ -87,6 +88,9 @@ static_assert(sizeof(UiVertex) == 24);
 class UiBatch {
  public:
   UiBatch(const SpriteAtlas& sprites, const TextCache& texts);
+  // Where the two atlases sit in the texture that is drawn with: uv' = uv * scale + offset
+  // (the renderer packs sprites and glyphs into one texture; the default is unchanged).
+  void set_uv_placement(glm::vec4 sprite_scale_offset, glm::vec4 glyph_scale_offset);
   // Starts a frame's list (keeps buffers).
   void begin();
   void rect(const UiRect& r);
@@ -111,6 +115,8 @@ class UiBatch {
             uint8_t kind, glm::vec4 clip);
   const SpriteAtlas* sprites_;
   const TextCache* texts_;
+  glm::vec4 sprite_place_{1, 1, 0, 0};
+  glm::vec4 glyph_place_{1, 1, 0, 0};
   std::vector<Command> commands_;
   std::vector<uint64_t> keys_;
   std::vector<UiVertex> vertices_;
