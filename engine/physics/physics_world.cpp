@@ -376,8 +376,8 @@ void teleport(PhysicsWorld::Impl& w, BodyRecord& r, const btTransform& t) {
   w.world.updateSingleAabb(r.body.get());
   if (r.mass > 0 && !r.kinematic)
     r.body->activate(true);
-  else
-    w.wake_neighbours(r.body.get());  // a static body itself woken would stay awake for good
+  else if (!r.kinematic)  // Bullet wakes what a kinematic body touches; a static one it does not
+    w.wake_neighbours(r.body.get());
 }
 }  // namespace
 

@@ -149,8 +149,8 @@ class PhysicsWorld {
   // Getters of an invalid id return zeros / defaults; setters of an invalid id do nothing.
   glm::vec3 position(BodyId id) const;  // the body's own origin, not its centre of mass
   glm::quat rotation(BodyId id) const;
-  void set_position(BodyId id, glm::vec3 p);  // teleports and wakes
-  void set_rotation(BodyId id, glm::quat r);  // teleports and wakes
+  void set_position(BodyId id, glm::vec3 p);  // teleports; wakes the body or what it touches
+  void set_rotation(BodyId id, glm::quat r);  // teleports; wakes the body or what it touches
   glm::vec3 velocity(BodyId id) const;        // of the centre of mass
   void set_velocity(BodyId id, glm::vec3 v);
   glm::vec3 angular_velocity(BodyId id) const;  // radians per second, world axes
@@ -197,7 +197,7 @@ class PhysicsWorld {
   // removed since. Valid until the next step; check is_valid for removals made while
   // walking the list.
   const std::vector<ContactBegin>& contact_begins();
-  // Whether two bodies touched at the end of the last step.
+  // Whether two bodies touched during the last step.
   bool touching(BodyId a, BodyId b) const;
 
   // --- queries ---
@@ -212,7 +212,8 @@ class PhysicsWorld {
   BodyId chassis(VehicleId id) const;
   int wheel_count(VehicleId id) const;
   // Wheel getters of a bad id or index return zeros; setters do nothing (bad index logs).
-  // Drive torque at the wheel (negative drives backwards); wakes the chassis.
+  // Wheel controls take effect at the next step; a changed value wakes the chassis then.
+  // Drive torque at the wheel (negative drives backwards).
   void set_motor_torque(VehicleId id, int wheel, float newton_metres);
   float motor_torque(VehicleId id, int wheel) const;
   // Brake torque at the wheel, 0 or more; it wins over a smaller motor torque.

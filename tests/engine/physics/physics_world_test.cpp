@@ -241,19 +241,19 @@ TEST(PhysicsWorld, RemovedBodyIdsAreInvalid) {
   EXPECT_FALSE(w.is_valid(BodyId{}));
 }
 
-// Removing (or switching off) what a sleeping crate rests on lets it fall.
+// Removing, switching off or moving away what a sleeping crate rests on lets it fall.
 TEST(PhysicsWorld, SleepingStackFallsWhenItsBaseGoes) {
-  for (int how = 0; how < 2; ++how) {
+  enum How { removed, switched_off, static_moved };
+  for (How how : {removed, switched_off, static_moved}) {
     PhysicsWorld w;
     ground(w);
-    BodyId base = w.create_body(box({0, 0.5f, 0}));
+    BodyId base = w.create_body(box({0, 0.5f, 0}, how == static_moved ? 0.0f : 1.0f));
     BodyId top = w.create_body(box({0, 1.5f, 0}));
     run(w, 200);
     ASSERT_TRUE(w.is_sleeping(top));
-    if (how == 0)
-      w.remove_body(base);
-    else
-      w.set_collision_enabled(base, false);
+    if (how == removed) w.remove_body(base);
+    if (how == switched_off) w.set_collision_enabled(base, false);
+    if (how == static_moved) w.set_position(base, {5, 0.5f, 0});
     run(w, 100);
     EXPECT_NEAR(w.position(top).y, 0.5f, 0.01f) << how;
   }
