@@ -12,17 +12,25 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 
-// Counts heap allocations made by C++ code while a test asks for it.
+// Counts heap allocations made by C++ code while a test asks for it. Sanitizers bring
+// their own allocator, so there the count is not taken.
 static std::atomic<bool> g_count_allocations{false};
 static std::atomic<long> g_allocations{0};
-
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountingAllocations = false;
+#else
+constexpr bool kCountingAllocations = true;
 void* operator new(std::size_t n) {
   if (g_count_allocations) ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) { return operator new(n); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -262,6 +270,7 @@ TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
 }
 
 TEST_F(RenderWindow, SteadyFramesDoNotAllocate) {
+  if (!kCountingAllocations) GTEST_SKIP() << "allocation counting is off under sanitizers";
   Renderer& r = *renderer_;
   eng::Camera cam;
   cam.world = eng::look_at_world({0, 10, 20}, {0, 0, 0});
