@@ -613,7 +613,7 @@ const std::vector<std::string>& material_sprite_names() {
   return names;
 }
 
-void SpriteAtlas::build() {
+void SpriteAtlas::build(bool paint) {
   std::vector<Icon> icons = icon_table();
   const int total = static_cast<int>(icons.size()) + 3;  // + panel, circle, white
   const int rows = (total + kColumns - 1) / kColumns;
@@ -621,7 +621,7 @@ void SpriteAtlas::build() {
   // Full-size icons on top, a half-size copy below: small icons sample the copy, so
   // they stay smooth without mipmaps (which software GL samples slowly).
   size_ = {kColumns * kCell, full_h + full_h / 2};
-  pixels_.assign(static_cast<size_t>(size_.x) * size_.y * 4, 0);
+  pixels_.assign(paint ? static_cast<size_t>(size_.x) * size_.y * 4 : 0, 0);
   names_.clear();
   rects_.assign(1, SpriteRect{});
   GlyphSource glyphs;
@@ -629,7 +629,7 @@ void SpriteAtlas::build() {
   int cell = 0;
   auto place = [&](const std::string& name, const VectorCanvas& canvas, float border) {
     int cx = (cell % kColumns) * kCell, cy = (cell / kColumns) * kCell;
-    canvas.blit_to(pixels_, size_.x, cx + kMargin, cy + kMargin);
+    if (paint) canvas.blit_to(pixels_, size_.x, cx + kMargin, cy + kMargin);
     SpriteRect r;
     r.pos = {cx + kMargin, cy + kMargin};
     r.size = {kInner, kInner};
@@ -641,9 +641,9 @@ void SpriteAtlas::build() {
     ++cell;
   };
   for (const Icon& icon : icons) {
-    VectorCanvas canvas(kInner, kInner);
+    VectorCanvas canvas(paint ? kInner : 1, paint ? kInner : 1);
     canvas.set_view({0, 0}, kInner / 100.0f);
-    icon.paint(canvas, glyphs);
+    if (paint) icon.paint(canvas, glyphs);
     place(icon.name, canvas, 0);
   }
   {
@@ -671,7 +671,7 @@ void SpriteAtlas::build() {
   rects_[0].uv0 = rects_[0].uv1 = white_uv_;
   // Half-size copy: each 2x2 block of premultiplied pixels averaged.
   const int hw = size_.x / 2, hh = full_h / 2;
-  for (int y = 0; y < hh; ++y)
+  for (int y = 0; paint && y < hh; ++y)
     for (int x = 0; x < hw; ++x)
       for (int k = 0; k < 4; ++k) {
         auto at = [&](int sx, int sy) { return static_cast<int>(pixels_[(static_cast<size_t>(sy) * size_.x + sx) * 4 + k]); };
@@ -707,7 +707,7 @@ std::string_view SpriteAtlas::name(SpriteId id) const {
 
 void SpriteAtlas::copy_sprite(SpriteId id, std::vector<uint8_t>& rgba) const {
   rgba.clear();
-  if (id.index == 0 || id.index >= rects_.size()) return;
+  if (id.index == 0 || id.index >= rects_.size() || pixels_.empty()) return;
   const SpriteRect& r = rects_[id.index];
   rgba.resize(static_cast<size_t>(r.size.x) * r.size.y * 4);
   for (int y = 0; y < r.size.y; ++y)

@@ -29,9 +29,11 @@ struct SpriteRect {
 
 class SpriteAtlas {
  public:
-  // Paints every icon (about 55) and a half-size copy of each below them; safe to call again.
-  void build();
-  bool built() const { return !pixels_.empty(); }
+  // Paints every icon (about 55) and a half-size copy of each below them; safe to call
+  // again. Without `paint`, only names and rects are set (a headless game's lookups).
+  void build(bool paint = true);
+  bool built() const { return !names_.empty(); }
+  bool painted() const { return !pixels_.empty(); }
 
   // The id of a named icon; none when the name is unknown.
   SpriteId sprite_id(std::string_view name) const;

@@ -56,6 +56,7 @@ TEST(SpriteAtlas, EveryNamedIconExistsWithItsOwnRect) {
     EXPECT_GT(r.size.x, 60) << name;  // icons must hold up at 64 px on screen
     EXPECT_LE(r.pos.x + r.size.x, a.size().x);
     EXPECT_LE(r.pos.y + r.size.y, a.size().y);
+    EXPECT_LE(r.half_uv1.y, 1.0f);
     EXPECT_NEAR(r.uv1.x - r.uv0.x, static_cast<float>(r.size.x) / a.size().x, 1e-6f);
   }
   EXPECT_FALSE(a.sprite_id("no_such_icon"));
@@ -101,6 +102,37 @@ TEST(SpriteAtlas, NoSpriteMapsToPureWhite) {
   const uint8_t* p = &a.pixels()[(static_cast<size_t>(y) * a.size().x + x) * 4];
   for (int k = 0; k < 4; ++k) EXPECT_EQ(p[k], 255);
   EXPECT_GT(a.rect(a.sprite_id("panel")).border, 0);
+}
+
+TEST(SpriteAtlas, NamesOnlyBuildGivesTheSameIdsAndRectsWithoutPixels) {
+  eng::SpriteAtlas names;
+  names.build(false);
+  EXPECT_TRUE(names.built());
+  EXPECT_FALSE(names.painted());
+  EXPECT_TRUE(names.pixels().empty());
+  ASSERT_EQ(names.names(), atlas().names());
+  for (const std::string& n : required_names()) {
+    EXPECT_EQ(names.sprite_id(n), atlas().sprite_id(n));
+    EXPECT_EQ(names.rect(names.sprite_id(n)).uv0, atlas().rect(atlas().sprite_id(n)).uv0);
+  }
+  std::vector<uint8_t> px;
+  names.copy_sprite(names.sprite_id("coin"), px);  // nothing to copy, and no crash
+  EXPECT_TRUE(px.empty());
+}
+
+TEST(SpriteAtlas, HalfSizeCopyLooksLikeTheIcon) {
+  // Small draws sample the half-size copy: it must hold the same picture, not a neighbour.
+  const auto& a = atlas();
+  for (const char* name : {"coin", "truck_7", "gear", "wood"}) {
+    const eng::SpriteRect& r = a.rect(a.sprite_id(name));
+    glm::ivec2 full = glm::ivec2(r.uv0 * glm::vec2(a.size()) + glm::vec2(r.size) * 0.5f);
+    glm::ivec2 half = glm::ivec2((r.half_uv0 + r.half_uv1) * 0.5f * glm::vec2(a.size()));
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(a.pixels()[(static_cast<size_t>(full.y) * a.size().x + full.x) * 4 + k],
+                  a.pixels()[(static_cast<size_t>(half.y) * a.size().x + half.x) * 4 + k], 40)
+          << name;
+    EXPECT_NEAR((r.half_uv1.x - r.half_uv0.x) * 2, r.uv1.x - r.uv0.x, 1e-6f);
+  }
 }
 
 TEST(SpriteAtlas, WritesTheAtlasForInspection) {
