@@ -9,6 +9,7 @@
 #include "engine/input/input_service.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
+#include "engine/platform/rewarded_video.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/widgets.h"
 
@@ -363,6 +364,15 @@ bool Driver::run_line(const std::string& raw) {
       eng::input().inject_key_up(a[1]);
     }
     if (cmd == "key_up") eng::input().inject_key_up(a[1]);
+    return true;
+  }
+  if (cmd == "ad") {
+    using A = eng::RewardedVideoService::Answer;
+    if (a.size() != 2 || (a[1] != "complete" && a[1] != "close" && a[1] != "fail"))
+      return fail(line, "usage: ad complete|close|fail");
+    eng::RewardedVideoService::instance().set_answer(a[1] == "complete" ? A::Complete
+                                                     : a[1] == "close"  ? A::Close
+                                                                        : A::Fail);
     return true;
   }
   if (cmd == "screenshot") {

@@ -10,6 +10,7 @@
 #include "engine/platform/random.h"
 #include "engine/scene/loader.h"
 #include "engine/store/pref_store.h"
+#include "engine/ui/sponsored_screen.h"
 
 namespace hv {
 
@@ -97,6 +98,8 @@ GameApp::GameApp(Options opts) : opts_(std::move(opts)) {
   store_service_ = std::make_unique<StoreService>();
   world_->add_service(input_.get());  // input first: it feeds the UI's pointer events
   world_->add_service(ui_.get());
+  sponsored_ = std::make_unique<eng::SponsoredScreen>();
+  world_->add_service(sponsored_.get());  // video events reach the game between frames
   world_->add_service(store_service_.get());
 }
 

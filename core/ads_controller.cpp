@@ -1,8 +1,108 @@
 #include "core/ads_controller.h"
 
-namespace hv {
+#include "core/cargo_controller.h"
+#include "core/game_controller.h"
+#include "engine/platform/log.h"
+#include "engine/scene/loader.h"
+#include "engine/store/pref_store.h"
 
-void AdsController::describe(eng::TypeBuilder<AdsController>& t) {}
+namespace hv {
+namespace {
+using eng::VideoEvent;
+using eng::VideoEventInfo;
+
+// Calls an operation on the named object's component, by name; false when it is not there.
+bool call_on(const char* object, const char* component, const char* op,
+             const eng::Json& args = eng::Json::array()) {
+  eng::Object* o = eng::world().find(object);
+  eng::Component* c = o ? o->get_by_type_name(component) : nullptr;
+  const eng::OpInfo* info = c && c->type() ? c->type()->op(op) : nullptr;
+  if (!info) {
+    eng::log(std::string("reward for a screen that is gone: no ") + component + " on \"" + object + "\"");
+    return false;
+  }
+  std::string err = info->call(c, args);
+  if (!err.empty()) eng::log(std::string(component) + "." + op + ": " + err);
+  return err.empty();
+}
+}  // namespace
+
+std::string AdsController::app_key() {
+  auto j = eng::data_json("settings.json", nullptr);
+  if (!j || !j->contains("ads_app_key") || !(*j)["ads_app_key"].is_string()) return {};
+  return (*j)["ads_app_key"].get<std::string>();
+}
+
+void AdsController::on_start() {
+  auto& v = eng::RewardedVideoService::instance();
+  const std::string key = app_key();
+  for (int round = 0; round < 2; ++round) {
+    v.init(key, "rewarded video, interstitial, offerwall");
+    v.init(key, "rewarded video");
+    v.init(key, "interstitial");
+  }
+  eng::ObjectId self = object_id();
+  // Events arrive between frames; the component may be gone by then.
+  auto with_self = [self](auto fn) {
+    return [self, fn](const VideoEventInfo& e) {
+      eng::Object* o = eng::resolve(self);
+      if (AdsController* a = o ? o->get<AdsController>() : nullptr) fn(*a, e);
+    };
+  };
+  v.set_handler(VideoEvent::Opened, with_self([](AdsController& a, const VideoEventInfo&) { a.RewardedVideoAdOpenedEvent(); }));
+  v.set_handler(VideoEvent::Closed, with_self([](AdsController& a, const VideoEventInfo&) { a.RewardedVideoAdClosedEvent(); }));
+  v.set_handler(VideoEvent::AvailabilityChanged, with_self([](AdsController& a, const VideoEventInfo& e) {
+                  a.RewardedVideoAvailabilityChangedEvent(e.available);
+                }));
+  v.set_handler(VideoEvent::Started, with_self([](AdsController& a, const VideoEventInfo&) { a.RewardedVideoAdStartedEvent(); }));
+  v.set_handler(VideoEvent::Ended, with_self([](AdsController& a, const VideoEventInfo&) { a.RewardedVideoAdEndedEvent(); }));
+  v.set_handler(VideoEvent::Rewarded, with_self([](AdsController& a, const VideoEventInfo& e) {
+                  a.RewardedVideoAdRewardedEvent(e.placement);
+                }));
+  v.set_handler(VideoEvent::ShowFailed, with_self([](AdsController& a, const VideoEventInfo& e) {
+                  a.RewardedVideoAdShowFailedEvent(e.error);
+                }));
+  v.validate_integration();
+}
+
+void AdsController::on_destroy() {
+  auto& v = eng::RewardedVideoService::instance();
+  for (int e = 0; e <= static_cast<int>(VideoEvent::ShowFailed); ++e)
+    v.set_handler(static_cast<VideoEvent>(e), nullptr);
+}
+
+void AdsController::on_app_pause(bool paused) { eng::RewardedVideoService::instance().on_pause(paused); }
+
+void AdsController::Play_Reward() {
+  eng::RewardedVideoService::instance().show(eng::prefs().get_string("ads_placement"));
+}
+
+void AdsController::RewardedVideoAdRewardedEvent(const std::string& placement) {
+  eng::log("Placement = " + placement);
+  // The reward follows the stored placement, not the name the service reports.
+  const std::string p = eng::prefs().get_string("ads_placement");
+  if (p == "10_ruby") {
+    GameController::ruby += 10;
+  } else if (p == "10_money") {
+    GameController::money += 200;
+  } else if (p == "level_restart") {
+    eng::prefs().set_int("restart", 1);
+    call_on("Level Controller", "LevelController", "Restart");
+  } else if (p == "plus_res") {
+    eng::Object* o = eng::world().find("PopUp_Win");
+    eng::Component* c = o ? o->get_by_type_name("TrackPopUpWin") : nullptr;
+    const eng::FieldInfo* f = c && c->type() ? c->type()->field("res_plus") : nullptr;
+    eng::Json v = f ? f->write(c) : eng::Json();
+    if (v.is_number_integer()) CargoController::curr_res_count += v.get<int32_t>();
+    else eng::log("reward for a screen that is gone: no TrackPopUpWin on \"PopUp_Win\"");
+  } else if (p == "free_resource") {
+    call_on("SceneController", "ResourceShopController", "Give_Reward_Resources");
+  }
+}
+
+void AdsController::describe(eng::TypeBuilder<AdsController>& t) {
+  t.op("Play_Reward", &AdsController::Play_Reward);
+}
 ENG_COMPONENT(AdsController);
 
 }  // namespace hv

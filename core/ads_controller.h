@@ -1,12 +1,30 @@
 #pragma once
-// The rewarded-video dispatcher of the persistent object. Its requests and rewards come
-// with the rewarded-video work; until then it only holds its place on the object.
+// The rewarded-video dispatcher of the persistent object: it starts the video service,
+// asks for videos for the stored placement and grants the reward the placement names.
+#include <string>
+
+#include "engine/platform/rewarded_video.h"
 #include "engine/scene/world.h"
 
 namespace hv {
 
 class AdsController : public eng::Component {
  public:
+  void on_start() override;
+  void on_app_pause(bool paused) override;
+  void on_destroy() override;
+
+  void Play_Reward();
+  void RewardedVideoAdOpenedEvent() {}
+  void RewardedVideoAdClosedEvent() {}
+  void RewardedVideoAvailabilityChangedEvent(bool available) {}
+  void RewardedVideoAdStartedEvent() {}
+  void RewardedVideoAdEndedEvent() {}
+  void RewardedVideoAdRewardedEvent(const std::string& placement);
+  void RewardedVideoAdShowFailedEvent(const std::string& error) {}
+
+  // The app key from data/settings.json ("ads_app_key").
+  static std::string app_key();
   static void describe(eng::TypeBuilder<AdsController>& t);
 };
 
