@@ -623,6 +623,7 @@ void SpriteAtlas::build(bool paint) {
   size_ = {kColumns * kCell, full_h + full_h / 2};
   pixels_.assign(paint ? static_cast<size_t>(size_.x) * size_.y * 4 : 0, 0);
   names_.clear();
+  ids_.clear();
   rects_.assign(1, SpriteRect{});
   GlyphSource glyphs;
 
@@ -637,6 +638,7 @@ void SpriteAtlas::build(bool paint) {
     r.uv1 = glm::vec2(r.pos + r.size) / glm::vec2(size_);
     r.border = border;
     names_.push_back(name);
+    ids_[name] = static_cast<uint16_t>(names_.size());
     rects_.push_back(r);
     ++cell;
   };
@@ -688,9 +690,8 @@ void SpriteAtlas::build(bool paint) {
 }
 
 SpriteId SpriteAtlas::sprite_id(std::string_view name) const {
-  for (size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == name) return SpriteId{static_cast<uint16_t>(i + 1)};
-  return SpriteId{};
+  auto it = ids_.find(name);
+  return it == ids_.end() ? SpriteId{} : SpriteId{it->second};
 }
 
 const SpriteRect& SpriteAtlas::rect(SpriteId id) const {

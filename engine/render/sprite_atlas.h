@@ -6,6 +6,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,7 @@ class SpriteAtlas {
 
  private:
   std::vector<std::string> names_;
+  std::map<std::string, uint16_t, std::less<>> ids_;  // looked up every frame by the UI
   std::vector<SpriteRect> rects_;  // [0] is the white texel
   std::vector<uint8_t> pixels_;
   glm::ivec2 size_{0, 0};
