@@ -13,12 +13,17 @@ namespace eng {
 
 namespace {
 
-float seg_dist(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+float seg_dist2(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   glm::vec2 ab = b - a;
   float len2 = glm::dot(ab, ab);
   float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-  return glm::length(p - (a + ab * t));
+  glm::vec2 d = p - (a + ab * t);
+  return glm::dot(d, d);
 }
+
+float seg_dist(glm::vec2 p, glm::vec2 a, glm::vec2 b) { return std::sqrt(seg_dist2(p, a, b)); }
+
+uint8_t to_byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // Signed distance to contours (negative inside, even-odd rule).
 float contours_sdf(const std::vector<Contour>& cs, glm::vec2 p) {
@@ -28,11 +33,12 @@ float contours_sdf(const std::vector<Contour>& cs, glm::vec2 p) {
     size_t n = c.size();
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
       glm::vec2 a = c[j], b = c[i];
-      d = std::min(d, seg_dist(p, a, b));
+      d = std::min(d, seg_dist2(p, a, b));
       if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x)
         inside = !inside;
     }
   }
+  d = std::sqrt(d);
   return inside ? -d : d;
 }
 
@@ -163,7 +169,7 @@ void VectorCanvas::to_rgba8(std::vector<uint8_t>& out) const {
   out.resize(px_.size() * 4);
   for (size_t i = 0; i < px_.size(); ++i)
     for (int k = 0; k < 4; ++k)
-      out[i * 4 + k] = static_cast<uint8_t>(std::lround(std::clamp(px_[i][k], 0.0f, 1.0f) * 255));
+      out[i * 4 + k] = to_byte(px_[i][k]);
 }
 
 void VectorCanvas::blit_to(std::vector<uint8_t>& dst, int dst_w, int x, int y) const {
@@ -177,7 +183,7 @@ void VectorCanvas::blit_to(std::vector<uint8_t>& dst, int dst_w, int x, int y) c
       const glm::vec4& s = px_[static_cast<size_t>(row) * w_ + col];
       uint8_t* d = &dst[(static_cast<size_t>(ty) * dst_w + tx) * 4];
       for (int k = 0; k < 4; ++k)
-        d[k] = static_cast<uint8_t>(std::lround(std::clamp(s[k], 0.0f, 1.0f) * 255));
+        d[k] = to_byte(s[k]);
     }
   }
 }
