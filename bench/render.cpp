@@ -3,7 +3,8 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEODRIVER=x11 LP_NUM_THREADS=2
 //     build/bench/bench_render
 // Frame benchmarks report process CPU time (the rasteriser threads included) per frame,
-// and the summary prints each scene's cost as a ratio to a bare clear-and-swap frame.
+// and again the calling thread's CPU time alone; the summary prints each scene's cost as
+// a ratio to a bare clear-and-swap frame.
 #include <benchmark/benchmark.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -196,6 +197,9 @@ void BM_TextLayoutRebuild(benchmark::State& state) {
 BENCHMARK(BM_BareClearAndSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyScene)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigScene)->Arg(3)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// The same, counting only the calling thread: our code plus the driver's share on it.
+BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigScene)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadAndPack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteAtlasBuild)->Unit(benchmark::kMillisecond);
@@ -224,6 +228,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("%-28s %6.2f x bare clear-and-swap (CPU %.3f ms vs %.3f ms)\n", name,
                     it->second / bare->second, it->second, bare->second);
     }
+    auto bare_main = cpu_.find("BM_BareClearAndSwap"), big_main = cpu_.find("BM_BigScene/3");
+    if (bare_main != cpu_.end() && big_main != cpu_.end() && bare_main->second > 0)
+      std::printf("%-28s %6.2f x bare clear-and-swap (main thread CPU %.3f ms vs %.3f ms)\n",
+                  "BM_BigScene/3", big_main->second / bare_main->second, big_main->second,
+                  bare_main->second);
   }
 
  private:
