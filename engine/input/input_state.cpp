@@ -551,7 +551,8 @@ float InputState::key_axis(std::string_view name) const {
 
 float InputState::pad_axis(std::string_view name) const {
   float best = 0.0f;
-  for (const auto& [id, c] : controllers_) {
+  for (const auto& entry : controllers_) {
+    const auto& c = entry.second;  // a plain reference: clang 14 cannot capture bindings
     auto ax = [&](SDL_GameControllerAxis a) { return normalised_axis(a, c.axes[a]); };
     auto held = [&](SDL_GameControllerButton b) { return c.buttons.count(b) != 0; };
     float v = 0.0f;
