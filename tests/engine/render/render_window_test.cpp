@@ -1,4 +1,5 @@
 // Draws a small scene into a real window (under Xvfb) and checks the picture's pixels.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -267,6 +268,38 @@ TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
   expect_near(pixel(125, 625), {0, 0, 255}, 2, "higher order on top");
   r.set_light({});
   window_->swap();
+}
+
+TEST_F(RenderWindow, ViewportFollowsResizesAndF11TogglesFullscreen) {
+  Renderer& r = *renderer_;
+  SDL_SetWindowSize(window_->sdl(), 800, 600);
+  SDL_PumpEvents();
+  r.begin_frame({0, 0, 0, 1});
+  EXPECT_EQ(r.viewport(), glm::ivec2(800, 600));
+  UiRect corner;
+  corner.pos = {780, 580};
+  corner.size = {20, 20};
+  corner.colour = {0, 1, 0, 1};
+  r.draw_ui_rect(corner);
+  r.end_frame();
+  expect_near(pixel(790, 590), {0, 255, 0}, 2, "bottom-right corner of the resized window");
+  window_->swap();
+
+  SDL_Event f11{};
+  f11.type = SDL_KEYDOWN;
+  f11.key.keysym.sym = SDLK_F11;
+  EXPECT_TRUE(window_->handle_event(f11));
+  EXPECT_TRUE(window_->fullscreen());
+  EXPECT_TRUE(window_->handle_event(f11));
+  EXPECT_FALSE(window_->fullscreen());
+  f11.key.repeat = 1;  // a held key does not flicker the window
+  EXPECT_FALSE(window_->handle_event(f11));
+  EXPECT_FALSE(window_->fullscreen());
+  SDL_SetWindowSize(window_->sdl(), 1280, 720);
+  SDL_PumpEvents();
+  r.begin_frame({0, 0, 0, 1});
+  r.end_frame();
+  EXPECT_EQ(r.viewport(), glm::ivec2(1280, 720));
 }
 
 TEST_F(RenderWindow, SteadyFramesDoNotAllocate) {
