@@ -59,16 +59,16 @@ std::shared_ptr<AudioClip> AudioClip::from_samples(std::string name, std::vector
 }
 
 std::shared_ptr<AudioClip> AudioClip::from_wav(std::string name, std::span<const uint8_t> bytes) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav{};
   Uint8* buf = nullptr;
   Uint32 len = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) {
     log("audio: \"" + name + "\" is not a readable WAV: " + SDL_GetError());
     return nullptr;
   }
-  std::vector<uint8_t> f32 = convert(buf, len, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                                     spec.channels, spec.freq);
+  std::vector<uint8_t> f32 = convert(buf, len, wav.format, wav.channels, wav.freq, AUDIO_F32SYS,
+                                     wav.channels, wav.freq);
   SDL_FreeWAV(buf);
   if (f32.empty()) {
     log("audio: \"" + name + "\" has a sample format that cannot be converted");
@@ -76,7 +76,7 @@ std::shared_ptr<AudioClip> AudioClip::from_wav(std::string name, std::span<const
   }
   std::vector<float> samples(f32.size() / sizeof(float));
   std::memcpy(samples.data(), f32.data(), samples.size() * sizeof(float));
-  return from_samples(std::move(name), std::move(samples), spec.freq, spec.channels);
+  return from_samples(std::move(name), std::move(samples), wav.freq, wav.channels);
 }
 
 float AudioClip::peak() const {
