@@ -1,0 +1,750 @@
+#!/usr/bin/env python3
+"""Writes the town scene (data/scenes/Map.json) and the house templates.
+
+The scene repeats the same window references on all 35 plots, so it is generated:
+edit the tables here and run `python3 town/data_gen/make_town.py`.
+"""
+import json
+import math
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+DATA = os.path.join(ROOT, "data")
+
+# ---- balance (prices, rates, requirement sizes) --------------------------------------
+KINDS = 13
+HOUSE_MONEY = [1500, 4000, 9000, 18000, 35000, 65000, 120000, 210000, 360000, 600000,
+               1000000, 1600000, 2500000]
+HOUSE_RUBY = [15, 30, 50, 80, 120, 180, 260, 360, 500, 700, 950, 1300, 1800]
+# Rate per second before doubling; a cycle of ten seconds pays 40 x rate.
+RATE = [1, 2, 4, 7, 12, 20, 33, 52, 80, 120, 180, 260, 370]
+# What the shop shows: the per-second figure the house window shows (twice the rate).
+SHOWN_REVENUE = [2 * r for r in RATE]
+RES_COEFF = [1.0, 1.2, 1.5, 1.8, 2.2, 2.6, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.0]
+
+MATERIALS = [  # code, name key, base crates, money price, ruby price
+    ("wood", "Доска", 10, 8, 0.5),
+    ("coal", "Уголь", 10, 10, 0.5),
+    ("iron", "Железо", 8, 15, 1),
+    ("clay", "Глина", 10, 8, 0.5),
+    ("rock", "Камень", 10, 10, 0.5),
+    ("brick", "Кирпич", 12, 12, 1),
+    ("iron_beam", "Железная балка", 6, 25, 1.5),
+    ("cement", "Цемент", 6, 20, 1.5),
+    ("piles", "Свая", 8, 18, 1),
+    ("cinder_block", "Шлакоблок", 10, 15, 1),
+    ("furniture", "Мебель", 2, 120, 6),
+    ("marble", "Мрамор", 8, 30, 2),
+    ("electrik", "Техника", 4, 60, 4),
+    ("tile", "Плитка", 5, 40, 2),
+    ("roof_tiles", "Черепица", 10, 20, 1),
+    ("paint", "Краска", 8, 25, 1.5),
+]
+BASIC = 10  # the first ten materials form the basic list
+
+# ---- town layout ----------------------------------------------------------------------
+SPACING = 40.0
+MODEL_SCALE = 2.0  # house models are drawn in metres-ish units and shown twice as big
+Z0 = 240.0  # ground z of the town's centre row: the camera moves in the plane z = y
+COLS = [-3, -2, -1, 0, 1, 2, 3]
+ROWS = [-2, -1, 0, 1, 2]
+
+
+def plot_ground(i):
+    """Ground position of plot i: five open plots in the middle row, VIPs at its ends."""
+    if i < 5:
+        return (COLS[1 + i] * SPACING, 0.0, Z0)
+    if i == 33:
+        return (COLS[0] * SPACING, 0.0, Z0)
+    if i == 34:
+        return (COLS[6] * SPACING, 0.0, Z0)
+    k = i - 5  # 28 plots in the other four rows
+    row = [-2, -1, 1, 2][k // 7]
+    col = COLS[k % 7]
+    return (col * SPACING, 0.0, Z0 + row * SPACING)
+
+
+# Territory t (1..12) holds these plots.
+TERRITORIES = {}
+order = list(range(5, 33))
+sizes = [3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2]
+pos = 0
+for t, n in enumerate(sizes, start=1):
+    TERRITORIES[t] = order[pos:pos + n]
+    pos += n
+
+KIND_COLOURS = ["#a0703cff", "#f2d27aff", "#f5f0e6ff", "#f0c9a0ff", "#7ea6d8ff", "#e8a33dff",
+                "#d46a6aff", "#b98d6bff", "#b0b4bcff", "#e8dcc0ff", "#6aa8d8ff", "#f4f0e8ff",
+                "#8fb8dcff"]
+
+
+# ---- helpers ----------------------------------------------------------------------------
+def obj(name, components=None, children=None, position=None, rotation=None, scale=None,
+        active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = list(position)
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = scale
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def ref(path):
+    return {"ref": path}
+
+
+def tmpl(name):
+    return {"template": name}
+
+
+def rt(size, anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
+    return {"anchor_min": list(anchor_min), "anchor_max": list(anchor_max or anchor_min),
+            "pivot": list(pivot), "size": list(size)}
+
+
+def ui(name, size, pos=(0, 0), image=None, text=None, button=None, anchor=(0.5, 0.5),
+       children=None, active=True, extra=None, stretch=False):
+    c = {"RectTransform": rt(size, (0, 0), (1, 1)) if stretch else rt(size, anchor)}
+    if image is not None:
+        c["Image"] = image
+    if text is not None:
+        c["Text"] = text
+    if button is not None:
+        c["Button"] = button
+    if extra:
+        c.update(extra)
+    return obj(name, c, children, position=(pos[0], pos[1], 0), active=active)
+
+
+def img(color="#ffffffff", sprite=None, rounded=False, raycast=False, fill=None, fill_mode=None):
+    i = {"color": color}
+    if sprite:
+        i["sprite"] = sprite
+    if rounded:
+        i["rounded"] = True
+    if not raycast:
+        i["raycast_target"] = False
+    if fill is not None:
+        i["fill"] = fill
+    if fill_mode is not None:
+        i["fill_mode"] = fill_mode
+    return i
+
+
+def txt(s, size=28, color="#ffffffff", align=1, bold=False):
+    t = {"text": s, "font_size": size, "color": color, "align": align}
+    if bold:
+        t["bold"] = True
+    return t
+
+
+def nowrap(t):
+    t["wrap"] = False
+    return t
+
+
+def call(target, component, op, args=None):
+    return {"target": ref(target), "component": component, "call": op, "args": args or []}
+
+
+def button(*bindings):
+    return {"on_click": list(bindings)}
+
+
+def shape(kind, size, offset=(0, 0, 0), color="#ccccccff"):
+    return {"Shape": {"kind": kind, "size": list(size), "offset": list(offset), "color": color}}
+
+
+def part(name, kind, size, at, color, rotation=None):
+    """A 3D piece: a child object carrying one Shape, standing on `at` (its base)."""
+    x, y, z = at
+    offset = (0, size[1] / 2, 0) if kind != "plane" else (0, 0, 0)
+    return obj(name, shape(kind, size, offset, color), position=(x, y, z), rotation=rotation)
+
+
+def gable(name, w, h, d, y, color):
+    """A pitched roof of two ramps over a w x d box top at height y."""
+    return obj(name, None, [
+        obj("a", shape("wedge", (w, h, d / 2), (0, h / 2, 0), color), position=(0, y, d / 4)),
+        obj("b", shape("wedge", (w, h, d / 2), (0, h / 2, 0), color), position=(0, y, -d / 4),
+            rotation=(0, 180, 0)),
+    ])
+
+
+def windows(name, w, d, floors, floor_h, base_y, color="#3a4a66ff"):
+    """Window bands on the front and back of a block."""
+    kids = []
+    for f in range(floors):
+        y = base_y + f * floor_h + floor_h * 0.35
+        kids.append(part("f%d" % f, "box", (w * 0.86, floor_h * 0.4, d + 0.2), (0, y, 0), color))
+    return obj(name, None, kids)
+
+
+# ---- house models ---------------------------------------------------------------------------
+def house_model(k):
+    c = KIND_COLOURS[k]
+    roof = "#9b3b32ff"
+    dark = "#4a3b30ff"
+    p = []
+    if k == 0:  # cabin
+        p += [part("walls", "box", (6, 3.5, 6), (0, 0, 0), c), gable("roof", 7, 2.5, 7, 3.5, dark),
+              part("door", "box", (1.2, 2, 6.2), (0, 0, 0), dark)]
+    elif k == 1:  # summer cottage
+        p += [part("walls", "box", (7, 4, 7), (0, 0, 0), c), gable("roof", 8, 3, 8, 4, roof),
+              part("porch", "box", (4, 0.5, 2.5), (0, 0, 4.5), "#c8a070ff"),
+              part("fence", "box", (12, 1, 0.3), (0, 0, 6.5), "#ffffffff")]
+    elif k == 2:  # farmhouse
+        p += [part("walls", "box", (10, 5, 7), (0, 0, 0), c), gable("roof", 11, 3, 8, 5, roof),
+              part("silo", "cylinder", (3, 9, 3), (7, 0, -1), "#c0c4c8ff"),
+              part("silo_top", "cylinder", (3.3, 0.6, 3.3), (7, 9, -1), roof)]
+    elif k == 3:  # bakery
+        p += [part("walls", "box", (9, 6, 8), (0, 0, 0), c), gable("roof", 10, 2.5, 9, 6, "#7a4a30ff"),
+              part("chimney", "cylinder", (1.2, 4, 1.2), (3, 6, -2), "#8a8a8aff"),
+              part("awning", "wedge", (8, 1, 2), (0, 3.2, 5), "#d84a4aff"),
+              windows("win", 9, 8, 1, 3, 0.5)]
+    elif k == 4:  # family home, two storeys and a garage
+        p += [part("walls", "box", (9, 8, 9), (0, 0, 0), c), gable("roof", 10, 3.5, 10, 8, "#3c4450ff"),
+              part("garage", "box", (5, 3.5, 6), (7, 0, 1.5), "#e0e0e0ff"),
+              windows("win", 9, 9, 2, 4, 0)]
+    elif k == 5:  # corner shop with a sign
+        p += [part("walls", "box", (11, 6, 10), (0, 0, 0), c),
+              part("roof", "box", (11.6, 0.6, 10.6), (0, 6, 0), "#6a6a6aff"),
+              part("sign", "box", (8, 2, 0.4), (0, 6.6, 5), "#2a7ad8ff"),
+              part("glass", "box", (9, 3, 10.2), (0, 0.6, 0), "#9fd0f0ff")]
+    elif k == 6:  # cafe with a terrace
+        p += [part("walls", "box", (10, 6, 9), (0, 0, -1), c),
+              part("roof", "box", (10.6, 0.6, 9.6), (0, 6, -1), "#f5f5f5ff"),
+              part("terrace", "box", (12, 0.4, 4), (0, 0, 5.5), "#caa77aff")]
+        for j, x in enumerate((-4, 0, 4)):
+            p.append(part("pole%d" % j, "cylinder", (0.3, 3, 0.3), (x, 0.4, 5.5), "#777777ff"))
+            p.append(part("umbrella%d" % j, "cylinder", (3, 0.4, 3), (x, 3.4, 5.5),
+                          ["#e85050ff", "#f0d040ff", "#50a0e8ff"][j]))
+    elif k == 7:  # townhouse row
+        for j, (x, h, col) in enumerate(((-4, 10, "#b98d6bff"), (0, 12, "#c9a27fff"), (4, 9, "#a97a5cff"))):
+            p.append(part("unit%d" % j, "box", (4, h, 8), (x, 0, 0), col))
+            p.append(gable("roof%d" % j, 4.2, 2, 8.4, h, "#4d3a33ff"))
+            p[-1]["position"] = [x, 0, 0]
+            p.append(windows("win%d" % j, 4, 8, int(h // 3.5), 3.5, 0.5))
+            p[-1]["position"] = [x, 0, 0]
+    elif k == 8:  # apartment block
+        p += [part("block", "box", (10, 18, 10), (0, 0, 0), c),
+              part("roof", "box", (10.4, 0.6, 10.4), (0, 18, 0), "#707070ff"),
+              windows("win", 10, 10, 6, 3, 0)]
+    elif k == 9:  # hotel with a top sign
+        p += [part("base", "box", (13, 4, 11), (0, 0, 0), "#c8b898ff"),
+              part("block", "box", (11, 20, 9), (0, 4, 0), c),
+              windows("win", 11, 9, 6, 3.2, 4.5),
+              part("sign", "box", (7, 2.5, 0.5), (0, 24, 0), "#e0b020ff")]
+    elif k == 10:  # office tower of glass
+        p += [part("base", "box", (12, 3, 12), (0, 0, 0), "#8a8f99ff"),
+              part("tower", "box", (9, 26, 9), (0, 3, 0), c),
+              windows("win", 9, 9, 8, 3.2, 3.5, "#2a4a80ff"),
+              part("top", "box", (7, 1.5, 7), (0, 29, 0), "#5a6070ff")]
+    elif k == 11:  # mansion with wings, columns and a fountain
+        p += [part("hall", "box", (10, 9, 8), (0, 0, -1), c), gable("roof", 11, 3, 9, 9, "#4a5a6aff"),
+              part("wing_l", "box", (5, 6, 7), (-7, 0, -1), c), part("wing_r", "box", (5, 6, 7), (7, 0, -1), c),
+              part("fountain", "cylinder", (3.5, 0.8, 3.5), (0, 0, 6), "#b8c8d8ff"),
+              part("jet", "cylinder", (0.6, 2, 0.6), (0, 0.8, 6), "#8ac8f0ff")]
+        for j, x in enumerate((-3.5, -1.2, 1.2, 3.5)):
+            p.append(part("col%d" % j, "cylinder", (0.7, 8, 0.7), (x, 0, 3.5), "#ffffffff"))
+        p[1]["position"] = [0, 0, -1]
+    elif k == 12:  # skyscraper, tapering, with a spire
+        p += [part("s1", "box", (11, 16, 11), (0, 0, 0), c),
+              part("s2", "box", (9, 14, 9), (0, 16, 0), "#7faad0ff"),
+              part("s3", "box", (7, 10, 7), (0, 30, 0), "#6f9ac4ff"),
+              part("spire", "cylinder", (0.6, 8, 0.6), (0, 40, 0), "#d0d0d0ff"),
+              windows("win1", 11, 11, 5, 3.2, 0.5, "#2a4a80ff"),
+              windows("win2", 9, 9, 4, 3.5, 16.5, "#2a4a80ff")]
+    return obj("house_kind_%d" % k, None, [obj("body", None, p, scale=MODEL_SCALE)])
+
+
+def building_site(name):
+    """Fence, stacked crates, a crane: the building site (also sent to the road's finish)."""
+    fence = "#e8c040ff"
+    return obj(name, None, [obj("body", None, building_site_parts(fence), scale=MODEL_SCALE)])
+
+
+def building_site_parts(fence):
+    return [
+        part("fence_n", "box", (14, 1.2, 0.3), (0, 0, -7), fence),
+        part("fence_s", "box", (14, 1.2, 0.3), (0, 0, 7), fence),
+        part("fence_e", "box", (0.3, 1.2, 14), (7, 0, 0), fence),
+        part("fence_w", "box", (0.3, 1.2, 14), (-7, 0, 0), fence),
+        part("slab", "box", (9, 0.6, 9), (0, 0, 0), "#a8a8a8ff"),
+        part("crate_1", "box", (2, 2, 2), (-4, 0, 4), "#b07a40ff"),
+        part("crate_2", "box", (2, 2, 2), (-4, 2, 4), "#c08a50ff"),
+        part("crate_3", "box", (2, 2, 2), (-1.8, 0, 4.5), "#b07a40ff"),
+        part("mast", "box", (0.8, 14, 0.8), (4.5, 0, -4.5), "#e0a020ff"),
+        part("jib", "box", (10, 0.6, 0.6), (1.5, 14, -4.5), "#e0a020ff"),
+        part("hook", "box", (0.2, 4, 0.2), (-2.5, 10, -4.5), "#404040ff"),
+    ]
+
+
+def particles_template():
+    return obj("part_new_level", {"Particles": {
+        "play_on_wake": True, "burst": 40, "emission_rate": 0, "looping": False, "duration": 0.5,
+        "lifetime": 1.2, "start_speed": 8, "cone": 60, "start_size": 0.8, "end_size": 0.2,
+        "start_color": "#ffe066ff", "end_color": "#ff8a0000", "gravity": [0, -6, 0]}}, None,
+        position=(0, 0, 0))
+
+
+def vip_model(i):
+    return obj("vip_house", None, [obj("body", None, vip_parts(i), scale=MODEL_SCALE)])
+
+
+def vip_parts(i):
+    if i == 33:  # town hall with a clock tower
+        return [
+            part("hall", "box", (14, 8, 10), (0, 0, 0), "#e6d7b8ff"),
+            gable("roof", 15, 3, 11, 8, "#5a3a2aff"),
+            part("tower", "box", (4, 18, 4), (0, 0, 0), "#d8c8a8ff"),
+            part("clock", "cylinder", (2.6, 0.4, 2.6), (0, 14, 2.1), "#ffffffff"),
+            part("spire", "wedge", (4, 4, 4), (0, 18, 0), "#5a3a2aff"),
+            part("flag", "box", (0.2, 5, 0.2), (0, 22, 0), "#333333ff"),
+        ]
+    return [  # stadium
+        part("ring", "cylinder", (16, 5, 16), (0, 0, 0), "#c8c8d0ff"),
+        part("field", "cylinder", (12, 5.2, 12), (0, 0, 0), "#4caf50ff"),
+        part("mast_1", "box", (0.6, 12, 0.6), (-7, 0, -7), "#888888ff"),
+        part("mast_2", "box", (0.6, 12, 0.6), (7, 0, 7), "#888888ff"),
+        part("lamp_1", "box", (2, 1, 1), (-7, 12, -7), "#fff3b0ff"),
+        part("lamp_2", "box", (2, 1, 1), (7, 12, 7), "#fff3b0ff"),
+    ]
+
+
+# ---- the shared windows ----------------------------------------------------------------------
+PANEL = "#f6eedcff"
+DARK = "#3a3026ff"
+GREEN = "#4caf50ff"
+RUBY = "#c2185bff"
+SC = "SceneController"
+
+WIN_HOUSE = "pop_up_house_build"
+P_BUILD = WIN_HOUSE + "/panel_build"
+P_UPG = WIN_HOUSE + "/panel_upg"
+C_BUILD = P_BUILD + "/canvas_build_house"
+C_UPG = P_UPG + "/canvas_upgrade_house"
+WIN_SHOP = "pop_up_buy_houses"
+WIN_RES = "pop_up_res_shop"
+RES_PANEL = WIN_RES + "/panel"
+
+
+def close_button(target, component, pos):
+    return ui("but_close", (72, 72), pos, img("#d9534fff", rounded=True, raycast=True),
+              button=button(call(target, component, "But_Close_PopUp")),
+              children=[ui("icon", (44, 44), image=img(sprite="close"))])
+
+
+def res_row(i, y, upg):
+    sfx = "_upg" if upg else ""
+    row = "row%s_%d" % (sfx, i)
+    return ui(row, (640, 66), (0, y), img("#ffffffcc", rounded=True), children=[
+        ui("img_res", (60, 60), (-280, 0), img(sprite="wood", raycast=True),
+           button=button(call(SC, "ResourceShopController", "Settings", [i])), children=[
+               ui("img_plus", (30, 30), (24, -20), img(GREEN, "plus")),
+               ui("img_toggle", (30, 30), (24, -20), img(GREEN, "check"), active=False)]),
+        ui("t_res_name", (300, 50), (-70, 0), text=txt("", 28, DARK, 0)),
+        ui("t_res_count", (160, 50), (200, 0), text=txt("", 30, DARK, 2, True)),
+    ])
+
+
+def progress_bar(name, y, width=560, colour=GREEN):
+    return ui(name + "_back", (width, 30), (0, y), img("#00000033", rounded=True), children=[
+        ui(name, (width - 8, 22), image=img(colour, fill=0, fill_mode=1))])
+
+
+def house_window():
+    rows_b = [res_row(i, 120 - i * 74, False) for i in range(5)]
+    build_face = ui("canvas_build_house", (900, 600), image=img(PANEL, rounded=True, raycast=True), children=[
+        ui("t_header_1", (600, 56), (0, 255), text=txt("", 44, DARK, 1, True)),
+        ui("t_building_process_1", (600, 40), (0, 205), text=txt("", 28, "#7a6a58ff")),
+        *rows_b,
+        progress_bar("back_building_progress", -255),
+        close_button(SC, "HouseBuildController", (410, 260)),
+    ])
+    pictures = []
+    for k in range(15):
+        colour = KIND_COLOURS[k] if k < KINDS else ("#e6d7b8ff" if k == 13 else "#c8c8d0ff")
+        pictures.append(ui("house_img_%d" % k, (190, 190), (-290, 95), img(colour, "house"), active=False))
+    rows_u = [res_row(i, 110 - i * 80, True) for i in range(3)]
+    for r in rows_u:
+        r["position"][0] = 170
+        r["components"]["RectTransform"]["size"] = [560, 66]
+        kids = r["children"]
+        kids[0]["position"][0] = -240
+        kids[1]["position"][0] = -40
+        kids[1]["components"]["RectTransform"]["size"] = [260, 50]
+        kids[2]["position"][0] = 190
+        kids[2]["components"]["RectTransform"]["size"] = [140, 50]
+    upg_bar = progress_bar("back_building_progress_upg", -150, 540)
+    upg_bar["position"][0] = 170
+    upg_face = ui("canvas_upgrade_house", (1040, 620), image=img(PANEL, rounded=True, raycast=True), children=[
+        ui("t_header_2", (600, 56), (0, 265), text=txt("", 44, DARK, 1, True)),
+        ui("t_building_process_2", (600, 40), (170, 190), text=txt("", 28, "#7a6a58ff")),
+        *pictures,
+        ui("t_house_lvl", (300, 44), (-290, -30), text=txt("Level 1", 34, DARK, 1, True)),
+        ui("rate", (300, 40), (-290, -75), children=[
+            ui("icon", (34, 34), (-70, 0), img(sprite="coin")),
+            ui("t_revenue_in_sec_in_pop_up", (160, 40), (30, 0), text=txt("0/sec", 28, DARK, 0))]),
+        ui("earned", (320, 96), (-290, -170), img("#00000022", rounded=True), children=[
+            ui("t_revenue_in_pop_up", (200, 40), (-30, 22), text=txt("0", 32, DARK, 1, True)),
+            ui("bar_back", (200, 16), (-30, -18), img("#00000033", rounded=True), children=[
+                ui("img_back_revenue_in_pop_up", (196, 12), image=img("#f0b429ff", fill=0, fill_mode=1))]),
+            ui("but_money_give_in_pop_up", (80, 80), (110, 0), img("#f0b429ff", rounded=True, raycast=True),
+               button={}, children=[ui("icon", (56, 56), image=img(sprite="coin"))])]),
+        *rows_u,
+        upg_bar,
+        close_button(SC, "HouseBuildController", (460, 270)),
+    ])
+    return obj(WIN_HOUSE, {"Canvas": {"sort_order": 20}}, [
+        ui("fade", (0, 0), image=img("#000000ff", raycast=True), stretch=True),
+        ui("panel_build", (900, 600), children=[build_face]),
+        ui("panel_upg", (1040, 620), children=[upg_face]),
+    ], active=False)
+
+
+def house_shop_window():
+    cards = []
+    for k in range(KINDS):
+        col, row = k % 5, k // 5
+        x = (col - 2) * 232 if row < 2 else (col - 1) * 232
+        y = 150 - row * 180
+        cards.append(ui("kind_%d" % k, (222, 168), (x, y), img("#ffffffff", rounded=True), children=[
+            ui("t_house_name", (212, 34), (0, 62), text=txt("", 21, DARK, 1, True)),
+            ui("picture", (62, 62), (-62, 8), img(KIND_COLOURS[k], "house")),
+            ui("revenue", (120, 40), (40, 8), children=[
+                ui("icon", (26, 26), (-44, 0), img(sprite="coin")),
+                ui("t_house_revenue", (90, 36), (14, 0), text=txt("", 22, "#2e7d32ff", 0, True)),
+                ui("per_sec", (60, 24), (14, -24), text=txt("/sec", 16, "#2e7d32ff", 0))]),
+            ui("but_money", (128, 44), (-43, -52), img(GREEN, rounded=True, raycast=True),
+               button=button(call(SC, "HouseShopController", "But_BuyHouse_Money", [k])), children=[
+                   ui("icon", (24, 24), (-48, 0), img(sprite="coin")),
+                   ui("t_house_money_price", (100, 36), (14, 0), text=nowrap(txt("", 19, "#ffffffff", 1, True)))]),
+            ui("but_ruby", (80, 44), (67, -52), img(RUBY, rounded=True, raycast=True),
+               button=button(call(SC, "HouseShopController", "But_BuyHouse_Ruby", [k])), children=[
+                   ui("icon", (24, 24), (-24, 0), img(sprite="ruby")),
+                   ui("t_house_ruby_price", (56, 36), (12, 0), text=txt("", 19, "#ffffffff", 1, True))]),
+        ]))
+    panel = ui("panel", (1220, 650), children=[
+        ui("back", (1220, 650), image=img(PANEL, rounded=True, raycast=True)),
+        ui("t_shop", (700, 56), (0, 278), text=txt("", 40, DARK, 1, True)),
+        *cards,
+        close_button(SC, "HouseShopController", (570, 285)),
+    ])
+    return obj(WIN_SHOP, {"Canvas": {"sort_order": 20}}, [
+        ui("fade", (0, 0), image=img("#000000ff", raycast=True), stretch=True), panel], active=False)
+
+
+def resource_shop_window():
+    R = "ResourceShopController"
+    panel = ui("panel", (820, 540), (1800, 0), img(PANEL, rounded=True, raycast=True), children=[
+        ui("t_resource", (600, 52), (0, 230), text=txt("", 38, DARK, 1, True)),
+        close_button(SC, R, (370, 230)),
+        ui("img_res", (130, 130), (-230, 100), img(sprite="wood")),
+        ui("t_res_name", (320, 44), (-230, 5), text=txt("", 30, DARK, 1, True)),
+        ui("unit_money", (260, 40), (-230, -50), children=[
+            ui("icon", (32, 32), (-60, 0), img(sprite="coin")),
+            ui("t_money_price", (140, 36), (30, 0), text=txt("0", 28, DARK, 0))]),
+        ui("unit_ruby", (260, 40), (-230, -95), children=[
+            ui("icon", (32, 32), (-60, 0), img(sprite="ruby")),
+            ui("t_ruby_price", (140, 36), (30, 0), text=txt("0", 28, DARK, 0))]),
+        ui("but_minus", (84, 84), (50, 110), img("#e57373ff", rounded=True, raycast=True),
+           button=button(call(SC, R, "But_Res_Minus", [0])), children=[ui("icon", (50, 50), image=img(sprite="minus"))]),
+        ui("t_curr_res_count", (120, 70), (170, 110), text=txt("0", 48, DARK, 1, True)),
+        ui("but_plus", (84, 84), (290, 110), img(GREEN, rounded=True, raycast=True),
+           button=button(call(SC, R, "But_Res_Plus", [0])), children=[ui("icon", (50, 50), image=img(sprite="plus"))]),
+        ui("load", (340, 44), (170, 35), children=[
+            ui("icon", (40, 40), (-140, 0), img(sprite="truck_0")),
+            ui("t_tonn", (260, 40), (20, 0), text=txt("0T/0T", 28, DARK, 1))]),
+        ui("but_buy_money", (300, 70), (170, -45), img(GREEN, rounded=True, raycast=True),
+           button=button(call(SC, R, "But_BuyRes_Money")), children=[
+               ui("icon", (40, 40), (-100, 0), img(sprite="coin")),
+               ui("t_final_money_price", (180, 50), (20, 0), text=txt("0", 32, "#ffffffff", 1, True))]),
+        ui("but_buy_ruby", (300, 70), (170, -130), img(RUBY, rounded=True, raycast=True),
+           button=button(call(SC, R, "But_BuyRes_Ruby")), children=[
+               ui("icon", (40, 40), (-100, 0), img(sprite="ruby")),
+               ui("t_final_ruby_price", (180, 50), (20, 0), text=txt("0", 32, "#ffffffff", 1, True))]),
+        ui("but_video", (300, 70), (170, -215), img("#5c6bc0ff", rounded=True, raycast=True),
+           button=button(call(SC, R, "But_BuyRes_Reward")), children=[
+               ui("icon", (48, 48), (0, 0), img(sprite="video"))]),
+    ])
+    return obj(WIN_RES, {"Canvas": {"sort_order": 21}}, [
+        ui("blocker", (0, 0), image=img("#00000000", raycast=True), stretch=True), panel], active=False)
+
+
+def loading_overlay():
+    return obj("pop_up_loading", {"Canvas": {"sort_order": 40}}, [
+        ui("back", (0, 0), image=img("#1b2630ff", raycast=True), stretch=True),
+        ui("t_loading", (600, 80), text=txt("", 48, "#ffffffff", 1, True),
+           extra={"LocalisedText": {"key": "loading"}}),
+    ], active=False)
+
+
+def top_bar():
+    trucks = [ui("truck_%d" % i, (84, 56), image=img(sprite="truck_%d" % i), active=(i == 0)) for i in range(15)]
+    return obj("UI_end_to_end", {
+        "Canvas": {"sort_order": 10},
+        "EndToEnd": {"t_money": ref("UI_end_to_end/bar/money/t_money"),
+                     "t_ruby": ref("UI_end_to_end/bar/ruby/t_ruby"),
+                     "pop_up_loading": ref("pop_up_loading"),
+                     "pop_up_res_shop": ref(WIN_RES),
+                     "scene_back_name": "Map",
+                     "spr_cars": [ref("UI_end_to_end/bar/but_garage/truck_%d" % i) for i in range(15)]}},
+        [obj("bar", {"RectTransform": rt((0, 90), (0, 1), (1, 1), (0.5, 1)),
+                     "Image": img("#00000055")}, [
+            ui("money", (280, 64), (40, 0), img("#00000066", rounded=True), anchor=(0, 0.5), children=[
+                ui("icon", (52, 52), (-106, 0), img(sprite="coin")),
+                ui("t_money", (200, 60), (34, 0), text=nowrap(txt("0", 34, "#ffffffff", 0, True)))]),
+            ui("ruby", (200, 64), (340, 0), img("#00000066", rounded=True), anchor=(0, 0.5), children=[
+                ui("icon", (52, 52), (-66, 0), img(sprite="ruby")),
+                ui("t_ruby", (120, 60), (34, 0), text=nowrap(txt("0", 34, "#ffffffff", 0, True)))]),
+            ui("title", (360, 90), (90, 0), text=txt("Haulville", 44, "#ffffffff", 1, True)),
+            ui("but_garage", (120, 72), (-80, 0), img("#ffffff44", rounded=True, raycast=True), anchor=(1, 0.5),
+               button=button(call("UI_end_to_end", "EndToEnd", "But_Change_Car")), children=trucks),
+        ])])
+    # Anchored children sit by their centre: shift the left-anchored boxes by half their width.
+
+
+def fix_left_anchor(o):
+    for c in o.get("children", []):
+        r = c.get("components", {}).get("RectTransform")
+        if r and r["anchor_min"] == [0, 0.5]:
+            r["pivot"] = [0, 0.5]
+        if r and r["anchor_min"] == [1, 0.5]:
+            r["pivot"] = [1, 0.5]
+        fix_left_anchor(c)
+
+
+# ---- plots --------------------------------------------------------------------------------
+def plot(i, path):
+    gx, gy, gz = plot_ground(i)
+    vip = i in (33, 34)
+    open_plot = i < 5 or vip
+    win = {
+        "t_header_1": ref(C_BUILD + "/t_header_1"), "t_header_2": ref(C_UPG + "/t_header_2"),
+        "t_building_process_1": ref(C_BUILD + "/t_building_process_1"),
+        "t_building_process_2": ref(C_UPG + "/t_building_process_2"),
+        "block_res_in_popup": [ref(C_BUILD + "/row_%d" % r) for r in range(5)],
+        "back_building_progress": ref(C_BUILD + "/back_building_progress_back/back_building_progress"),
+        "t_res_name": [ref(C_BUILD + "/row_%d/t_res_name" % r) for r in range(5)],
+        "img_res": [ref(C_BUILD + "/row_%d/img_res" % r) for r in range(5)],
+        "t_res_count": [ref(C_BUILD + "/row_%d/t_res_count" % r) for r in range(5)],
+        "img_toggle": [ref(C_BUILD + "/row_%d/img_res/img_toggle" % r) for r in range(5)],
+        "img_plus": [ref(C_BUILD + "/row_%d/img_res/img_plus" % r) for r in range(5)],
+        "t_res_name_upg": [ref(C_UPG + "/row_upg_%d/t_res_name" % r) for r in range(3)],
+        "img_res_upg": [ref(C_UPG + "/row_upg_%d/img_res" % r) for r in range(3)],
+        "t_res_count_upg": [ref(C_UPG + "/row_upg_%d/t_res_count" % r) for r in range(3)],
+        "img_toggle_upg": [ref(C_UPG + "/row_upg_%d/img_res/img_toggle" % r) for r in range(3)],
+        "img_plus_upg": [ref(C_UPG + "/row_upg_%d/img_res/img_plus" % r) for r in range(3)],
+        "block_res_in_popup_upg": [ref(C_UPG + "/row_upg_%d" % r) for r in range(3)],
+        "back_building_progress_upg": ref(C_UPG + "/back_building_progress_upg_back/back_building_progress_upg"),
+        "t_revenue_in_sec_in_pop_up": ref(C_UPG + "/rate/t_revenue_in_sec_in_pop_up"),
+        "t_house_lvl": ref(C_UPG + "/t_house_lvl"),
+        "ui_buy_plant": ref(WIN_SHOP), "ui_buy_plant_from_anim": ref(WIN_SHOP + "/panel"),
+        "ui_fade_buy_plant_popup": ref(WIN_SHOP + "/fade"),
+        "ui_build_house": ref(WIN_HOUSE), "ui_build_house_from_anim": ref(P_BUILD),
+        "ui_fade_build_house_popup": ref(WIN_HOUSE + "/fade"),
+        "ui_build_house_upg_from_anim": ref(P_UPG),
+        "canvas_build_house": ref(C_BUILD), "canvas_upgrade_house": ref(C_UPG),
+        "but_money_give_in_pop_up": ref(C_UPG + "/earned/but_money_give_in_pop_up"),
+        "t_revenue_in_pop_up": ref(C_UPG + "/earned/t_revenue_in_pop_up"),
+        "img_back_revenue_in_pop_up": ref(C_UPG + "/earned/bar_back/img_back_revenue_in_pop_up"),
+        "house_img": [ref(C_UPG + "/house_img_%d" % k) for k in range(15)],
+    }
+    site = path + "/site_canvas/anchor"
+    name = "Place_%d" % i
+    hc = {
+        "house_id": i, "plant_active": open_plot,
+        "camera_coord": [gx, gz / 2, gz / 2],
+        "vip_house": vip, "house_buying": vip,
+        "buying_house_id": 4 if vip else 0,
+        "revenue_in_sec": 10 if vip else 0,
+        "builder_props": ref(path + "/builder_props"), "part_builder": ref(path + "/part_builder"),
+        "part_new_level": tmpl("part_new_level"),
+        "house_obj": tmpl("house_kind_4" if vip else "house_kind_0"),
+        "house_positions": ref(path + "/house_positions"),
+        "house_vision": ["Right_1", "Right_2", "Right_3", "Right_4"][i % 4],
+        "canvas_new_level": ref(path + "/canvas_new_level"),
+        "site_canvas": ref(path + "/site_canvas"),
+        "but_pop_up_buy_plant": ref(site + "/but_pop_up_buy_plant"),
+        "but_pop_up_build_house": ref(site + "/but_pop_up_build_house"),
+        "but_jorney": ref(site + "/but_jorney"),
+        "but_money_give": ref(site + "/but_money_give"),
+        "t_revenue": ref(site + "/but_money_give/t_revenue"),
+        "img_back_revenue": ref(site + "/but_money_give/bar/img_back_revenue"),
+        "revenue_economic": RATE,
+        "res_max": [m[2] for m in MATERIALS],
+        "res_coeff": RES_COEFF,
+    }
+    hc.update(win)
+    comps = {"HouseController": hc}
+    kids = [
+        part("pad", "box", (32, 0.3, 32), (0, 0, 0), "#d8c89aff" if open_plot else "#b9c48aff"),
+        obj("house_positions", position=(0, 0.3, 0)),
+        obj("builder_props", None, building_site("site")["children"], active=False, position=(0, 0.3, 0)),
+        obj("part_builder", {"Particles": {"emission_rate": 6, "lifetime": 1.5, "start_speed": 2, "cone": 40,
+                                           "start_size": 1.2, "end_size": 2.5, "start_color": "#c8b89aaa",
+                                           "end_color": "#c8b89a00", "gravity": [0, 0.5, 0]}},
+            position=(0, 0.5, 0), active=False),
+        obj("canvas_new_level", None, [
+            part("star", "box", (1.6, 1.6, 1.6), (0, 0, 0), "#ffd54fff"),
+            obj("star_b", shape("box", (1.6, 1.6, 1.6), (0, 0.8, 0), "#ffb300ff"), rotation=(0, 45, 0))],
+            active=False),
+        obj("site_canvas", {"Canvas": {"sort_order": 0}}, [
+            obj("anchor", {"RectTransform": rt((10, 10), (0, 0)), "WorldAnchor": {"offset": [0, 14, 0]}}, [
+                ui("but_pop_up_buy_plant", (150, 150), (0, 0), img(GREEN, "circle", raycast=True),
+                   button=button(call(path, "HouseController", "But_PopUp_BuyPlant")),
+                   children=[ui("icon", (90, 90), image=img(sprite="plus"))], active=False),
+                ui("but_pop_up_build_house", (150, 150), (0, 0), img("#ff9800ff", "circle", raycast=True),
+                   button=button(call(path, "HouseController", "But_PopUp_Build_House")),
+                   children=[ui("icon", (90, 90), image=img(sprite="house"))], active=False),
+                ui("but_money_give", (230, 96), (0, 150), img("#00000099", rounded=True, raycast=True),
+                   button=button(call(path, "HouseController", "But_MoneyGive")), children=[
+                       ui("icon", (64, 64), (-72, 8), img(sprite="coin")),
+                       ui("t_revenue", (140, 60), (30, 8), text=txt("0", 40, "#ffffffff", 0, True)),
+                       ui("bar", (200, 14), (0, -34), img("#ffffff44", rounded=True), children=[
+                           ui("img_back_revenue", (196, 10), image=img("#f0b429ff", fill=0, fill_mode=1))])],
+                   active=False),
+                ui("but_jorney", (120, 120), (0, 0), img("#2196f3ff", "circle"), active=False,
+                   children=[ui("icon", (80, 80), image=img(sprite="truck_0"))]),
+            ])], scale=0.5),
+    ]
+    if vip:
+        comps["VipHouseCountroller"] = {"house": ref(path + "/vip_house")}
+        vm = vip_model(i)
+        vm["position"] = [0, 0.3, 0]
+        kids.append(vm)
+    return obj(name, comps, kids, position=(gx, gy, gz))
+
+
+def scene_controller():
+    plots_paths = [plot_path(i) for i in range(35)]
+    hb = {
+        "res_name": [m[1] for m in MATERIALS[:BASIC]], "res_id": [m[0] for m in MATERIALS[:BASIC]],
+        "res_img": [m[0] for m in MATERIALS[:BASIC]],
+        "res_name_upd": [m[1] for m in MATERIALS], "res_id_upd": [m[0] for m in MATERIALS],
+        "res_img_upd": [m[0] for m in MATERIALS],
+        "pop_up_house_build": ref(WIN_HOUSE),
+        "but_money_give": ref(C_UPG + "/earned/but_money_give_in_pop_up"),
+        "ui_buy_plant_from_anim": ref(P_BUILD), "ui_buy_plant_upg_from_anim": ref(P_UPG),
+        "ui_fade_buy_plant_popup": ref(WIN_HOUSE + "/fade"),
+    }
+    hs = {
+        "houses": [tmpl("house_kind_%d" % k) for k in range(KINDS)],
+        "house_money_price": HOUSE_MONEY, "house_ruby_price": HOUSE_RUBY, "house_revenue": SHOWN_REVENUE,
+        "pop_up_buy_houses": ref(WIN_SHOP),
+        "ui_buy_plant_from_anim": ref(WIN_SHOP + "/panel"), "ui_fade_buy_plant_popup": ref(WIN_SHOP + "/fade"),
+        "t_house_money_price": [ref(WIN_SHOP + "/panel/kind_%d/but_money/t_house_money_price" % k) for k in range(KINDS)],
+        "t_house_ruby_price": [ref(WIN_SHOP + "/panel/kind_%d/but_ruby/t_house_ruby_price" % k) for k in range(KINDS)],
+        "t_house_revenue": [ref(WIN_SHOP + "/panel/kind_%d/revenue/t_house_revenue" % k) for k in range(KINDS)],
+        "t_house_name": [ref(WIN_SHOP + "/panel/kind_%d/t_house_name" % k) for k in range(KINDS)],
+        "t_shop": ref(WIN_SHOP + "/panel/t_shop"),
+    }
+    rs = {
+        "t_res_name": ref(RES_PANEL + "/t_res_name"),
+        "res_money_price": [m[3] for m in MATERIALS], "res_ruby_price": [m[4] for m in MATERIALS],
+        "t_curr_res_count": ref(RES_PANEL + "/t_curr_res_count"),
+        "spr_res": [m[0] for m in MATERIALS], "img_res": ref(RES_PANEL + "/img_res"),
+        "building_props": tmpl("Стройка"),
+        "but_plus": ref(RES_PANEL + "/but_plus"), "but_minus": ref(RES_PANEL + "/but_minus"),
+        "t_money_price": ref(RES_PANEL + "/unit_money/t_money_price"),
+        "t_ruby_price": ref(RES_PANEL + "/unit_ruby/t_ruby_price"),
+        "t_tonn": ref(RES_PANEL + "/load/t_tonn"),
+        "t_final_money_price": ref(RES_PANEL + "/but_buy_money/t_final_money_price"),
+        "t_final_ruby_price": ref(RES_PANEL + "/but_buy_ruby/t_final_ruby_price"),
+        "pop_up_res_shop": ref(WIN_RES), "pop_up_house_build": ref(WIN_HOUSE),
+        "pop_up_loading": ref("pop_up_loading"),
+        "ui_buy_plant_from_anim": ref(P_BUILD), "ui_buy_plant_upg_from_anim": ref(P_UPG),
+        "curr_pop_up_from_anim": ref(RES_PANEL),
+        "but_buy_money": ref(RES_PANEL + "/but_buy_money"), "but_buy_ruby": ref(RES_PANEL + "/but_buy_ruby"),
+        "houses": [ref(p) for p in plots_paths],
+        "t_resource": ref(RES_PANEL + "/t_resource"),
+    }
+    return obj(SC, {"HouseBuildController": hb, "HouseShopController": hs, "ResourceShopController": rs})
+
+
+def plot_path(i):
+    for t, ids in TERRITORIES.items():
+        if i in ids:
+            return "Территория %d/Place_%d" % (t, i)
+    return "Place_%d" % i
+
+
+def ground():
+    kids = [obj("grass", shape("box", (420, 1, 320), (0, -0.5, 0), "#7fb069ff"), position=(0, 0, Z0))]
+    # Streets between the rows and the columns.
+    for r in (-1.5, -0.5, 0.5, 1.5):
+        kids.append(obj("street_r%g" % r, shape("box", (300, 0.12, 7), (0, 0.06, 0), "#5f6066ff"),
+                        position=(0, 0, Z0 + r * SPACING)))
+    for c in (-3.5, -2.5, -1.5, -0.5, 0.5, 1.5, 2.5, 3.5):
+        kids.append(obj("street_c%g" % c, shape("box", (7, 0.1, 210), (0, 0.05, 0), "#66676dff"),
+                        position=(c * SPACING, 0, Z0)))
+    trees = []
+    for j in range(24):
+        a = j * 2.399
+        x = math.cos(a) * (155 + (j % 3) * 10)
+        z = Z0 + math.sin(a) * (118 + (j % 2) * 8)
+        trees.append(obj("tree_%d" % j, None, [
+            part("trunk", "cylinder", (1.6, 6, 1.6), (0, 0, 0), "#6d4c41ff"),
+            part("crown", "cylinder", (8, 10, 8), (0, 6, 0), "#388e3cff")], position=(x, 0, z)))
+    kids.append(obj("trees", None, trees))
+    return obj("ground", None, kids)
+
+
+def camera():
+    x, _, z = plot_ground(0)
+    return obj("Main Camera", {
+        "CameraView": {"orthographic": True, "orthographic_size": 50, "near_clip": 0.3, "far_clip": 600,
+                       "clear_color": "#9fd3f0ff"},
+        "CameraPan": {"zoomOutMin": 35, "zoonOutMax": 65, "zoom_speed": 0.08,
+                      "min_x": -110, "max_x": 110, "min_y": (Z0 - 80) / 2, "max_y": (Z0 + 80) / 2}},
+        position=(x, z / 2, z / 2), rotation=(45, 0, 0))
+
+
+def surface():
+    return obj("UI_town_surface", {"Canvas": {"sort_order": -10}}, [
+        obj("town_surface", {"RectTransform": rt((0, 0), (0, 0), (1, 1)),
+                             "Image": {"color": "#00000000"},
+                             "Button": {"on_press": [call("Main Camera", "CameraPan", "PanTouch")]}})])
+
+
+def main():
+    bar = top_bar()
+    fix_left_anchor(bar)
+    objects = [bar, camera(), ground(), surface(), scene_controller()]
+    for i in range(5):
+        objects.append(plot(i, plot_path(i)))
+    for i in (33, 34):
+        objects.append(plot(i, plot_path(i)))
+    for t, ids in TERRITORIES.items():
+        objects.append(obj("Территория %d" % t, None, [plot(i, plot_path(i)) for i in ids]))
+    # Plots sit at their world places: inside a territory (at the origin) they keep them.
+    house = house_window()
+    shop = house_shop_window()
+    res = resource_shop_window()
+    objects += [house, shop, res, loading_overlay()]
+    with open(os.path.join(DATA, "scenes", "Map.json"), "w", encoding="utf-8") as f:
+        json.dump({"scene": "Map", "objects": objects}, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+    for k in range(KINDS):
+        write_template("house_kind_%d" % k, house_model(k))
+    write_template("Стройка", building_site("Стройка"))
+    write_template("part_new_level", particles_template())
+
+
+def write_template(name, o):
+    with open(os.path.join(DATA, "templates", name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(o, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

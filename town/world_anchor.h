@@ -1,0 +1,24 @@
+#pragma once
+// Keeps a screen-space UI element over a point of the 3D town (the plot's floating
+// buttons), following the camera. The element is a direct child of its canvas,
+// anchored at the bottom-left corner.
+#include "engine/scene/world.h"
+
+namespace hv {
+
+class WorldAnchor : public eng::Component {
+ public:
+  eng::ObjRef target;          // the world point's object; none: the canvas's parent
+  glm::vec3 offset{0, 0, 0};   // added to the target's world position
+
+  void on_late_step() override;
+  static void describe(eng::TypeBuilder<WorldAnchor>& t);
+
+ private:
+  // What the last placement was computed from, so a still camera costs one comparison.
+  glm::mat4 last_cam_{0.0f};
+  glm::vec4 last_view_{0.0f};
+  glm::vec3 last_point_{0.0f};
+};
+
+}  // namespace hv
