@@ -41,7 +41,8 @@ World::~World() {
   // Delete children before parents is not needed: objects own no memory of each other.
   for (auto& s : slots_)
     if (s.obj)
-      for (auto& c : s.obj->components_) c->on_destroy();
+      for (auto& c : s.obj->components_)
+        if (c->woke_) c->on_destroy();
   slots_.clear();
   if (g_current == this) g_current = previous_;
 }
@@ -212,7 +213,8 @@ void World::destroy(Object* o) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), o->id_), roots_.end());
   }
   mark_destroyed(o);
-  if (!in_frame_) flush_destroyed();
+  // Outside every frame, load and wake, nothing up the stack can still be using it.
+  if (!in_frame_ && defer_depth_ == 0 && !building_) flush_destroyed();
 }
 
 void World::destroy_after(Object* o, float seconds) {
@@ -254,6 +256,12 @@ void World::flush_destroyed() {
 
 void World::wake_tree(Object& root) {
   if (building_) return;
+  ++defer_depth_;  // a wake step may destroy objects this walk still holds
+  wake_walk(root);
+  if (--defer_depth_ == 0 && !in_frame_ && !doomed_.empty()) flush_destroyed();
+}
+
+void World::wake_walk(Object& root) {
   std::vector<ObjectId> order;
   std::vector<ObjectId> stack{root.id()};
   while (!stack.empty()) {
@@ -407,8 +415,10 @@ bool World::load_scene_now(std::string_view name) {
     return false;
   }
   scene_name_ = n;
+  ++defer_depth_;
   for (ObjectId id : roots)
     if (Object* o = get(id)) wake_tree(*o);
+  if (--defer_depth_ == 0 && !in_frame_ && !doomed_.empty()) flush_destroyed();
   return true;
 }
 

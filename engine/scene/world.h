@@ -148,6 +148,7 @@ class World {
     double at;
   };
   void mark_destroyed(Object* o);
+  void wake_walk(Object& root);
   void flush_destroyed();
   void rebuild_lists();
   void run_sequences();
@@ -178,6 +179,7 @@ class World {
   uint64_t creation_seq_ = 0;
   bool in_frame_ = false;
   int building_ = 0;
+  int defer_depth_ = 0;  // > 0 while waking: destroys wait for the walk to end
   World* previous_ = nullptr;
 };
 

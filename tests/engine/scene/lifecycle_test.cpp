@@ -277,3 +277,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+// A component that destroys its own object as soon as it wakes.
+class SelfDestruct : public eng::Component {
+ public:
+  void on_wake() override { world().destroy(&object()); }
+  static void describe(eng::TypeBuilder<SelfDestruct>&) {}
+};
+ENG_COMPONENT(SelfDestruct);
+
+TEST_F(SceneTest, DestroyingDuringWakeIsSafe) {
+  data.write("scenes/A.json", R"({"scene": "A", "objects": [
+      {"name": "doomed", "components": {"SelfDestruct": {}, "Probe": {"label": "after"}}},
+      {"name": "next", "components": {"Probe": {"label": "next"}}}]})");
+  ASSERT_TRUE(world.load_scene_now("A"));
+  EXPECT_EQ(world.find("doomed"), nullptr);
+  EXPECT_NE(world.find("next"), nullptr);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "after.wake"), 0)
+      << "a component of a destroyed object does not wake";
+}
+}  // namespace
