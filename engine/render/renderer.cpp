@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "engine/platform/log.h"
@@ -92,6 +93,10 @@ struct Instance {
 };
 static_assert(sizeof(Instance) == 128);
 
+// Limits of the opaque sort key (mesh in 16 bits, call order in 24).
+constexpr size_t kMaxMeshes = 0xffff;
+constexpr size_t kMaxQueued = 0xffffff;
+
 constexpr GLuint kInstanceFirstAttrib = 3;
 constexpr int kInstanceAttribs = 8;
 
@@ -168,7 +173,8 @@ struct Renderer::Impl {
   };
   struct Queued {
     uint32_t mesh;
-    float depth;
+    float depth;  // distance in front of the camera
+    bool blended;
   };
   GLuint mesh_prog = 0, ui_prog = 0;
   GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_ambient = -1;
@@ -334,6 +340,10 @@ MeshId Renderer::replace_mesh(std::string_view key, const MeshData& data) {
   if (MeshId id = find_mesh(key)) {
     index = id.index;
   } else {
+    if (m.meshes.size() > kMaxMeshes) {
+      log_problem("Renderer: too many meshes; '" + std::string(key) + "' is not drawn");
+      return MeshId{};
+    }
     index = static_cast<uint32_t>(m.meshes.size());
     m.meshes.emplace_back();
     m.keys.emplace(std::string(key), index);
@@ -456,10 +466,11 @@ void fill_instance(Instance& in, const glm::mat4& model, glm::vec4 colour, float
 void Renderer::draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour) {
   Impl& m = *impl_;
   if (mesh.index == 0 || mesh.index >= m.meshes.size() || colour.a <= 0) return;
+  if (m.queued.size() >= kMaxQueued) flush_meshes();
   glm::vec3 pos(model[3]);
   float depth = glm::dot(pos - m.cam_pos, -m.cam_back);
   fill_instance(m.instances.emplace_back(), model, colour, 1.0f);
-  m.queued.push_back({mesh.index, colour.a < 1.0f ? depth : -1e30f});
+  m.queued.push_back({mesh.index, depth, colour.a < 1.0f});
 }
 
 void Renderer::draw_particles(const ParticleEmitter& emitter) {
@@ -469,6 +480,7 @@ void Renderer::draw_particles(const ParticleEmitter& emitter) {
     float s = emitter.size_of(p);
     glm::vec4 c = emitter.colour_of(p);
     if (!(s > 0) || c.a <= 0) continue;
+    if (m.queued.size() >= kMaxQueued) flush_meshes();
     glm::mat4 model(1.0f);
     if (cube) {
       model[0] = glm::vec4(s, 0, 0, 0);
@@ -482,7 +494,7 @@ void Renderer::draw_particles(const ParticleEmitter& emitter) {
     model[3] = glm::vec4(p.position, 1);
     float depth = glm::dot(p.position - m.cam_pos, -m.cam_back);
     fill_instance(m.instances.emplace_back(), model, c, cube ? 1.0f : 0.0f);
-    m.queued.push_back({cube ? m.box.index : m.quad.index, c.a < 1.0f ? depth : -1e30f});
+    m.queued.push_back({cube ? m.box.index : m.quad.index, depth, c.a < 1.0f});
   }
 }
 
@@ -492,18 +504,26 @@ void Renderer::flush_meshes() {
   m.opaque_keys.clear();
   m.blend_keys.clear();
   for (size_t i = 0; i < m.queued.size(); ++i) {
-    if (m.queued[i].depth == -1e30f)
-      m.opaque_keys.push_back((static_cast<uint64_t>(m.queued[i].mesh) << 32) | i);
-    else
-      m.blend_keys.emplace_back(-m.queued[i].depth, static_cast<uint32_t>(i));  // far first
+    const Impl::Queued& q = m.queued[i];
+    if (q.blended) {
+      m.blend_keys.emplace_back(-q.depth, static_cast<uint32_t>(i));  // far first
+      continue;
+    }
+    // Opaque: grouped by mesh, near first within a group so hidden pixels fail the depth
+    // test early. Key: mesh (16 bits), depth (24 bits of its float pattern), call (24 bits).
+    float d = std::isfinite(q.depth) ? std::max(q.depth, 0.0f) : 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &d, 4);
+    m.opaque_keys.push_back((static_cast<uint64_t>(q.mesh & 0xffffu) << 48) |
+                            (static_cast<uint64_t>(bits >> 8) << 24) | (i & 0xffffffu));
   }
   std::sort(m.opaque_keys.begin(), m.opaque_keys.end());
   std::sort(m.blend_keys.begin(), m.blend_keys.end());
   m.staged.clear();
   m.staged_mesh.clear();
   for (uint64_t k : m.opaque_keys) {
-    m.staged.push_back(m.instances[k & 0xffffffffu]);
-    m.staged_mesh.push_back(static_cast<uint32_t>(k >> 32));
+    m.staged.push_back(m.instances[k & 0xffffffu]);
+    m.staged_mesh.push_back(static_cast<uint32_t>(k >> 48));
   }
   const size_t opaque_count = m.staged.size();
   for (const auto& k : m.blend_keys) {
