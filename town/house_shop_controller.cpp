@@ -57,6 +57,9 @@ void HouseShopController::buy(int kind, float& wallet, const std::vector<float>&
   h->house_buying = true;
   h->builder_lvl = 1;
   h->house_obj = houses[static_cast<size_t>(kind)];
+  // The plot earns what its kind earns: the rate stored by the draw below is the kind's.
+  if (kind < static_cast<int>(h->revenue_economic.size()))
+    h->revenue_in_sec = h->revenue_economic[static_cast<size_t>(kind)];
   h->Builder();
   h->NeedResourceGenerate();
   if (auto* t = game_component<PopUpTween>())

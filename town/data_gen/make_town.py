@@ -52,8 +52,8 @@ ROWS = [-2, -1, 0, 1, 2]
 
 def plot_ground(i):
     """Ground position of plot i: five open plots in the middle row, VIPs at its ends."""
-    if i < 5:
-        return (COLS[1 + i] * SPACING, 0.0, Z0)
+    if i < 5:  # the first plot in the middle, the next ones beside it
+        return ([0, -1, 1, -2, 2][i] * SPACING, 0.0, Z0)
     if i == 33:
         return (COLS[0] * SPACING, 0.0, Z0)
     if i == 34:

@@ -1,0 +1,215 @@
+// Buying a house kind for a plot, and the building requirements it draws.
+#include <set>
+
+#include "core/resource_catalogue.h"
+#include "town/house_build_controller.h"
+#include "town/house_shop_controller.h"
+#include "town_fixture.h"
+
+namespace {
+
+using hv::GameController;
+
+struct BuyCase {
+  const char* how;
+  bool with_ruby;
+  float wallet;
+  bool buys;
+};
+
+class HouseShopBuy : public TownTest, public ::testing::WithParamInterface<BuyCase> {};
+
+// Kind 0 costs 1500 coins or 15 rubies in the scene.
+TEST_P(HouseShopBuy, WalletEqualToPriceBuysAndOneUnderDoesNothing) {
+  const BuyCase& c = GetParam();
+  prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  start();
+  GameController::money = c.with_ruby ? 777.0f : c.wallet;
+  GameController::ruby = c.with_ruby ? c.wallet : 3.0f;
+  run("wait 0.5\nclick " + site(2) + "but_pop_up_buy_plant\nwait 1");
+  EXPECT_EQ(hv::HouseShopController::curr_plant_name, "Place_2");
+  EXPECT_FALSE(hv::CameraPan::scroll_accept);
+  run(std::string("click pop_up_buy_houses/panel/kind_0/") + (c.with_ruby ? "but_ruby" : "but_money") +
+      "\nwait 1");
+  hv::HouseController& h = house(2);
+  EXPECT_EQ(h.house_buying, c.buys);
+  EXPECT_EQ(prefs().get_int(key(2, "house_buying")), c.buys ? 1 : 0);
+  float price = c.with_ruby ? 15.0f : 1500.0f;
+  float left = c.buys ? c.wallet - price : c.wallet;
+  if (c.with_ruby) {
+    EXPECT_FLOAT_EQ(GameController::ruby, left);
+    EXPECT_FLOAT_EQ(GameController::money, 777.0f);  // the other currency is untouched
+  } else {
+    EXPECT_FLOAT_EQ(GameController::money, left);
+    EXPECT_FLOAT_EQ(GameController::ruby, 3.0f);
+  }
+  // A purchase closes the window; too little currency leaves it open.
+  run("wait 1");
+  EXPECT_EQ(world().find("pop_up_buy_houses") != nullptr, !c.buys);
+  if (c.buys) {
+    EXPECT_FALSE(world().find(site(2) + "but_pop_up_buy_plant"));
+    EXPECT_TRUE(world().find(site(2) + "but_pop_up_build_house"));
+    EXPECT_TRUE(world().find("Place_2/builder_props"));
+    // The wallet in the store keeps its old amount until the next wallet save.
+    EXPECT_FALSE(prefs().has("money"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HouseShopBuy,
+                         ::testing::Values(BuyCase{"money_equal", false, 1500.0f, true},
+                                           BuyCase{"money_under", false, 1499.0f, false},
+                                           BuyCase{"money_half_under", false, 1499.5f, false},
+                                           BuyCase{"ruby_equal", true, 15.0f, true},
+                                           BuyCase{"ruby_under", true, 14.0f, false}),
+                         [](const auto& info) { return std::string(info.param.how); });
+
+// Buys kind `kind` for plot `id` through the shop's operation.
+void buy(TownTest& t, int id, int kind) {
+  hv::HouseShopController::curr_plant_name = "Place_" + std::to_string(id);
+  GameController::money = 1e9f;
+  t.run("call SceneController HouseShopController But_BuyHouse_Money " + std::to_string(kind));
+  EXPECT_TRUE(hv::CameraPan::scroll_accept);
+}
+
+TEST_F(TownTest, PurchaseDrawsDistinctBasicMaterialsWithinTheBandAndStoresThem) {
+  prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  start();
+  const auto& basic = world().find("SceneController")->get<hv::HouseBuildController>()->res_name;
+  const std::vector<float>& res_max = house(0).res_max;
+  const std::vector<float>& coeff = house(0).res_coeff;
+  for (auto [id, kind, expect] : {std::tuple{0, 0, 2}, {1, 2, 3}, {3, 5, 4}, {4, 7, 5}}) {
+    buy(*this, id, kind);
+    hv::HouseController& h = house(id);
+    ASSERT_EQ(h.all_need_res, expect) << "kind " << kind;
+    ASSERT_EQ(prefs().get_int(key(id, "all_need_res")), expect);
+    EXPECT_EQ(prefs().get_int(key(id, "buying_house_id")), kind);
+    EXPECT_EQ(prefs().get_int(key(id, "builder_lvl")), 1);
+    // The rate stored at purchase is the kind's.
+    EXPECT_FLOAT_EQ(prefs().get_float(key(id, "revenue_per_sec")), h.revenue_economic[kind]);
+    std::set<std::string> names;
+    for (int i = 0; i < expect; ++i) {
+      std::string n = std::to_string(i);
+      int a = h.res_id[i];
+      ASSERT_GE(a, 0);
+      ASSERT_LT(a, static_cast<int>(basic.size()));
+      EXPECT_EQ(h.need_res_name[i], basic[a]);
+      names.insert(h.need_res_name[i]);
+      float base = res_max[a] * coeff[kind];
+      int low = static_cast<int>(base + base * -0.2f), high = static_cast<int>(base + base * 0.2f);
+      EXPECT_GE(h.need_res_count[i], low);
+      EXPECT_TRUE(h.need_res_count[i] < high || h.need_res_count[i] == low);
+      EXPECT_EQ(prefs().get_string(key(id, "need_res_name_" + n)), h.need_res_name[i]);
+      EXPECT_EQ(prefs().get_string(key(id, "need_res_id_" + n)), h.need_res_id[i]);
+      EXPECT_EQ(prefs().get_int(key(id, "need_res_count_" + n)), h.need_res_count[i]);
+      EXPECT_EQ(prefs().get_int(key(id, "curr_res_count_" + n)), 0);
+      EXPECT_EQ(prefs().get_int(key(id, "res_id_" + n)), a);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(expect)) << "materials repeat for kind " << kind;
+  }
+  // First save of a plot writes its level as 1.
+  EXPECT_EQ(prefs().get_int("0house_lvl"), 1);
+}
+
+TEST_F(TownTest, TutorialPurchaseAsksTenCratesOfTheSecondBasicMaterialAndOneOther) {
+  start();  // a fresh store: the tutorial is not complete
+  buy(*this, 1, 0);
+  hv::HouseController& h = house(1);
+  ASSERT_EQ(h.all_need_res, 2);
+  EXPECT_EQ(h.need_res_name[0], "Уголь");
+  EXPECT_EQ(h.need_res_id[0], "coal");
+  EXPECT_EQ(h.res_id[0], 1);
+  EXPECT_EQ(h.need_res_count, (std::vector<int32_t>{10, 10}));
+  EXPECT_NE(h.need_res_name[1], "Уголь");
+  // The tutorial branch draws two rows whatever the kind; the record counts what it holds.
+  buy(*this, 2, 6);
+  EXPECT_EQ(house(2).all_need_res, 2);
+  EXPECT_EQ(prefs().get_int(key(2, "all_need_res")), 2);
+}
+
+TEST_F(TownTest, KindOutsideTheListDrawsNothingButStoresTheRecord) {
+  prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  start();
+  hv::HouseController& h = house(3);
+  h.buying_house_id = 13;
+  h.NeedResourceGenerate();
+  EXPECT_EQ(h.all_need_res, 0);
+  EXPECT_TRUE(h.need_res_name.empty());
+  EXPECT_EQ(prefs().get_int(key(3, "buying_house_id")), 13);
+  EXPECT_TRUE(prefs().has(key(3, "all_need_res")));
+}
+
+TEST_F(TownTest, DrawsEndWithOneLineWhenTheListsHoldTooFewDistinctMaterials) {
+  prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  start();
+  auto* b = world().find("SceneController")->get<hv::HouseBuildController>();
+  b->res_name = {"Доска", "Уголь", "Доска"};
+  b->res_id = {"wood", "coal", "wood"};
+  hv::HouseController& h = house(0);
+  h.buying_house_id = 7;  // asks five distinct materials of a list with two
+  h.NeedResourceGenerate();
+  EXPECT_EQ(h.all_need_res, 2);
+  EXPECT_EQ(h.need_res_name.size(), 2u);
+  EXPECT_TRUE(eng::log_contains("too few distinct materials"));
+  EXPECT_EQ(prefs().get_int(key(0, "all_need_res")), 2);
+  // --check-data rejects such a list.
+  std::vector<std::pair<std::string, std::string>> problems;
+  b->check_data(problems);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0].first, "res_name");
+}
+
+TEST_F(TownTest, UpgradeDrawsThreeBasicAtLevelOneAndTwoUpgradeMaterialsFromLevelTwo) {
+  start();
+  hv::HouseController& h = house(0);
+  h.need_res_name = {"x", "y", "z", "w"};
+  h.need_res_id = {"x", "y", "z", "w"};
+  h.need_res_count = {1, 1, 1, 1};
+  h.curr_res_count = {0, 0, 0, 0};
+  h.res_id = {0, 0, 0, 0};
+  for (int round = 0; round < 20; ++round) {
+    h.house_lvl = 1;
+    h.UpgradeResourceGenerate();
+    ASSERT_EQ(h.need_res_name.size(), 3u);
+    ASSERT_EQ(h.all_need_res, 3);
+    std::set<std::string> s(h.need_res_name.begin(), h.need_res_name.end());
+    EXPECT_EQ(s.size(), 3u);
+    for (int a : h.res_id) EXPECT_LT(a, hv::kBasicResourcesKnown);
+    h.house_lvl = 2 + round % 3;
+    h.UpgradeResourceGenerate();
+    ASSERT_EQ(h.need_res_name.size(), 3u);
+    EXPECT_LT(h.res_id[0], hv::kBasicResourcesKnown);
+    EXPECT_GE(h.res_id[1], hv::kFirstUpgradeResource);
+    EXPECT_GE(h.res_id[2], hv::kFirstUpgradeResource);
+    EXPECT_NE(h.need_res_name[1], h.need_res_name[2]);
+    EXPECT_EQ(h.curr_res_count, (std::vector<int32_t>{0, 0, 0}));
+  }
+  EXPECT_TRUE(eng::log_contains("Ресурсы сгенерированы"));
+}
+
+TEST_F(TownTest, ShopShowsNamesInTheLanguageInForceAndTheSceneFigures) {
+  start();
+  run("wait 0.1");
+  auto* s = world().find("SceneController")->get<hv::HouseShopController>();
+  ASSERT_EQ(s->houses.size(), 13u);
+  for (size_t k = 1; k < 13; ++k) {
+    EXPECT_GT(s->house_money_price[k], s->house_money_price[k - 1]);
+    EXPECT_GT(s->house_ruby_price[k], s->house_ruby_price[k - 1]);
+    EXPECT_GT(s->house_revenue[k], s->house_revenue[k - 1]);
+  }
+  run("click " + site(0) + "but_pop_up_buy_plant\nwait 1");
+  out_.str("");
+  driver_->run_script(
+      "text pop_up_buy_houses/panel/kind_12/t_house_name\n"
+      "text pop_up_buy_houses/panel/kind_0/but_money/t_house_money_price\n"
+      "text pop_up_buy_houses/panel/t_shop\n");
+  EXPECT_NE(out_.str().find("\"Skyscraper\""), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find("\"1500\""), std::string::npos);
+  EXPECT_NE(out_.str().find("\"Choose a house\""), std::string::npos);
+  run("call SceneController HouseShopController But_Close_PopUp");
+  EXPECT_TRUE(hv::CameraPan::scroll_accept);  // until the next frame without a touch
+  EXPECT_FALSE(hv::HouseController::pop_up_open);
+  run("wait 1");
+  EXPECT_FALSE(world().find("pop_up_buy_houses"));
+}
+
+}  // namespace
