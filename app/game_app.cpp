@@ -88,6 +88,7 @@ class GameApp::StoreService : public eng::Service {
  public:
   void commit_phase(eng::World&) override { eng::prefs().commit(); }
   void durable_commit(eng::World&) override { eng::prefs().commit_durable(); }
+  void scene_unloaded(eng::World&) override { eng::prefs().checkpoint(); }
 };
 
 GameApp::GameApp(Options opts) : opts_(std::move(opts)) {

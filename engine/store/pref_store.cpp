@@ -209,6 +209,10 @@ bool PrefStore::open_file(const std::string& path, std::string& why) {
   // the rollback journal, which is just as safe, only slower.
   if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL"))
     return fail(sqlite3_errmsg(db_));
+  // SQLite's own checkpoint would land in the middle of play (a 15 ms frame every few hundred
+  // commits). The game checkpoints behind its loading screens and at pause and quit instead;
+  // this bound only keeps a session that never changes scene from growing the log for ever.
+  exec("PRAGMA wal_autocheckpoint=20000");
   bool has_table = false;
   {
     std::vector<std::string> names;
@@ -439,6 +443,12 @@ bool PrefStore::commit() {
     return false;
   }
   return write_pending();
+}
+
+bool PrefStore::checkpoint() {
+  if (!db_) return false;
+  if (!dirty_.empty() && !write_pending()) return false;
+  return exec("PRAGMA wal_checkpoint(PASSIVE)");
 }
 
 bool PrefStore::commit_durable() {

@@ -62,6 +62,9 @@ class PrefStore {
   bool commit();
   // As commit, then syncs the file to the device so it survives a power cut (pause, quit).
   bool commit_durable();
+  // Commits, then copies the log into the file: for moments when a hitch is hidden
+  // (a scene change behind a loading screen).
+  bool checkpoint();
 
   // True when writes reach a file (false: in memory only).
   bool persistent() const { return db_ != nullptr; }
