@@ -10,6 +10,7 @@
 
 #include "app/driver.h"
 #include "app/game_app.h"
+#include "engine/render/scene_views.h"
 #include "core/cargo_controller.h"
 #include "core/game_controller.h"
 #include "engine/platform/clock.h"
@@ -43,10 +44,10 @@ class TownTest : public ::testing::Test {
     o.headless = true;
     o.prefs = store_.string();
     o.lang = "eng";
+    eng::clear_log_lines();
     app_ = std::make_unique<hv::GameApp>(o);
     ASSERT_TRUE(app_->start());
     driver_ = std::make_unique<hv::Driver>(*app_, out_);
-    eng::clear_log_lines();
   }
   // Leaves the town (a road trip, a quit) and comes back to a new start of the scene.
   void restart() { start(); }

@@ -1,0 +1,237 @@
+// The house record across starts of the town: construction, level-up, earnings,
+// the catch-up after a delivery, and records that do not fit.
+#include "town/house_build_controller.h"
+#include "town_fixture.h"
+
+namespace {
+
+using hv::GameController;
+
+// Plot 1 bought as kind 2 with two requirements, `have` of each delivered.
+void store_site(eng::PrefStore& p, int have0, int have1) {
+  std::string k = "house_1_";
+  p.set_int("tutorial_complite", 1);
+  p.set_int(k + "house_buying", 1);
+  p.set_int(k + "house_build", 0);
+  p.set_int(k + "plant_active", 1);
+  p.set_int(k + "buying_house_id", 2);
+  p.set_int(k + "builder_lvl", 1);
+  p.set_float(k + "revenue_per_sec", 4.0f);
+  p.set_int(k + "all_need_res", 2);
+  TownTest::store_requirement(p, 1, 0, "Доска", "wood", 0, 12, have0);
+  TownTest::store_requirement(p, 1, 1, "Кирпич", "brick", 5, 14, have1);
+}
+
+int model_children(eng::Object& plot) {
+  int n = 0;
+  for (size_t i = 0; i < plot.child_count(); ++i)
+    if (eng::Object* c = plot.child(i); c && c->name() == "house_kind_2(Clone)") ++n;
+  return n;
+}
+
+TEST_F(TownTest, DeliveredCratesTurnTheSiteIntoAHouseAtTheNextStart) {
+  prepare([](eng::PrefStore& p) { store_site(p, 3, 14); });
+  start();
+  run("wait 5");
+  // One requirement open: the site stays.
+  EXPECT_FALSE(house(1).house_build);
+  EXPECT_TRUE(world().find("Place_1/builder_props"));
+  EXPECT_TRUE(world().find(site(1) + "but_pop_up_build_house"));
+  // The road's finish adds the delivered crates in the store while the town is away.
+  stop();
+  prepare([](eng::PrefStore& p) { p.set_int("house_1_curr_res_count_0", 3 + 9); });
+  start();
+  run("wait 0.3");
+  eng::Object* plot = world().find("Place_1");
+  auto* cam = world().find("Main Camera")->get<eng::CameraView>();
+  EXPECT_FALSE(house(1).house_build);  // the construction plays first
+  EXPECT_FALSE(world().find("Place_1/site_canvas"));
+  run("wait 0.5");
+  EXPECT_NEAR(cam->orthographic_size, 35.0f, 1.0f);
+  run("wait 4");
+  hv::HouseController& h = house(1);
+  EXPECT_TRUE(h.house_build);
+  EXPECT_EQ(model_children(*plot), 1);
+  EXPECT_FALSE(world().find("Place_1/builder_props"));
+  EXPECT_NEAR(cam->orthographic_size, 50.0f, 0.01f);
+  EXPECT_EQ(prefs().get_int("house_1_house_build"), 1);
+  EXPECT_FLOAT_EQ(h.revenue_in_sec, 4.0f);  // the stored rate stands
+  // Requirements for level 2, drawn at level 1: three basic materials.
+  EXPECT_EQ(h.all_need_res, 3);
+  EXPECT_EQ(h.house_lvl, 1);
+  for (int a : h.res_id) EXPECT_LT(a, 10);
+  EXPECT_TRUE(world().find(site(1) + "but_money_give"));
+  // The next start builds the model at once, with no second construction.
+  restart();
+  run("wait 1");
+  EXPECT_EQ(model_children(*world().find("Place_1")), 1);
+  EXPECT_TRUE(house(1).house_build);
+}
+
+TEST_F(TownTest, ThreeMetRequirementsRaiseTheLevelAndDoubleTheRateWithoutAnimation) {
+  prepare([](eng::PrefStore& p) {
+    p.set_int("tutorial_complite", 1);
+    store_built_house(p, 2, 3, 7.0f);
+    p.set_int("2house_lvl", 2);
+    p.set_int("house_2_all_need_res", 3);
+    store_requirement(p, 2, 0, "Доска", "wood", 0, 10, 10);
+    store_requirement(p, 2, 1, "Мебель", "furniture", 10, 2, 2);
+    store_requirement(p, 2, 2, "Краска", "paint", 15, 8, 9);  // more than needed counts as met
+  });
+  start();
+  hv::HouseController& h = house(2);
+  EXPECT_EQ(h.house_lvl, 3);
+  EXPECT_FLOAT_EQ(h.revenue_in_sec, 14.0f);
+  EXPECT_EQ(prefs().get_int("2house_lvl"), 3);
+  EXPECT_FLOAT_EQ(prefs().get_float("house_2_revenue_per_sec"), 14.0f);
+  EXPECT_EQ(h.curr_res_count, (std::vector<int32_t>{0, 0, 0}));
+  EXPECT_GE(h.res_id[1], 9);  // level 3 asks upgrade materials
+  EXPECT_EQ(world().running_sequences(), 3u) << "earnings of the two built houses and the camera";
+  // Two met of three: nothing changes at the next start.
+  stop();
+  prepare([](eng::PrefStore& p) {
+    p.set_int("house_2_curr_res_count_0", 999);
+    p.set_int("house_2_curr_res_count_1", 999);
+  });
+  start();
+  EXPECT_EQ(house(2).house_lvl, 3);
+  EXPECT_FLOAT_EQ(house(2).revenue_in_sec, 14.0f);
+}
+
+TEST_F(TownTest, EarningsArriveEveryTenSecondsAsFortyTimesTheRate) {
+  prepare([](eng::PrefStore& p) {
+    store_built_house(p, 0, 0, 1.5f);
+    // One open requirement: a house with none would go up a level at start.
+    p.set_int("house_0_all_need_res", 1);
+    store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
+  });
+  start();
+  hv::HouseController& h = house(0);
+  auto* bar = world().find(site(0) + "but_money_give/bar/img_back_revenue")->get<eng::Image>();
+  seconds(9.0f);
+  EXPECT_FLOAT_EQ(h.revenue, 0.0f);
+  EXPECT_NEAR(bar->fill, 0.9f, 1e-5f);
+  EXPECT_FLOAT_EQ(h.curr_revenue, 27.0f);
+  seconds(1.0f);
+  EXPECT_FLOAT_EQ(h.revenue, 60.0f);
+  EXPECT_FLOAT_EQ(bar->fill, 0.0f);
+  EXPECT_FLOAT_EQ(prefs().get_float("house_0revenue"), 60.0f);
+  out_.str("");
+  driver_->run_line("text " + site(0) + "but_money_give/t_revenue");
+  EXPECT_NE(out_.str().find("\"60\""), std::string::npos) << out_.str();
+  // Collect at second 5: the wallet gains what is collectable; the cycle's part still comes.
+  seconds(5.0f);
+  GameController::money = 100;
+  run("click " + site(0) + "but_money_give");
+  EXPECT_FLOAT_EQ(GameController::money, 160.0f);
+  EXPECT_FLOAT_EQ(h.revenue, 0.0f);
+  seconds(5.0f);
+  EXPECT_FLOAT_EQ(h.revenue, 60.0f);
+  // Nothing to collect: nothing changes.
+  h.revenue = 0;
+  h.But_MoneyGive();
+  EXPECT_FLOAT_EQ(GameController::money, 160.0f);
+}
+
+struct AwayCase {
+  const char* name;
+  double seconds_away;
+  float credited_seconds;
+};
+class CatchUp : public TownTest, public ::testing::WithParamInterface<AwayCase> {};
+
+// Only the minutes and seconds of the time on the road count, at the plain rate.
+TEST_P(CatchUp, CreditsMinutesAndSecondsOfTheTimeAway) {
+  prepare([](eng::PrefStore& p) {
+    store_built_house(p, 0, 0, 2.0f);
+    p.set_float("house_0revenue", 10.0f);
+    p.set_int("house_0_all_need_res", 1);
+    store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
+  });
+  start();
+  house(0).SaveRevenue();
+  EXPECT_TRUE(prefs().has("House_Revenue_Save0"));
+  stop();
+  eng::clock_advance(GetParam().seconds_away);
+  start();
+  EXPECT_FLOAT_EQ(house(0).revenue, 10.0f + 2.0f * GetParam().credited_seconds);
+  EXPECT_FALSE(prefs().has("House_Revenue_Save0"));
+}
+INSTANTIATE_TEST_SUITE_P(Away, CatchUp,
+                         ::testing::Values(AwayCase{"m59s59", 3599, 3599}, AwayCase{"h1", 3600, 0},
+                                           AwayCase{"h2m5s10", 2 * 3600 + 310, 310},
+                                           AwayCase{"clock_back", -500, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TownTest, AStampThatCannotBeParsedCreditsNothingAndGoes) {
+  prepare([](eng::PrefStore& p) {
+    store_built_house(p, 0, 0, 2.0f);
+    p.set_string("House_Revenue_Save0", "yesterday at noon");
+  });
+  start();
+  EXPECT_FLOAT_EQ(house(0).revenue, 0.0f);
+  EXPECT_FALSE(prefs().has("House_Revenue_Save0"));
+}
+
+TEST_F(TownTest, VipPlotIsBuiltOnItsFirstStartAndLoadsItsKeysAfterwards) {
+  start();
+  hv::HouseController& v = house(33);
+  EXPECT_TRUE(v.house_build);
+  EXPECT_EQ(v.all_need_res, 3);
+  EXPECT_EQ(prefs().get_int("house_33_house_buying"), 1);
+  EXPECT_TRUE(world().find("Place_33/vip_house"));
+  std::vector<std::string> first = v.need_res_name;
+  restart();
+  EXPECT_EQ(house(33).need_res_name, first);  // loaded, not drawn again
+  seconds(10.0f);
+  EXPECT_GT(house(33).revenue, 0.0f);
+}
+
+TEST_F(TownTest, FlagsAndRecordsThatDoNotFitLeaveThePlotAsTheSceneMadeIt) {
+  prepare([](eng::PrefStore& p) {
+    // Not bought: every other key of the plot is ignored.
+    p.set_int("house_3_house_buying", 0);
+    p.set_int("house_3_house_build", 1);
+    // A stored kind the shop does not have.
+    store_built_house(p, 4, 99, 1.0f);
+    // A requirement count that no record can have.
+    store_built_house(p, 1, 1, 1.0f);
+    p.set_int("house_1_all_need_res", -4);
+    // A flag that is neither 0 nor 1 keeps the scene value.
+    store_built_house(p, 2, 1, 1.0f);
+    p.set_int("house_2_plant_active", 7);
+  });
+  start();
+  run("wait 0.5");
+  EXPECT_FALSE(house(3).house_build);
+  for (int id : {4, 1}) {
+    EXPECT_FALSE(house(id).house_buying) << id;
+    EXPECT_FALSE(house(id).house_build) << id;
+    EXPECT_TRUE(world().find(site(id) + "but_pop_up_buy_plant")) << id;
+  }
+  EXPECT_TRUE(eng::log_contains("Place_4: stored house kind 99"));
+  EXPECT_TRUE(eng::log_contains("Place_1: stored requirement count -4"));
+  EXPECT_TRUE(house(2).plant_active);
+  EXPECT_TRUE(house(2).house_build);
+}
+
+TEST_F(TownTest, RequirementListsShorterThanTheirCountAreReadOnlyAsFarAsTheyGo) {
+  start();
+  hv::HouseController& h = house(0);
+  h.all_need_res = 4;
+  h.need_res_name = {"Доска"};
+  h.need_res_id = {"wood"};
+  h.need_res_count = {5, 5};
+  h.curr_res_count = {9};
+  h.res_id = {0, 1, 2};
+  EXPECT_EQ(h.rows(), 1);
+  h.house_buying = true;
+  h.CheckHouseBuilding();  // one row met of four counted: no construction
+  EXPECT_EQ(world().running_sequences(), 2u);
+  h.But_PopUp_Build_House();
+  run("wait 1");
+  EXPECT_TRUE(world().find("pop_up_house_build/panel_build/canvas_build_house/row_0"));
+  EXPECT_FALSE(world().find("pop_up_house_build/panel_build/canvas_build_house/row_1"));
+}
+
+}  // namespace
