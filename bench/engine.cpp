@@ -71,6 +71,21 @@ void BM_ThousandSequencesAndTweens(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandSequencesAndTweens);
 
+// Game code looks objects up by name at the moment of use, often every frame.
+void BM_FindByName(benchmark::State& state) {
+  eng::World w;
+  for (int i = 0; i < 3000; ++i) w.create("obj_" + std::to_string(i));
+  w.create("GameController");
+  size_t before = g_allocs;
+  size_t n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.find("GameController"));
+    ++n;
+  }
+  state.counters["allocs_per_find"] = static_cast<double>(g_allocs - before) / static_cast<double>(n ? n : 1);
+}
+BENCHMARK(BM_FindByName);
+
 void BM_StartupToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     hv::Options o;

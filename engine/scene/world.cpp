@@ -90,7 +90,7 @@ static std::string_view first_part(std::string_view& path) {
 Object* World::find_any(std::string_view path) const {
   std::string_view rest = path;
   std::string_view head = first_part(rest);
-  auto it = by_name_.find(std::string(head));
+  auto it = by_name_.find(head);
   if (it == by_name_.end()) return nullptr;
   Object* best = nullptr;
   for (ObjectId id : it->second) {
@@ -107,7 +107,7 @@ Object* World::find_any(std::string_view path) const {
 Object* World::find(std::string_view path) const {
   std::string_view rest = path;
   std::string_view head = first_part(rest);
-  auto it = by_name_.find(std::string(head));
+  auto it = by_name_.find(head);
   if (it == by_name_.end()) return nullptr;
   Object* best = nullptr;
   for (ObjectId id : it->second) {
@@ -123,7 +123,7 @@ Object* World::find(std::string_view path) const {
 }
 
 Object* World::find_with_tag(std::string_view tag) const {
-  auto it = by_tag_.find(std::string(tag));
+  auto it = by_tag_.find(tag);
   if (it == by_tag_.end()) return nullptr;
   Object* best = nullptr;
   for (ObjectId id : it->second) {
@@ -135,7 +135,7 @@ Object* World::find_with_tag(std::string_view tag) const {
 
 std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
   std::vector<Object*> out;
-  auto it = by_tag_.find(std::string(tag));
+  auto it = by_tag_.find(tag);
   if (it == by_tag_.end()) return out;
   for (ObjectId id : it->second)
     if (Object* o = get(id); o && o->active_in_hierarchy()) out.push_back(o);
@@ -144,8 +144,8 @@ std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
   return out;
 }
 
-static void erase_id(std::unordered_map<std::string, std::vector<ObjectId>>& m,
-                     const std::string& key, ObjectId id) {
+template <class Index>
+static void erase_id(Index& m, const std::string& key, ObjectId id) {
   auto it = m.find(key);
   if (it == m.end()) return;
   auto& v = it->second;

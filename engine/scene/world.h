@@ -161,8 +161,14 @@ class World {
   std::vector<ObjectId> roots_;
   std::vector<ObjectId> doomed_;
   std::vector<DelayedDestroy> delayed_;
-  std::unordered_map<std::string, std::vector<ObjectId>> by_name_;
-  std::unordered_map<std::string, std::vector<ObjectId>> by_tag_;
+  // Looked up by string_view without building a string: finds run every frame.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using NameIndex = std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>>;
+  NameIndex by_name_;
+  NameIndex by_tag_;
   std::unordered_map<ObjectId, std::shared_ptr<const Json>> sources_;
   std::vector<Component*> live_;
   std::vector<Component*> starting_;
