@@ -16,6 +16,7 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
+#include "engine/platform/rewarded_video.h"
 #include "engine/store/pref_store.h"
 #include "town/camera_pan.h"
 #include "town/house_controller.h"
@@ -34,6 +35,7 @@ class TownTest : public ::testing::Test {
   }
   void TearDown() override {
     stop();
+    eng::RewardedVideoService::instance().reset();
     remove_store();
   }
 
