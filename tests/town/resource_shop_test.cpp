@@ -141,10 +141,7 @@ TEST_F(ResourceShop, MoneyPurchaseSavesTheWalletStampsFinishedHousesAndSendsTheT
   EXPECT_TRUE(prefs().has("House_Revenue_Save2"));
   EXPECT_FALSE(prefs().has("House_Revenue_Save1"));
   EXPECT_TRUE(world().find("pop_up_loading"));
-  // There is no road scene yet: the load is refused and the town stays.
-  run("wait 0.1");
-  EXPECT_EQ(world().scene_name(), "Map");
-  EXPECT_TRUE(world().find("Place_0"));
+  EXPECT_TRUE(world().scene_change_pending());  // a road scene loads at the end of the frame
   // A built house sends its own model.
   ResourceShopController::house_id = 2;
   GameController::money = 100;
