@@ -129,7 +129,7 @@ TEST_F(ResourceShop, MoneyPurchaseSavesTheWalletStampsFinishedHousesAndSendsTheT
   open_for("Кирпич", "brick");  // 12 coins a crate, plot 1 is not built
   for (int i = 0; i < 5; ++i) plus();
   GameController::money = 100;
-  run("click pop_up_res_shop/panel/but_buy_money");  // 60 is within 100
+  run("call SceneController ResourceShopController But_BuyRes_Money");  // 60 is within 100
   EXPECT_FLOAT_EQ(GameController::money, 40.0f);
   EXPECT_FLOAT_EQ(prefs().get_float("money"), 40.0f);
   EXPECT_EQ(CargoController::load_res_name, "brick");
