@@ -1,0 +1,132 @@
+// The game's own garage scene: fifteen different trucks that stay on the turntable,
+// the whole catalogue within the arrows' reach, and the way back to the town.
+#include <map>
+#include <set>
+
+#include "engine/physics/physics_service.h"
+#include "engine/render/scene_views.h"
+#include "garage_fixture.h"
+
+namespace garage_test {
+namespace {
+
+class RealGarageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_path = std::filesystem::temp_directory_path() / ("hv_garage_" + std::to_string(getpid()) + ".sqlite3");
+    wipe();
+    hv::Options o;
+    o.headless = true;
+    o.prefs = store_path.string();
+    o.first_scene = "Garage";
+    app = std::make_unique<hv::GameApp>(o);
+    // The bodies of the truck models are made as the scene loads, as on a road.
+    physics = std::make_unique<eng::PhysicsService>(app->world());
+    ASSERT_TRUE(app->start()) << "the garage scene loads";
+    driver = std::make_unique<hv::Driver>(*app, out);
+    run("frames 2");
+  }
+  void TearDown() override {
+    driver.reset();
+    if (app) app->quit();
+    physics.reset();
+    app.reset();
+    eng::prefs().close();
+    wipe();
+    hv::GameController::money = 0;
+    hv::GameController::ruby = 10;
+    hv::GameController::active_car_name = "breed";
+    hv::GameController::active_car_id = 0;
+  }
+  void wipe() {
+    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(store_path.string() + s);
+  }
+  void run(const std::string& script) { EXPECT_TRUE(driver->run_script(script)) << out.str(); }
+  hv::GarageController& g() { return *app->world().find_component<hv::GarageController>(); }
+
+  // What a model looks like: every shape of its tree with its placement and colour.
+  static void describe_model(const eng::Object& o, const glm::mat4& parent, std::multiset<std::string>& out) {
+    glm::mat4 m = parent * o.local_matrix();
+    if (const eng::Shape* s = o.get<eng::Shape>()) {
+      glm::vec3 p = glm::vec3(m * glm::vec4(s->offset, 1));
+      char buf[256];
+      std::snprintf(buf, sizeof buf, "%s %.2f %.2f %.2f @ %.2f %.2f %.2f #%.2f%.2f%.2f", s->kind.c_str(),
+                    s->size.x, s->size.y, s->size.z, p.x, p.y, p.z, s->color.r, s->color.g, s->color.b);
+      out.insert(buf);
+    }
+    for (size_t i = 0; i < o.child_count(); ++i)
+      if (const eng::Object* c = o.child(i)) describe_model(*c, m, out);
+  }
+
+  std::filesystem::path store_path;
+  std::unique_ptr<hv::GameApp> app;
+  std::unique_ptr<eng::PhysicsService> physics;
+  std::unique_ptr<hv::Driver> driver;
+  std::ostringstream out;
+};
+
+TEST_F(RealGarageTest, FifteenDifferentTrucksWithPricesAndRealChoices) {
+  hv::GarageController& c = g();
+  ASSERT_EQ(c.cars.size(), 15u);
+  ASSERT_EQ(hv::game_component<hv::CarCharasteristic>()->truck_count(), 15);
+  std::set<std::multiset<std::string>> looks;
+  for (int i = 0; i < 15; ++i) {
+    SCOPED_TRACE(i);
+    eng::Object* m = c.cars[i].get();
+    ASSERT_NE(m, nullptr);
+    std::multiset<std::string> look;
+    describe_model(*m, glm::mat4(1), look);
+    EXPECT_GE(look.size(), 5u) << "a truck is more than a box";
+    looks.insert(look);
+    if (c.cars_type[i] == "blocked") {
+      EXPECT_GT(c.cars_price_money[i], 0);
+      EXPECT_GT(c.cars_price_ruby[i], 0);
+    }
+    EXPECT_GT(c.carrying_upgrade_price[i], 0.0f);
+    EXPECT_GT(c.speed_upgrade_price[i], 0.0f);
+    EXPECT_GT(c.power_upgrade_price[i], 0.0f);
+  }
+  EXPECT_EQ(looks.size(), 15u) << "every truck looks like itself";
+  EXPECT_EQ(std::count(c.cars_type.begin(), c.cars_type.end(), "active"), 1);
+  EXPECT_EQ(c.cars_type[c.car_active], "active");
+  // Dearer trucks cost more: the catalogue is a choice, not a list of equals.
+  EXPECT_LT(c.cars_price_money[1], c.cars_price_money[8]);
+}
+
+TEST_F(RealGarageTest, ModelsStayOnTheTurntable) {
+  hv::GarageController& c = g();
+  for (int i : {0, 7, 14}) {
+    SCOPED_TRACE(i);
+    run("call @GarageController GarageController CarChoose " + std::to_string(i));
+    eng::Object* m = c.cars[i].get();
+    glm::vec3 before = m->world_position();
+    run("wait 2");
+    EXPECT_NEAR(glm::distance(before, m->world_position()), 0.0f, 1e-3f) << "it neither falls nor drives";
+    EXPECT_EQ(app->world().find_component<hv::GarageCamera>()->target.get(), m);
+  }
+}
+
+TEST_F(RealGarageTest, ArrowsWalkTheWholeCatalogueAndTheHouseLeadsToTown) {
+  hv::GarageController& c = g();
+  for (int i = 1; i < 15; ++i) {
+    run("click ui/but_arrow_right");
+    ASSERT_EQ(c.curr_car_in_screen, i);
+  }
+  out.str("");
+  run("active ui/but_arrow_right\nactive ui/but_arrow_left\ntext ui/stats/t_car_name");
+  std::istringstream lines(out.str());
+  std::string l;
+  std::getline(lines, l);
+  EXPECT_EQ(eng::Json::parse(l)["value"], false) << "the right arrow hides on truck 14";
+  std::getline(lines, l);
+  EXPECT_EQ(eng::Json::parse(l)["value"], true);
+  std::getline(lines, l);
+  EXPECT_EQ(eng::Json::parse(l)["value"], "BelAZ");
+  run("click ui/catalogue/cell_4\nclick \"UI_end_to_end/bar/but_go_map\"\nframes 2");
+  EXPECT_EQ(app->world().scene_name(), "Map");
+  EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
+  EXPECT_EQ(eng::prefs().get_string("cars_type_3"), "free");
+}
+
+}  // namespace
+}  // namespace garage_test
