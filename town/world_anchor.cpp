@@ -10,7 +10,12 @@ namespace hv {
 void WorldAnchor::on_late_step() {
   eng::Object* canvas_obj = object().parent();
   eng::Canvas* canvas = canvas_obj ? canvas_obj->get<eng::Canvas>() : nullptr;
-  eng::CameraView* cam = eng::CameraView::main();
+  // Finding the scene's camera walks the scene: look once and keep it while it lives.
+  eng::CameraView* cam = camera_.get();
+  if (!cam || !cam->is_live()) {
+    cam = eng::CameraView::main();
+    camera_ = eng::Ref<eng::CameraView>(cam);
+  }
   if (!canvas || !cam) return;
   eng::Object* t = target.get();
   if (!t) t = canvas_obj->parent();

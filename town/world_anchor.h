@@ -2,6 +2,7 @@
 // Keeps a screen-space UI element over a point of the 3D town (the plot's floating
 // buttons), following the camera. The element is a direct child of its canvas,
 // anchored at the bottom-left corner.
+#include "engine/render/scene_views.h"
 #include "engine/scene/world.h"
 
 namespace hv {
@@ -16,6 +17,7 @@ class WorldAnchor : public eng::Component {
 
  private:
   // What the last placement was computed from, so a still camera costs one comparison.
+  eng::Ref<eng::CameraView> camera_;
   glm::mat4 last_cam_{0.0f};
   glm::vec4 last_view_{0.0f};
   glm::vec3 last_point_{0.0f};
