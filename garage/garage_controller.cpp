@@ -5,6 +5,7 @@
 
 #include "core/game_controller.h"
 #include "core/localisation.h"
+#include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
 #include "garage/garage_camera.h"
@@ -65,6 +66,30 @@ void call_named(const char* object, const char* type, const char* op) {
   if (!err.empty()) eng::log(std::string(op) + ": " + err);
 }
 
+// Types that only show something; every other component of a truck model stays off.
+bool shows_only(std::string_view type) {
+  return type == "Shape" || type == "Canvas" || type == "RectTransform" || type == "Image" ||
+         type == "Text" || type == "CanvasGroup";
+}
+
+bool is_cargo_model(const std::string& name) {
+  for (const ResourceInfo& r : resource_catalogue())
+    if (name == r.cargo_object) return true;
+  return false;
+}
+
+// The turntable shows the road's own truck models as pictures: no body, wheel, collider
+// or behaviour of theirs runs here, so nothing falls, drives or reports a crash; the
+// truck's display above its cab and the loads of its bed stay hidden.
+void still_model(eng::Object& o) {
+  for (const auto& c : o.components())
+    if (!shows_only(c->type_name())) c->set_enabled(false);
+  const eng::Canvas* cv = o.get<eng::Canvas>();
+  if ((cv && cv->world_space) || is_cargo_model(o.name())) o.set_active(false);
+  for (size_t i = 0; i < o.child_count(); ++i)
+    if (eng::Object* ch = o.child(i)) still_model(*ch);
+}
+
 }  // namespace
 
 const std::string& GarageController::state_of(int i) const {
@@ -74,6 +99,9 @@ const std::string& GarageController::state_of(int i) const {
 }
 
 void GarageController::on_wake() {
+  // The models wait hidden until the garage has stilled them.
+  for (const eng::ObjRef& r : cars)
+    if (eng::Object* m = r.get()) still_model(*m);
   fit_lists();
   scene_.car_active = car_active;
   scene_.cars_type = cars_type;

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "core/resource_catalogue.h"
 #include "engine/physics/physics_service.h"
 #include "engine/render/scene_views.h"
 #include "garage_fixture.h"
@@ -99,9 +100,14 @@ TEST_F(RealGarageTest, ModelsStayOnTheTurntable) {
     SCOPED_TRACE(i);
     run("call @GarageController GarageController CarChoose " + std::to_string(i));
     eng::Object* m = c.cars[i].get();
-    glm::vec3 before = m->world_position();
+    // The road's truck carries its body on "Player", below the model's root.
+    eng::Object* body = m->find_child("Player") ? m->find_child("Player") : m;
+    glm::vec3 before = body->world_position();
     run("wait 2");
-    EXPECT_NEAR(glm::distance(before, m->world_position()), 0.0f, 1e-3f) << "it neither falls nor drives";
+    EXPECT_NEAR(glm::distance(before, body->world_position()), 0.0f, 1e-3f) << "it neither falls nor drives";
+    EXPECT_FALSE(app->world().find("car_canvas")) << "the truck's own display stays hidden";
+    for (const hv::ResourceInfo& r : hv::resource_catalogue())
+      EXPECT_FALSE(app->world().find(r.cargo_object)) << "an empty bed: " << r.cargo_object;
     EXPECT_EQ(app->world().find_component<hv::GarageCamera>()->target.get(), m);
   }
 }
