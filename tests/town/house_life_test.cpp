@@ -235,3 +235,28 @@ TEST_F(TownTest, RequirementListsShorterThanTheirCountAreReadOnlyAsFarAsTheyGo) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TownTest, LevelUpAnimationStoresTheRateAndEndsWithTheCameraAtThePlot) {
+  prepare([](eng::PrefStore& p) {
+    store_built_house(p, 2, 3, 7.0f);
+    p.set_int("house_2_all_need_res", 1);
+    store_requirement(p, 2, 0, "Доска", "wood", 0, 10, 0);
+  });
+  start();
+  run("wait 0.5");
+  hv::HouseController& h = house(2);
+  prefs().remove(key(2, "revenue_per_sec"));
+  h.CheckHouseUpgrade();
+  EXPECT_FLOAT_EQ(prefs().get_float(key(2, "revenue_per_sec")), 7.0f);
+  EXPECT_TRUE(world().find("Place_2/canvas_new_level"));
+  run("wait 4");
+  eng::Object& cam = *world().find("Main Camera");
+  EXPECT_EQ(cam.world_position(), h.camera_coord);
+  EXPECT_NEAR(cam.get<eng::CameraView>()->orthographic_size, 50.0f, 1e-3f);
+  EXPECT_EQ(h.house_lvl, 1);  // the level is CheckHouseBuilding's to change
+  EXPECT_TRUE(h.house_build);
+}
+
+}  // namespace

@@ -149,3 +149,33 @@ TEST_F(HouseWindow, CloseRemovesEveryCollectListenerAndLeavesTheOpenFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// The destination model at a road's finish, made from the delivery record.
+TEST_F(HouseWindow, RoadFinishShowsTheSiteAtFullSizeAndAHouseSmaller) {
+  start();
+  for (auto [tmpl, scale] : {std::pair{"Стройка", 1.0f}, {"house_kind_3", 0.7f}}) {
+    hv::CargoController::house_obj = eng::TemplateRef{tmpl};
+    eng::Object* finish = world().create("finish");
+    eng::Object* pos = world().create("house_pos");
+    pos->set_world_position({5, 0, 9});
+    eng::Component* c = finish->add_by_type_name("HouseCreate");
+    ASSERT_NE(c, nullptr);
+    std::string err = c->type()->field("house_pos")->read(c, eng::Json{{"ref", "house_pos"}},
+                                                          eng::runtime_load_context());
+    ASSERT_EQ(err, "");
+    world().wake_tree(*finish);
+    run("frames 1");
+    eng::Object* model = world().find(std::string(tmpl) + "(Clone)");
+    ASSERT_NE(model, nullptr) << tmpl;
+    EXPECT_FLOAT_EQ(model->local_scale().x, scale);
+    EXPECT_EQ(model->world_position(), glm::vec3(5, 0, 9));
+    world().destroy(model);
+    world().destroy(finish);
+    world().destroy(pos);
+    run("frames 1");
+  }
+}
+
+}  // namespace

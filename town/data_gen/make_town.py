@@ -424,14 +424,14 @@ def house_shop_window():
                 ui("icon", (26, 26), (-44, 0), img(sprite="coin")),
                 ui("t_house_revenue", (90, 36), (14, 0), text=txt("", 22, "#2e7d32ff", 0, True)),
                 ui("per_sec", (60, 24), (14, -24), text=txt("/sec", 16, "#2e7d32ff", 0))]),
-            ui("but_money", (128, 44), (-43, -52), img(GREEN, rounded=True, raycast=True),
+            ui("but_money", (120, 44), (-47, -52), img(GREEN, rounded=True, raycast=True),
                button=button(call(SC, "HouseShopController", "But_BuyHouse_Money", [k])), children=[
-                   ui("icon", (24, 24), (-48, 0), img(sprite="coin")),
+                   ui("icon", (24, 24), (-44, 0), img(sprite="coin")),
                    ui("t_house_money_price", (100, 36), (14, 0), text=nowrap(txt("", 19, "#ffffffff", 1, True)))]),
-            ui("but_ruby", (80, 44), (67, -52), img(RUBY, rounded=True, raycast=True),
+            ui("but_ruby", (88, 44), (59, -52), img(RUBY, rounded=True, raycast=True),
                button=button(call(SC, "HouseShopController", "But_BuyHouse_Ruby", [k])), children=[
-                   ui("icon", (24, 24), (-24, 0), img(sprite="ruby")),
-                   ui("t_house_ruby_price", (56, 36), (12, 0), text=txt("", 19, "#ffffffff", 1, True))]),
+                   ui("icon", (22, 22), (-30, 0), img(sprite="ruby")),
+                   ui("t_house_ruby_price", (64, 36), (12, 0), text=txt("", 19, "#ffffffff", 1, True))]),
         ]))
     panel = ui("panel", (1220, 650), children=[
         ui("back", (1220, 650), image=img(PANEL, rounded=True, raycast=True)),
