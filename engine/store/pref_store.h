@@ -38,6 +38,11 @@ class PrefStore {
   void close();
 
   bool has(std::string_view key) const;
+  // Present with this type: a reader that treats a value of another type as absent asks this.
+  bool has(std::string_view key, PrefType type) const {
+    auto t = type_of(key);
+    return t && *t == type;
+  }
   // Absent, or stored with another type: 0, 0.0f, "".
   int32_t get_int(std::string_view key) const;
   float get_float(std::string_view key) const;
