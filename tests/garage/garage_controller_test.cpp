@@ -46,6 +46,25 @@ TEST_F(GarageTest, FreshStoreShowsTheSceneCatalogueWithTheOwnedTrucksFree) {
   EXPECT_EQ(text_of("ui/but_buy_ruby/t"), "5");
 }
 
+TEST_F(GarageTest, WithoutATopBarTheGarageMakesThePersistentObject) {
+  Catalogue cat = Catalogue::standard();
+  cat.top_bar = false;
+  write_garage(cat);
+  // The wallet comes from the store when the garage makes the object.
+  seed([](eng::PrefStore& s) { s.set_float("money", 5000); });
+  open();
+  eng::Object* gc = app->world().find("GameController");
+  ASSERT_NE(gc, nullptr);
+  EXPECT_TRUE(gc->kept_across_scenes());
+  EXPECT_EQ(gc->world_position(), glm::vec3(4, 0, 2)) << "made at the garage's place";
+  EXPECT_EQ(gc->get<hv::CarCharasteristic>()->truck_count(), 15);
+  EXPECT_EQ(g().car_char.get(), gc->get<hv::CarCharasteristic>());
+  EXPECT_EQ(text_of("ui/t_car_name"), "Breeze");
+  run("call @GarageController GarageController But_Speed_Upgrade");
+  EXPECT_EQ(hv::GameController::money, 4000.0f) << "no top bar to refresh: the upgrade goes on without it";
+  EXPECT_EQ(g().speed_upgrade_price[0], 1600.0f);
+}
+
 TEST_F(GarageTest, BuyingNeedsTheWholePriceAndMakesTheTruckActive) {
   struct Case {
     const char* button;

@@ -40,6 +40,7 @@ class FakeShop : public eng::Component {
 // Scene lists of the test garage. Truck i costs 100 * (i + 1) coins and i + 1 rubies.
 struct Catalogue {
   int car_active = 0;
+  bool top_bar = true;  // the top bar makes the persistent object when it wakes
   std::vector<std::string> cars_type;
   std::vector<int> price_money, price_ruby;
   std::vector<float> up_carrying, up_speed, up_power;
@@ -91,16 +92,16 @@ inline std::string garage_scene(const Catalogue& c) {
     cars += std::string(i ? ", " : "") + R"({"ref": "cars/car_)" + n + R"("})";
     icons += std::string(i ? ", " : "") + R"({"ref": "ui/icons/icon_)" + n + R"("})";
   }
-  return R"({"scene": "Garage", "objects": [
+  return std::string(R"({"scene": "Garage", "objects": [
   {"name": "Main Camera", "components": {"CameraView": {}, "GarageCamera": {"auto_rotate_speed": 1}}},
   {"name": "cars", "children": [
     {"generate": {"count": 15, "first": 0, "name": "car_{n}", "grid": [15, 1, 1], "step": [0, 0, 0]},
      "object": {"name": "car", "components": {"Shape": {}}}}]},
-  {"name": "UI_end_to_end", "components": {"Canvas": {},
+  )") + (c.top_bar ? R"({"name": "UI_end_to_end", "components": {"Canvas": {},
      "EndToEnd": {"t_money": {"ref": "UI_end_to_end/m"}, "t_ruby": {"ref": "UI_end_to_end/r"}}},
-   "children": [{"name": "m", "components": {"Text": {}}}, {"name": "r", "components": {"Text": {}}}]},
+   "children": [{"name": "m", "components": {"Text": {}}}, {"name": "r", "components": {"Text": {}}}]},)" : "") + R"(
   {"name": "Shop PopUp", "components": {"PopUpShop": {}}},
-  {"name": "garage", "components": {"GarageController": {
+  {"name": "garage", "position": [4, 0, 2], "components": {"GarageController": {
      "cars": [)" + cars + R"(], "icons_type": [)" + icons + R"(],
      "car_active": )" + std::to_string(c.car_active) + R"(,
      "cars_type": )" + json_list(c.cars_type) + R"(,
