@@ -211,6 +211,18 @@ TEST_F(GarageTest, TutorialStage13OffersTruck10WhateverIsActive) {
   }
 }
 
+TEST_F(GarageTest, TheTutorialHearsTheActivationAndTheWayOut) {
+  Catalogue cat = Catalogue::standard();
+  cat.tutorial = true;
+  write_garage(cat);
+  open();
+  if (eng::find_component_type("TutorialController")->ops.size() > 2)
+    GTEST_SKIP() << "the shell's own tutorial is linked; its tests cover its blocks";
+  run("call @GarageController GarageController CarChoose 10\nclick ui/but_activate\nclick ui/but_go_map");
+  const std::vector<std::string> want = {"Block_14_Next", "Block_15_Next"};
+  EXPECT_EQ(FakeTutorial::calls(), want);
+}
+
 TEST_F(GarageTest, BadStoredStateFallsBackToTheScene) {
   seed([](eng::PrefStore& s) {
     s.set_int("car_active", 99);

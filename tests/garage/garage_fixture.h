@@ -37,10 +37,25 @@ class FakeShop : public eng::Component {
   }
 };
 
+// Stands in for the tutorial until the shell delivers it: records the hand blocks' calls.
+class FakeTutorial : public eng::Component {
+ public:
+  static std::vector<std::string>& calls() {
+    static std::vector<std::string> c;
+    return c;
+  }
+  void Block_14_Next() { calls().push_back("Block_14_Next"); }
+  void Block_15_Next() { calls().push_back("Block_15_Next"); }
+  static void describe(eng::TypeBuilder<FakeTutorial>& t) {
+    t.op("Block_14_Next", &FakeTutorial::Block_14_Next).op("Block_15_Next", &FakeTutorial::Block_15_Next);
+  }
+};
+
 // Scene lists of the test garage. Truck i costs 100 * (i + 1) coins and i + 1 rubies.
 struct Catalogue {
   int car_active = 0;
   bool top_bar = true;  // the top bar makes the persistent object when it wakes
+  bool tutorial = false;
   std::vector<std::string> cars_type;
   std::vector<int> price_money, price_ruby;
   std::vector<float> up_carrying, up_speed, up_power;
@@ -101,6 +116,7 @@ inline std::string garage_scene(const Catalogue& c) {
      "EndToEnd": {"t_money": {"ref": "UI_end_to_end/m"}, "t_ruby": {"ref": "UI_end_to_end/r"}}},
    "children": [{"name": "m", "components": {"Text": {}}}, {"name": "r", "components": {"Text": {}}}]},)" : "") + R"(
   {"name": "Shop PopUp", "components": {"PopUpShop": {}}},
+  )" + (c.tutorial ? R"({"name": "Tutorial", "components": {"TutorialController": {}}},)" : "") + R"(
   {"name": "garage", "position": [4, 0, 2], "components": {"GarageController": {
      "cars": [)" + cars + R"(], "icons_type": [)" + icons + R"(],
      "car_active": )" + std::to_string(c.car_active) + R"(,
@@ -156,7 +172,10 @@ class GarageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!eng::find_component_type("PopUpShop")) eng::register_component<FakeShop>("PopUpShop");
+    if (!eng::find_component_type("TutorialController"))
+      eng::register_component<FakeTutorial>("TutorialController");
     FakeShop::calls().clear();
+    FakeTutorial::calls().clear();
     std::ifstream t(std::string(HV_SOURCE_DIR) + "/data/templates/GameController.json");
     std::stringstream ss;
     ss << t.rdbuf();
