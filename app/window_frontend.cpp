@@ -139,11 +139,13 @@ class WindowFrontend : public Frontend, public eng::Service {
     eng::Object* co = w.get(it.canvas);
     eng::Canvas* canvas = co ? co->get<eng::Canvas>() : nullptr;
     eng::CameraView* cam = eng::CameraView::main();
-    if (!canvas || !cam || cam->orthographic) return false;
+    if (!canvas || !cam) return false;
     glm::vec2 vp = glm::vec2(window_->size());
     glm::vec3 centre = eng::world_to_screen(cam->camera(), co->world_position(), vp);
     if (centre.z <= cam->near_clip) return false;  // behind the camera
-    float ppu = vp.y / (2.0f * centre.z * std::tan(glm::radians(cam->field_of_view) * 0.5f));
+    float ppu = cam->orthographic
+                    ? vp.y / (2.0f * std::max(cam->orthographic_size, 1e-3f))
+                    : vp.y / (2.0f * centre.z * std::tan(glm::radians(cam->field_of_view) * 0.5f));
     float k = ppu * canvas->world_scale * co->world_scale().x;
     glm::vec2 half = canvas->reference_size * 0.5f;
     out = it;

@@ -1,5 +1,7 @@
 #include "engine/render/scene_views.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/scene/world.h"
@@ -22,13 +24,31 @@ Camera CameraView::camera() const {
   return c;
 }
 
+namespace {
+std::vector<CameraView*>& live_cameras() {
+  static std::vector<CameraView*> cams;
+  return cams;
+}
+void forget_camera(CameraView* c) {
+  auto& v = live_cameras();
+  v.erase(std::remove(v.begin(), v.end(), c), v.end());
+}
+}  // namespace
+
+void CameraView::on_enable() {
+  forget_camera(this);
+  live_cameras().push_back(this);
+}
+void CameraView::on_disable() { forget_camera(this); }
+void CameraView::on_destroy() { forget_camera(this); }
+
 CameraView* CameraView::main() {
   CameraView* best = nullptr;
-  for (Object* r : eng::world().roots()) {
-    std::vector<CameraView*> found;
-    r->get_all_in_children(found);
-    for (CameraView* c : found)
-      if (c->enabled() && (!best || c->depth > best->depth)) best = c;
+  World* w = World::current();
+  for (CameraView* c : live_cameras()) {
+    // Cameras of another world (tests make several) do not count.
+    if (!w || &c->world() != w || !c->is_live()) continue;
+    if (!best || c->depth > best->depth) best = c;
   }
   return best;
 }

@@ -24,8 +24,12 @@ class CameraView : public Component {
   int depth = 0;  // the highest live camera draws the scene
   // The render-level camera for the object's current placement.
   Camera camera() const;
-  // The camera of the scene (highest depth among live ones), or none.
+  // The camera of the scene (highest depth among live ones), or none. Cheap: live cameras
+  // keep a list of themselves.
   static CameraView* main();
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
   static void describe(TypeBuilder<CameraView>& t);
 };
 
