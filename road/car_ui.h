@@ -1,0 +1,20 @@
+#pragma once
+// The four on-screen driving buttons, bound to their press and release events.
+#include "engine/scene/world.h"
+
+namespace hv {
+
+class CarUI : public eng::Component {
+ public:
+  void But_Gaz(bool tap);
+  void But_Brake(bool tap);
+  void But_Left(bool tap);
+  void But_Right(bool tap);
+
+  // Arrows, WASD and a game controller press and release the same four buttons, as a
+  // desktop player expects; called once a frame by the player's truck.
+  static void read_keys();
+  static void describe(eng::TypeBuilder<CarUI>& t);
+};
+
+}  // namespace hv
