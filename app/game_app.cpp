@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/physics_service.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
@@ -102,6 +103,7 @@ GameApp::GameApp(Options opts) : opts_(std::move(opts)) {
   sponsored_ = std::make_unique<eng::SponsoredScreen>();
   world_->add_service(sponsored_.get());  // video events reach the game between frames
   world_->add_service(store_service_.get());
+  eng::PhysicsService::install(*world_);  // bodies of the scene, stepped once per fixed step
 }
 
 GameApp::~GameApp() {
