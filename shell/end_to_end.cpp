@@ -2,7 +2,12 @@
 
 #include <cmath>
 
+#include "core/ads_controller.h"
+#include "core/cargo_controller.h"
 #include "core/game_controller.h"
+#include "engine/store/pref_store.h"
+#include "town/camera_pan.h"
+#include "town/resource_shop_controller.h"
 
 namespace hv {
 
@@ -37,6 +42,20 @@ void EndToEnd::But_Change_Car() { Transition("Garage"); }
 void EndToEnd::But_Location() { Transition(scene_back_name); }
 void EndToEnd::But_Map() { Transition(scene_back_name); }
 
+void EndToEnd::But_Open_Resource_Shop() {
+  if (eng::Object* o = pop_up_res_shop.get()) o->set_active(true);
+  CameraPan::scroll_accept = false;
+  // No house's requirement was chosen: the shop asks for one instead of showing the last.
+  if (eng::Object* sc = world().find("SceneController"))
+    if (auto* shop = sc->get<ResourceShopController>()) shop->ShowChooseMaterial();
+}
+
+void EndToEnd::But_Restart_Level() {
+  CargoController::curr_res_count = CargoController::load_res_count;
+  eng::prefs().set_string("ads_placement", "level_restart");
+  if (AdsController* ads = game_component<AdsController>()) ads->Play_Reward();
+}
+
 void EndToEnd::Transition(std::string scene_name) { start_sequence(transition(std::move(scene_name))); }
 
 eng::Sequence EndToEnd::transition(std::string scene_name) {
@@ -58,7 +77,9 @@ void EndToEnd::describe(eng::TypeBuilder<EndToEnd>& t) {
       .op("But_Change_Car", &EndToEnd::But_Change_Car)
       .op("But_Location", &EndToEnd::But_Location)
       .op("But_Map", &EndToEnd::But_Map)
-      .op("Transition", &EndToEnd::Transition);
+      .op("Transition", &EndToEnd::Transition)
+      .op("But_Open_Resource_Shop", &EndToEnd::But_Open_Resource_Shop)
+      .op("But_Restart_Level", &EndToEnd::But_Restart_Level);
 }
 ENG_COMPONENT(EndToEnd);
 

@@ -29,6 +29,8 @@ class EndToEnd : public eng::Component {
   void But_Location();
   void But_Map();
   void Transition(std::string scene_name);
+  void But_Open_Resource_Shop();
+  void But_Restart_Level();
 
   static void describe(eng::TypeBuilder<EndToEnd>& t);
 

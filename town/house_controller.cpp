@@ -162,8 +162,7 @@ void HouseController::Load() {
   flag("plant_active", plant_active);
   flag("house_build", house_build);
   revenue = p.get_float("house_" + std::to_string(house_id) + "revenue");
-  // Values stored with another type read as absent: the record keeps its own.
-  if (p.has(key("revenue_per_sec"), eng::PrefType::Float)) revenue_in_sec = p.get_float(key("revenue_per_sec"));
+  if (p.has(key("revenue_per_sec"))) revenue_in_sec = p.get_float(key("revenue_per_sec"));
   if (house_buying && !house_build) Builder();
   if (house_buying && shop) house_obj = shop->houses[static_cast<size_t>(buying_house_id)];
   builder_lvl = p.get_int(key("builder_lvl"));
@@ -177,7 +176,7 @@ void HouseController::Load() {
     res_id.push_back(p.get_int(key("res_id_" + n)));
   }
   std::string lvl_key = std::to_string(house_id) + "house_lvl";
-  house_lvl = p.has(lvl_key, eng::PrefType::Int) ? p.get_int(lvl_key) : 1;
+  house_lvl = p.has(lvl_key) ? p.get_int(lvl_key) : 1;
   std::string stamp = "House_Revenue_Save" + std::to_string(house_id);
   if (p.has(stamp)) {
     // Only the minutes and seconds of the time away count, at the plain rate.

@@ -104,6 +104,30 @@ void ResourceShopController::Settings(int id) {
   pressable(but_plus, true);
 }
 
+void ResourceShopController::ShowChooseMaterial() {
+  show(pop_up_res_shop, true);
+  if (eng::Object* o = curr_pop_up_from_anim.get()) {
+    glm::vec3 p = o->local_position();
+    o->set_local_position({kSlide, p.y, p.z});
+  }
+  slide_x(curr_pop_up_from_anim, 0);
+  // Nothing of an earlier opening stays: no material, no count, nothing to buy.
+  active_res_id.clear();
+  curr_res_count = 0;
+  curr_res_max = 0;
+  const Localisation* loc = game_component<Localisation>();
+  set_text(t_res_name, loc ? loc->curr_choose_material : std::string());
+  if (eng::Image* img = img_res.get()) img->sprite = eng::SpriteRef{"house"};
+  set_text(t_curr_res_count, "0");
+  set_text(t_money_price, "0");
+  set_text(t_ruby_price, "0");
+  set_text(t_final_money_price, "0");
+  set_text(t_final_ruby_price, "0");
+  set_text(t_tonn, "0T/" + format_general(capacity()) + "T");
+  pressable(but_minus, false);
+  pressable(but_plus, false);
+}
+
 void ResourceShopController::show_totals() {
   float n = static_cast<float>(curr_res_count);
   set_text(t_curr_res_count, std::to_string(curr_res_count));
@@ -231,6 +255,7 @@ void ResourceShopController::describe(eng::TypeBuilder<ResourceShopController>& 
       .field("curr_pop_up_from_anim", &R::curr_pop_up_from_anim)
       .field("but_buy_money", &R::but_buy_money)
       .field("but_buy_ruby", &R::but_buy_ruby)
+      .op("ShowChooseMaterial", &R::ShowChooseMaterial)
       .field("houses", &R::houses)
       .field("t_resource", &R::t_resource)
       .op("Give_Reward_Resources", &R::Give_Reward_Resources)

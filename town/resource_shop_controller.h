@@ -43,6 +43,8 @@ class ResourceShopController : public eng::Component {
   void But_BuyRes_Ruby();
   void But_BuyRes_Reward();
   void But_Close_PopUp();
+  // Opened from the top bar, with no requirement chosen: the panel asks for one.
+  void ShowChooseMaterial();
 
   // The active truck's carrying capacity in tons.
   static float capacity();
