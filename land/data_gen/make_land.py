@@ -1,0 +1,330 @@
+#!/usr/bin/env python3
+"""Writes the land templates and, with --patch, puts the land into the town scene.
+
+    python3 land/data_gen/make_land.py            # templates only
+    python3 land/data_gen/make_land.py --patch    # templates, then data/scenes/Map.json
+
+Templates: territory_pop_up (the one territory window), offline_gross (the offline
+income window), closed_land_0..2 (trees, rocks and a fence over one closed plot).
+The patch is idempotent: it replaces what an earlier run added, so it can run again
+after the town scene is regenerated. It adds, and touches nothing else:
+  - TerritoryController on every "Территория N" object, with the balance below;
+  - "decor" (closed_land instances over the territory's plots) and "land_canvas"
+    (buy and clearing buttons over its middle) as children of that object;
+  - TerritoryClearController on "SceneController";
+  - the instances "territory_pop_up" and "pop_up_offline_gross" at the top level.
+"""
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+DATA = os.path.join(ROOT, "data")
+
+# ---- balance: territory N is entry N-1 -------------------------------------------------
+PRICE = [5000, 8000, 12000, 18000, 26000, 36000, 50000, 70000, 95000, 130000, 175000, 230000]
+MINUTES = [5, 10, 15, 30, 45, 60, 90, 120, 180, 240, 360, 480]
+RUBY = [10, 15, 20, 30, 40, 50, 65, 80, 100, 125, 150, 200]
+
+PANEL = "#f6eedcff"
+DARK = "#3a3026ff"
+GREEN = "#4caf50ff"
+RUBY_C = "#c2185bff"
+ORANGE = "#ff9800ff"
+POP = "territory_pop_up"
+OFF = "pop_up_offline_gross"
+
+
+# ---- helpers ------------------------------------------------------------------------------
+def obj(name, components=None, children=None, position=None, rotation=None, scale=None, active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = [round(v, 3) for v in position]
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = scale
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def ref(path):
+    return {"ref": path}
+
+
+def rt(size, anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
+    return {"anchor_min": list(anchor_min), "anchor_max": list(anchor_max or anchor_min),
+            "pivot": list(pivot), "size": list(size)}
+
+
+def ui(name, size, pos=(0, 0), image=None, text=None, button=None, children=None, active=True,
+       stretch=False, extra=None):
+    c = {"RectTransform": rt(size, (0, 0), (1, 1)) if stretch else rt(size)}
+    if image is not None:
+        c["Image"] = image
+    if text is not None:
+        c["Text"] = text
+    if button is not None:
+        c["Button"] = button
+    if extra:
+        c.update(extra)
+    return obj(name, c, children, position=(pos[0], pos[1], 0), active=active)
+
+
+def img(color="#ffffffff", sprite=None, rounded=False, raycast=False, fill=None, fill_mode=None):
+    i = {"color": color}
+    if sprite:
+        i["sprite"] = sprite
+    if rounded:
+        i["rounded"] = True
+    if not raycast:
+        i["raycast_target"] = False
+    if fill is not None:
+        i["fill"] = fill
+    if fill_mode is not None:
+        i["fill_mode"] = fill_mode
+    return i
+
+
+def txt(s, size=28, color="#ffffffff", align=1, bold=False, wrap=True):
+    t = {"text": s, "font_size": size, "color": color, "align": align}
+    if bold:
+        t["bold"] = True
+    if not wrap:
+        t["wrap"] = False
+    return t
+
+
+def call(target, component, op, args=None):
+    return {"target": ref(target), "component": component, "call": op, "args": args or []}
+
+
+def part(name, kind, size, at, color, rotation=None):
+    """A 3D piece standing on `at` (its base): one Shape on a child object."""
+    offset = [0, size[1] / 2, 0] if kind != "plane" else [0, 0, 0]
+    return obj(name, {"Shape": {"kind": kind, "size": [round(v, 3) for v in size], "offset": offset,
+                                "color": color}}, position=at, rotation=rotation)
+
+
+# ---- windows --------------------------------------------------------------------------------
+def territory_pop_up():
+    panel = ui("panel", (760, 470), children=[
+        ui("back", (760, 470), image=img(PANEL, rounded=True, raycast=True)),
+        ui("t_header", (680, 60), (0, 180), text=txt("", 40, DARK, 1, True)),
+        ui("icon", (96, 96), (0, 95), img("#8d6e63ff", "lock")),
+        ui("t_pop_up_time", (420, 80), (0, 5), text=txt("00:00:00", 64, DARK, 1, True, False)),
+        ui("bar_back", (600, 34), (0, -60), img("#00000033", rounded=True), children=[
+            ui("img_progress_bar", (592, 26), image=img(GREEN, fill=0, fill_mode=1))]),
+        ui("but_reward", (300, 96), (-170, -160), img(RUBY_C, rounded=True, raycast=True), button={}, children=[
+            ui("icon", (56, 56), (-80, 0), img(sprite="ruby")),
+            ui("t_ruby_price", (170, 70), (30, 0), text=txt("0", 44, "#ffffffff", 1, True, False))]),
+        ui("but_ok", (300, 96), (170, -160), img(GREEN, rounded=True, raycast=True), button={}, children=[
+            ui("t_ok", (200, 70), text=txt("OK", 44, "#ffffffff", 1, True, False))]),
+    ])
+    return obj(POP, {"Canvas": {"sort_order": 20}}, [
+        ui("fade", (0, 0), image=img("#000000ff", raycast=True), stretch=True), panel], active=False)
+
+
+def offline_gross():
+    P = "panel/"
+    og = {
+        "popUp": ref("."), "pop_up_fade": ref("fade"), "pop_up_image": ref("panel"),
+        "t_timer": ref(P + "timer/t_timer"), "t_gross": ref(P + "gross/t_gross"),
+        "t_head_1": ref(P + "t_head_1"), "t_head_2": ref(P + "t_head_2"), "t_desc": ref(P + "t_desc"),
+        "t_x2": ref(P + "but_x2/t_x2"),
+        "cost": 0,
+    }
+    panel = ui("panel", (840, 560), children=[
+        ui("back", (840, 560), image=img(PANEL, rounded=True, raycast=True)),
+        ui("t_head_1", (760, 64), (0, 220), text=txt("", 48, DARK, 1, True)),
+        ui("t_head_2", (760, 44), (0, 165), text=txt("", 32, "#7a6a58ff")),
+        ui("t_desc", (760, 44), (0, 95), text=txt("", 28, DARK)),
+        ui("gross", (600, 110), (0, 15), img("#00000018", rounded=True), children=[
+            ui("icon", (80, 80), (-200, 0), img(sprite="coin")),
+            ui("t_gross", (380, 90), (40, 0), text=txt("0", 64, "#2e7d32ff", 1, True, False))]),
+        ui("timer", (600, 50), (0, -75), children=[
+            ui("icon", (40, 40), (-190, 0), img("#7a6a58ff", "house")),
+            ui("t_timer", (420, 50), (20, 0), text=txt("00:00:00/03:00:00", 32, "#7a6a58ff", 1, False, False))]),
+        ui("but_ok", (300, 100), (-170, -190), img(GREEN, rounded=True, raycast=True),
+           button={"on_click": [call(".", "OfflineGross", "But_Ok")]}, children=[
+               ui("t_ok", (220, 70), text=txt("OK", 44, "#ffffffff", 1, True, False))]),
+        ui("but_x2", (300, 100), (170, -190), img(ORANGE, rounded=True, raycast=True),
+           button={"on_click": [call(".", "OfflineGross", "But_X2")]}, children=[
+               ui("t_x2", (280, 70), text=txt("", 34, "#ffffffff", 1, True, False))]),
+    ])
+    return obj(OFF, {"Canvas": {"sort_order": 30}, "OfflineGross": og}, [
+        ui("fade", (0, 0), image=img("#000000ff", raycast=True), stretch=True), panel], active=False)
+
+
+# ---- closed land -------------------------------------------------------------------------
+TRUNK = "#6d4c41ff"
+CROWNS = ["#2e7d32ff", "#388e3cff", "#1b5e20ff", "#43a047ff"]
+ROCK = ["#8d8d8dff", "#9e9e9eff", "#757575ff"]
+FENCE = "#8d6e63ff"
+
+
+def tree(name, at, h, crown):
+    x, z = at
+    return obj(name, None, [
+        part("trunk", "cylinder", (1.2, h * 0.45, 1.2), (0, 0, 0), TRUNK),
+        part("crown", "cylinder", (h * 0.7, h * 0.6, h * 0.7), (0, h * 0.4, 0), crown),
+        part("top", "cylinder", (h * 0.4, h * 0.3, h * 0.4), (0, h, 0), crown)], position=(x, 0, z))
+
+
+def rock(name, at, s, k):
+    x, z = at
+    return obj(name, None, [
+        part("a", "box", (s, s * 0.6, s * 0.8), (0, 0, 0), ROCK[k % 3], rotation=(0, 25 + k * 40, 0)),
+        part("b", "box", (s * 0.6, s * 0.5, s * 0.6), (s * 0.45, 0, s * 0.3), ROCK[(k + 1) % 3],
+             rotation=(0, 70 + k * 20, 8))], position=(x, 0, z))
+
+
+def fence(half=17.0, step=4.25):
+    """Posts and two rails round a square, with a gap nowhere: the land is shut."""
+    kids = []
+    n = int(round(2 * half / step))
+    rails = ((0, half, (2 * half, 0.35, 0.3)), (half, 0, (0.3, 0.35, 2 * half)),
+             (0, -half, (2 * half, 0.35, 0.3)), (-half, 0, (0.3, 0.35, 2 * half)))
+    for side, (cx, cz, size) in enumerate(rails):
+        for k, y in enumerate((1.0, 2.2)):
+            kids.append(part("rail_%d_%d" % (side, k), "box", size, (cx, y, cz), FENCE))
+    for i in range(n + 1):
+        t = -half + i * step
+        for nm, (x, z) in (("n", (t, half)), ("s", (t, -half)), ("e", (half, t)), ("w", (-half, t))):
+            if nm in ("e", "w") and i in (0, n):
+                continue  # the corners have their posts already
+            kids.append(part("post_%s%d" % (nm, i), "box", (0.6, 3.0, 0.6), (x, 0, z), "#5d4037ff"))
+    return obj("fence", None, kids)
+
+
+def closed_land(v):
+    """One closed plot: rough ground, a fence round it, trees, rocks, stumps."""
+    kids = [part("ground", "box", (35, 0.35, 35), (0, 0, 0), ["#6b8e4eff", "#7a8f52ff", "#627f47ff"][v]),
+            fence()]
+    layouts = [
+        {"trees": [(-9, -8, 10), (-2, -11, 8), (7, -6, 11), (10, 8, 9), (-10, 7, 8), (2, 9, 10)],
+         "rocks": [(-3, 1, 3.5), (6, 2, 2.5), (-12, -1, 2.2)], "stumps": [(1, -3), (12, -12)]},
+        {"trees": [(-11, -11, 9), (-6, 0, 11), (0, -9, 8), (9, -10, 10), (11, 3, 8), (4, 11, 9), (-9, 10, 10)],
+         "rocks": [(3, 2, 4), (-1, 7, 2.4)], "stumps": [(-12, 4), (8, -2), (13, 12)]},
+        {"trees": [(-12, 5, 10), (-7, -10, 9), (5, -12, 11), (12, -3, 9), (8, 10, 10)],
+         "rocks": [(-4, -2, 3), (2, 5, 3.6), (9, 2, 2.2), (-10, -4, 2.6)], "stumps": [(-2, 11), (0, -6)]},
+    ][v]
+    for i, (x, z, h) in enumerate(layouts["trees"]):
+        kids.append(tree("tree_%d" % i, (x, z), h, CROWNS[(i + v) % 4]))
+    for i, (x, z, s) in enumerate(layouts["rocks"]):
+        kids.append(rock("rock_%d" % i, (x, z), s, i + v))
+    for i, (x, z) in enumerate(layouts["stumps"]):
+        kids.append(part("stump_%d" % i, "cylinder", (1.6, 1.0, 1.6), (x, 0, z), "#795548ff"))
+    return obj("closed_land_%d" % v, None, kids)
+
+
+# ---- the town scene -------------------------------------------------------------------------
+def land_canvas(path, centre):
+    x, y, z = centre
+    anchor = path + "/land_canvas/anchor"
+    return obj("land_canvas", {"Canvas": {"sort_order": 1}}, [
+        obj("anchor", {"RectTransform": rt((10, 10), (0, 0)), "WorldAnchor": {"offset": [x, y + 14, z]}}, [
+            ui("but_buy", (320, 130), image=img(GREEN, rounded=True, raycast=True),
+               button={"on_click": [call(path, "TerritoryController", "But_Buy")]}, active=False, children=[
+                   ui("lock", (64, 64), (0, 90), img("#ffffffff", "lock")),
+                   ui("icon", (72, 72), (-100, 0), img(sprite="coin")),
+                   ui("t_price", (210, 90), (40, 0), text=txt("0", 52, "#ffffffff", 1, True, False))]),
+            ui("but_skip", (320, 130), image=img(ORANGE, rounded=True, raycast=True),
+               button={"on_click": [call(path, "TerritoryController", "But_PopUp_Open")]}, active=False,
+               children=[
+                   ui("icon", (64, 64), (0, 90), img("#ffffffff", "lock")),
+                   ui("t_time", (300, 90), text=txt("00:00:00", 50, "#ffffffff", 1, True, False))]),
+        ])], scale=0.5)
+
+
+def territory_fields(t, path, plots):
+    return {
+        "territory_id": t, "houses": [ref(path + "/" + p) for p in plots],
+        "price": PRICE[t - 1], "time": MINUTES[t - 1], "ruby_price": RUBY[t - 1],
+        "decor": ref(path + "/decor"),
+        "but_buy": ref(path + "/land_canvas/anchor/but_buy"),
+        "but_skip": ref(path + "/land_canvas/anchor/but_skip"),
+        "t_price": ref(path + "/land_canvas/anchor/but_buy/t_price"),
+        "t_time": ref(path + "/land_canvas/anchor/but_skip/t_time"),
+        "t_ruby_price": ref(POP + "/panel/but_reward/t_ruby_price"),
+        "territory_pop_up": ref(POP),
+        "but_ok": ref(POP + "/panel/but_ok"), "but_reward": ref(POP + "/panel/but_reward"),
+        "ui_buy_plant_from_anim": ref(POP + "/panel"), "ui_fade_buy_plant_popup": ref(POP + "/fade"),
+    }
+
+
+def plot_paths(objects):
+    """Every house plot of the scene, by house number: top level or inside a territory."""
+    found = {}
+    for o in objects:
+        if o.get("name", "").startswith("Place_"):
+            found[int(o["name"][6:])] = o["name"]
+        for c in o.get("children", []):
+            if o.get("name", "").startswith("Территория ") and c.get("name", "").startswith("Place_"):
+                found[int(c["name"][6:])] = o["name"] + "/" + c["name"]
+    return [found[k] for k in sorted(found)]
+
+
+def patch_scene(path):
+    with open(path, encoding="utf-8") as f:
+        scene = json.load(f)
+    objects = [o for o in scene["objects"] if o.get("name") not in (POP, OFF)
+               and o.get("template") not in (POP, "offline_gross")]
+    territories = 0
+    for o in objects:
+        name = o.get("name", "")
+        if name == "SceneController":
+            o.setdefault("components", {})["TerritoryClearController"] = {
+                "t_pop_up_time": ref(POP + "/panel/t_pop_up_time"),
+                "t_header": ref(POP + "/panel/t_header"),
+                "img_progress_bar": ref(POP + "/panel/bar_back/img_progress_bar")}
+        if not name.startswith("Территория "):
+            continue
+        t = int(name.split(" ")[1])
+        kids = [c for c in o.get("children", []) if c.get("name") not in ("decor", "land_canvas")]
+        plots = [c for c in kids if c.get("name", "").startswith("Place_")]
+        if not plots or not 1 <= t <= len(PRICE):
+            sys.exit("%s: no plots, or no balance for it" % name)
+        spots = [c.get("position", [0, 0, 0]) for c in plots]
+        centre = [sum(p[k] for p in spots) / len(spots) for k in range(3)]
+        decor = obj("decor", None, [
+            {"template": "closed_land_%d" % ((t + i) % 3), "name": "land_%s" % c["name"][6:],
+             "position": c.get("position", [0, 0, 0])} for i, c in enumerate(plots)])
+        o["children"] = kids + [decor, land_canvas(name, centre)]
+        o.setdefault("components", {})["TerritoryController"] = territory_fields(
+            t, name, [c["name"] for c in plots])
+        territories += 1
+    objects.append({"template": POP})
+    objects.append({"template": "offline_gross", "components": {"OfflineGross": {
+        "houses": [ref(p) for p in plot_paths(objects)]}}})
+    scene["objects"] = objects
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(scene, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+    return territories
+
+
+def write_template(name, o):
+    with open(os.path.join(DATA, "templates", name + ".json"), "w", encoding="utf-8") as f:
+        json.dump(o, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def main():
+    write_template(POP, territory_pop_up())
+    write_template("offline_gross", offline_gross())
+    for v in range(3):
+        write_template("closed_land_%d" % v, closed_land(v))
+    if "--patch" in sys.argv:
+        n = patch_scene(os.path.join(DATA, "scenes", "Map.json"))
+        print("Map.json: %d territories" % n)
+
+
+if __name__ == "__main__":
+    main()

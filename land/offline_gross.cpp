@@ -1,0 +1,109 @@
+#include "land/offline_gross.h"
+
+#include "core/game_controller.h"
+#include "core/localisation.h"
+#include "core/pop_up_tween.h"
+#include "core/time_stamp.h"
+#include "engine/platform/log.h"
+#include "land/clock_text.h"
+#include "town/house_controller.h"
+#include "town/town_support.h"
+
+namespace hv {
+
+namespace {
+void put(const eng::Ref<eng::Text>& r, const std::string& v) {
+  if (eng::Text* t = r.get(); t && t->text != v) t->set(v);
+}
+HouseController* house_of(const eng::ObjRef& r) {
+  eng::Object* o = r.get();
+  return o ? o->get<HouseController>() : nullptr;
+}
+}  // namespace
+
+void OfflineGross::on_start() { CheckOffline(); }
+
+void OfflineGross::CheckOffline() {
+  // The offer is made once per run.
+  if (checked_) return;
+  checked_ = true;
+  paid_seconds_ = 0;
+  // No stamp, or one that cannot be read back: no time away. A stamp in the future (the
+  // clock was moved back) gives a span of zero, never a negative offer.
+  if (auto away = time_since_stamp("LastSession")) {
+    if (away->hours >= 3) {
+      hour = 3;
+      min = 0;
+      sec = 0;
+      paid_seconds_ = kMaxPaidSeconds;
+    } else {
+      hour = away->hours;
+      min = away->minutes;
+      sec = away->seconds;
+      paid_seconds_ = hour * 3600 + min * 60 + sec;
+    }
+    put(t_timer, "0" + std::to_string(hour) + ":" + two_digits(min) + ":" + two_digits(sec) +
+                     "/03:00:00");
+  }
+  for (const eng::ObjRef& r : houses)
+    if (const HouseController* hc = house_of(r); hc && hc->house_build)
+      cost += hc->revenue_in_sec * static_cast<float>(paid_seconds_);
+  cost = cost * 2;
+  put(t_gross, format_general(cost));
+}
+
+void OfflineGross::on_frame() {
+  const Localisation* loc = game_component<Localisation>();
+  if (!loc) return;
+  put(t_head_1, loc->curr_offline_gross_head_1);
+  put(t_head_2, loc->curr_offline_gross_head_2);
+  put(t_desc, loc->curr_offline_gross_desc);
+  put(t_x2, loc->curr_offline_gross_x2);
+}
+
+void OfflineGross::But_Ok() { pay(cost); }
+
+void OfflineGross::But_X2() { pay(2 * cost); }
+
+void OfflineGross::pay(float amount) {
+  // A second press while the window slides away would pay the offer twice.
+  if (taken_) return;
+  taken_ = true;
+  CheckOffline();  // a press before the window ever started still pays the right sum
+  GameController::money += amount;
+  for (const eng::ObjRef& r : houses) {
+    HouseController* hc = house_of(r);
+    if (!hc || !hc->house_build) continue;
+    hc->revenue = 0;
+    hc->curr_revenue = 0;
+    if (eng::Text* t = hc->t_revenue.get()) t->set("0");
+  }
+  if (PopUpTween* tw = game_component<PopUpTween>())
+    tw->PopUp_Closed(pop_up_image.get(), pop_up_fade.get(), popUp.get());
+  else
+    show(popUp, false);
+}
+
+void OfflineGross::describe(eng::TypeBuilder<OfflineGross>& t) {
+  using O = OfflineGross;
+  t.field("popUp", &O::popUp)
+      .field("pop_up_fade", &O::pop_up_fade)
+      .field("pop_up_image", &O::pop_up_image)
+      .field("t_timer", &O::t_timer)
+      .field("t_gross", &O::t_gross)
+      .field("t_head_1", &O::t_head_1)
+      .field("t_head_2", &O::t_head_2)
+      .field("t_desc", &O::t_desc)
+      .field("t_x2", &O::t_x2)
+      .field("cost", &O::cost)
+      .field("houses", &O::houses)
+      .field("sec", &O::sec)
+      .field("min", &O::min)
+      .field("hour", &O::hour)
+      .op("CheckOffline", &O::CheckOffline)
+      .op("But_Ok", &O::But_Ok)
+      .op("But_X2", &O::But_X2);
+}
+ENG_COMPONENT(OfflineGross);
+
+}  // namespace hv

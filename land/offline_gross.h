@@ -1,0 +1,44 @@
+#pragma once
+// The window that pays out what the finished houses earned while the game was closed:
+// at most three hours of the time away, at twice the houses' rates, taken once or
+// doubled by the x2 button.
+#include <cstdint>
+#include <vector>
+
+#include "engine/scene/world.h"
+#include "engine/ui/widgets.h"
+
+namespace hv {
+
+class OfflineGross : public eng::Component {
+ public:
+  static constexpr int32_t kMaxPaidSeconds = 3 * 3600;
+
+  eng::ObjRef popUp;
+  eng::Ref<eng::Image> pop_up_fade;
+  eng::ObjRef pop_up_image;
+  eng::Ref<eng::Text> t_timer;
+  eng::Ref<eng::Text> t_gross;
+  eng::Ref<eng::Text> t_head_1, t_head_2, t_desc, t_x2;
+  float cost = 0;
+  std::vector<eng::ObjRef> houses;
+  int32_t sec = 0, min = 0, hour = 0;
+
+  void CheckOffline();
+  void But_Ok();
+  void But_X2();
+  // The seconds of the time away that the offer pays (after CheckOffline).
+  int32_t paid_seconds() const { return paid_seconds_; }
+
+  void on_start() override;
+  void on_frame() override;
+  static void describe(eng::TypeBuilder<OfflineGross>& t);
+
+ private:
+  void pay(float amount);
+  int32_t paid_seconds_ = 0;
+  bool checked_ = false;
+  bool taken_ = false;
+};
+
+}  // namespace hv

@@ -1,0 +1,237 @@
+#pragma once
+// A small town with two territories, three plots outside them, the real territory and
+// offline windows, and the real persistent object, in a real game process with a real
+// store file, driven like a player.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/game_app.h"
+#include "core/game_controller.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/log.h"
+#include "engine/store/pref_store.h"
+#include "land/offline_gross.h"
+#include "land/territory_clear_controller.h"
+#include "land/territory_controller.h"
+#include "support/engine/temp_data.h"
+#include "town/house_controller.h"
+
+namespace land_test {
+
+// Stands in for the shop window until the shell delivers it: records the calls.
+class FakeShop : public eng::Component {
+ public:
+  static std::vector<std::string>& calls() {
+    static std::vector<std::string> c;
+    return c;
+  }
+  void OpenShop() { calls().push_back("OpenShop"); }
+  void But_Money() { calls().push_back("But_Money"); }
+  static void describe(eng::TypeBuilder<FakeShop>& t) {
+    t.op("OpenShop", &FakeShop::OpenShop).op("But_Money", &FakeShop::But_Money);
+  }
+};
+
+// What each territory of the test town is set to in the scene.
+struct Land {
+  float price = 1000;
+  float minutes = 90;
+  int ruby_price = 20;
+};
+
+inline std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+inline std::string plot(int id, const std::string& path) {
+  std::string n = std::to_string(id);
+  return R"({"name": "Place_)" + n + R"(", "components": {"HouseController": {"house_id": )" + n +
+         R"(, "plant_active": true, "house_obj": {"template": "hut"},
+      "t_revenue": {"ref": ")" + path + R"(/t_revenue"}}},
+    "children": [{"name": "t_revenue", "components": {"Text": {"text": "0"}}}]})";
+}
+
+// A territory with its plots, decoration and buttons, laid out on a plain screen canvas.
+inline std::string territory(int t, const Land& l, const std::vector<int>& plots, int x) {
+  std::string name = "Территория " + std::to_string(t);
+  std::string c = name + "/land_canvas/";
+  std::string houses, kids;
+  for (int id : plots) {
+    houses += std::string(houses.empty() ? "" : ", ") + R"({"ref": ")" + name + "/Place_" +
+              std::to_string(id) + R"("})";
+    kids += plot(id, name + "/Place_" + std::to_string(id)) + ",\n";
+  }
+  auto button = [&](const char* b, const char* op, const char* label) {
+    return std::string(R"({"name": ")") + b + R"(", "position": [)" + std::to_string(x) +
+           R"(, 0, 0], "active": false,
+        "components": {"RectTransform": {"size": [200, 80]}, "Image": {},
+          "Button": {"on_click": [{"target": {"ref": ")" + name + R"("}, "component": "TerritoryController", "call": ")" +
+           op + R"("}]}},
+        "children": [{"name": ")" + label + R"(", "components": {"RectTransform": {"size": [180, 60]},
+          "Text": {}}}]})";
+  };
+  return R"({"name": ")" + name + R"(", "components": {"TerritoryController": {
+      "territory_id": )" + std::to_string(t) + R"(, "houses": [)" + houses + R"(],
+      "price": )" + std::to_string(l.price) + R"(, "time": )" + std::to_string(l.minutes) +
+         R"(, "ruby_price": )" + std::to_string(l.ruby_price) + R"(,
+      "decor": {"ref": ")" + name + R"(/decor"},
+      "but_buy": {"ref": ")" + c + R"(but_buy"}, "but_skip": {"ref": ")" + c + R"(but_skip"},
+      "t_price": {"ref": ")" + c + R"(but_buy/t_price"}, "t_time": {"ref": ")" + c + R"(but_skip/t_time"},
+      "t_ruby_price": {"ref": "territory_pop_up/panel/but_reward/t_ruby_price"},
+      "territory_pop_up": {"ref": "territory_pop_up"},
+      "but_ok": {"ref": "territory_pop_up/panel/but_ok"},
+      "but_reward": {"ref": "territory_pop_up/panel/but_reward"},
+      "ui_buy_plant_from_anim": {"ref": "territory_pop_up/panel"},
+      "ui_fade_buy_plant_popup": {"ref": "territory_pop_up/fade"}}},
+    "children": [)" + kids + R"({"name": "decor"},
+      {"name": "land_canvas", "components": {"Canvas": {}}, "children": [
+        )" + button("but_buy", "But_Buy", "t_price") + ",\n" + button("but_skip", "But_PopUp_Open", "t_time") +
+         "]}]}";
+}
+
+inline std::string town_scene(const Land& one, const Land& two) {
+  std::string houses;
+  for (const char* p : {"Place_0", "Place_1", "Place_2", "Территория 1/Place_5", "Территория 1/Place_6",
+                        "Территория 2/Place_7"})
+    houses += std::string(houses.empty() ? "" : ", ") + R"({"ref": ")" + p + R"("})";
+  return R"({"scene": "Map", "objects": [
+    {"name": "UI_end_to_end", "components": {"EndToEnd": {}}},
+    {"name": "SceneController", "components": {"TerritoryClearController": {
+      "t_pop_up_time": {"ref": "territory_pop_up/panel/t_pop_up_time"},
+      "t_header": {"ref": "territory_pop_up/panel/t_header"},
+      "img_progress_bar": {"ref": "territory_pop_up/panel/bar_back/img_progress_bar"}}}},
+    {"name": "Shop PopUp", "components": {"PopUpShop": {}}},
+    )" + plot(0, "Place_0") + ",\n" + plot(1, "Place_1") + ",\n" + plot(2, "Place_2") + ",\n" +
+         territory(1, one, {5, 6}, -300) + ",\n" + territory(2, two, {7}, 300) + R"(,
+    {"template": "territory_pop_up"},
+    {"template": "offline_gross", "components": {"OfflineGross": {"houses": [)" + houses + R"(]}}}
+  ]})";
+}
+
+class LandTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (!eng::find_component_type("PopUpShop")) eng::register_component<FakeShop>("PopUpShop");
+    FakeShop::calls().clear();
+    for (const char* f : {"templates/GameController.json", "templates/territory_pop_up.json",
+                          "templates/offline_gross.json", "settings.json"}) {
+      std::ifstream in(std::string(HV_SOURCE_DIR) + "/data/" + f);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      ASSERT_FALSE(ss.str().empty()) << f;
+      data.write(f, ss.str());
+    }
+    data.write("templates/hut.json", R"({"name": "hut"})");
+    data.write("build.json", R"({"scenes": ["Map"]})");
+    write_town();
+    store = data.path() + "/prefs.sqlite3";
+    eng::clock_set_offset(0);
+  }
+  void TearDown() override {
+    stop();
+    eng::clock_set_offset(0);
+  }
+
+  void write_town(const Land& one = {}, const Land& two = {1500, 30, 5}) {
+    data.write("scenes/Map.json", town_scene(one, two));
+  }
+  // Writes keys into the store file before the game starts, as an earlier session would.
+  void seed(const std::function<void(eng::PrefStore&)>& fill) {
+    eng::PrefStore s;
+    ASSERT_TRUE(s.open(store));
+    fill(s);
+    s.commit_durable();
+  }
+  // A player who finished the tutorial, with a wallet.
+  void seed_player(float money, float ruby) {
+    seed([&](eng::PrefStore& p) {
+      p.set_int("tutorial_complite", 1);
+      p.set_float("money", money);
+      p.set_float("ruby", ruby);
+    });
+  }
+  // Starts the game on the town; the wallet comes from the store.
+  void start() {
+    stop();
+    hv::Options o;
+    o.headless = true;
+    o.prefs = store;
+    o.lang = "eng";
+    eng::clear_log_lines();
+    app = std::make_unique<hv::GameApp>(o);
+    ASSERT_TRUE(app->start());
+    driver = std::make_unique<hv::Driver>(*app, out);
+    driver->frames(1);
+  }
+  // The player quits (stamps written, wallet saved), and the store is closed.
+  void stop() {
+    if (!app) return;
+    driver->run_line("quit");
+    app->quit();
+    driver.reset();
+    app.reset();
+    eng::prefs().close();
+  }
+  void run(const std::string& script) {
+    out.str("");
+    EXPECT_TRUE(driver->run_script(script)) << out.str();
+  }
+  // Whole seconds of game time, one frame each: one territory tick per frame.
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) app->frame(1.0f);
+  }
+  // Waits until a wall-clock second has just begun, so that the next few hundred
+  // milliseconds of stamping and reading back see whole seconds only.
+  static void align_to_second() {
+    using namespace std::chrono;
+    for (;;) {
+      double t = duration<double>(system_clock::now().time_since_epoch()).count();
+      double frac = t - static_cast<double>(static_cast<int64_t>(t));
+      if (frac < 0.05) return;
+      std::this_thread::sleep_for(duration<double>(1.0 - frac + 0.005));
+    }
+  }
+
+  eng::World& world() { return app->world(); }
+  hv::TerritoryController& land(int t) {
+    eng::Object* o = world().find_any("Территория " + std::to_string(t));
+    EXPECT_NE(o, nullptr);
+    return *o->get<hv::TerritoryController>();
+  }
+  hv::TerritoryClearController& clear() {
+    return *world().find_any("SceneController")->get<hv::TerritoryClearController>();
+  }
+  hv::OfflineGross& offline() {
+    return *world().find_any("pop_up_offline_gross")->get<hv::OfflineGross>();
+  }
+  hv::HouseController& house(const std::string& path) {
+    return *world().find_any(path)->get<hv::HouseController>();
+  }
+  std::string text(const std::string& path) {
+    eng::Object* o = world().find_any(path);
+    return o && o->get<eng::Text>() ? o->get<eng::Text>()->text : "<none>";
+  }
+  bool shown(const std::string& path) { return world().find(path) != nullptr; }
+  eng::PrefStore& prefs() { return eng::prefs(); }
+
+  test::TempData data;
+  std::string store;
+  std::ostringstream out;
+  std::unique_ptr<hv::GameApp> app;
+  std::unique_ptr<hv::Driver> driver;
+};
+
+inline const std::string kOne = "Территория 1";
+inline const std::string kTwo = "Территория 2";
+inline const std::string kPop = "territory_pop_up/panel/";
+
+}  // namespace land_test
