@@ -276,7 +276,8 @@ def test_track():
     icons = [m[0] for m in MATERIALS]
     return {"scene": "TestTrack", "objects": [
         {"name": "Main Camera", "position": [0, 4, -12],
-         "components": {"CameraView": {"field_of_view": 60, "far_clip": 1500}, "CarCameraFollow": {}}},
+         "components": {"CameraView": {"field_of_view": 60, "far_clip": 1500},
+                        "CarCameraFollow": {"distance": 9, "height": 4.5}}},
         {"name": "ground", "tag": "ground", "position": [100, -0.6, 250],
          "components": {"BoxCollider": {"size": [600, 1, 800]},
                         "Shape": {"kind": "box", "size": [600, 1, 800], "color": "#7fb069ff"}}},
