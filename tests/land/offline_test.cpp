@@ -1,0 +1,149 @@
+// The offline income window: at most three hours of the time since the last quit, at
+// twice the finished houses' rates, paid once or doubled, in place of their uncollected
+// earnings.
+#include "core/pop_up_tween.h"
+#include "town/town_support.h"
+#include "land_fixture.h"
+
+namespace land_test {
+namespace {
+
+using hv::GameController;
+
+const std::string kWin = "pop_up_offline_gross";
+const std::string kPanel = kWin + "/panel/";
+
+class Offline : public LandTest {
+ public:
+  // Finished houses at 2 and 3 coins a second, a building site with earnings of its own.
+  void seed_houses() {
+    seed([](eng::PrefStore& p) {
+      p.set_int("tutorial_complite", 1);
+      p.set_float("money", 100);
+      auto house = [&](int id, bool built, float rate) {
+        std::string k = "house_" + std::to_string(id) + "_";
+        p.set_int(k + "house_buying", 1);
+        p.set_int(k + "house_build", built ? 1 : 0);
+        p.set_int(k + "plant_active", 1);
+        p.set_int(k + "buying_house_id", 0);
+        p.set_float(k + "revenue_per_sec", rate);
+        p.set_int(k + "all_need_res", 1);
+        p.set_string(k + "need_res_name_0", "Доска");
+        p.set_string(k + "need_res_id_0", "wood");
+        p.set_int(k + "need_res_count_0", 10);
+        p.set_int(k + "curr_res_count_0", 0);
+        p.set_int(k + "res_id_0", 0);
+      };
+      house(0, true, 2);
+      house(1, true, 3);
+      house(2, false, 5);
+      p.set_float("house_2revenue", 7);
+    });
+  }
+  // What the intro does when the player who finished the tutorial presses play.
+  void open_window() {
+    eng::Object* w = world().find_any(kWin);
+    ASSERT_NE(w, nullptr);
+    w->set_active(true);
+    game_component_tween()->PopUp_Open(world().find_any(kWin + "/panel"),
+                                       world().find_any(kWin + "/fade"));
+    driver->frames(30);
+  }
+  static hv::PopUpTween* game_component_tween() { return hv::game_component<hv::PopUpTween>(); }
+  // A session that ends with a quit, then the game stays closed for `away` seconds.
+  void away_for(double away) {
+    align_to_second();
+    start();
+    stop();
+    eng::clock_advance(away);
+    start();
+    open_window();
+  }
+};
+
+struct AwayCase {
+  const char* name;
+  double away;
+  const char* timer;
+  int paid;
+};
+class OfflineAway : public Offline, public ::testing::WithParamInterface<AwayCase> {};
+
+TEST_P(OfflineAway, PaysAtMostThreeHoursOfTheDayAtTwiceTheRates) {
+  seed_houses();
+  away_for(GetParam().away);
+  EXPECT_EQ(offline().paid_seconds(), GetParam().paid);
+  EXPECT_EQ(text(kPanel + "timer/t_timer"), GetParam().timer);
+  float offer = (2.0f + 3.0f) * static_cast<float>(GetParam().paid) * 2.0f;
+  EXPECT_FLOAT_EQ(offline().cost, offer);
+  EXPECT_EQ(text(kPanel + "gross/t_gross"), hv::format_general(offer));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Away, OfflineAway,
+    ::testing::Values(AwayCase{"h1m30", 5400, "01:30:00/03:00:00", 5400},
+                      AwayCase{"h5", 5 * 3600, "03:00:00/03:00:00", 10800},
+                      AwayCase{"d1h2", 26 * 3600, "02:00:00/03:00:00", 7200},
+                      AwayCase{"s45", 45, "00:00:45/03:00:00", 45},
+                      AwayCase{"h2m5s7", 2 * 3600 + 307, "02:05:07/03:00:00", 7507},
+                      AwayCase{"clock_moved_back", -3600, "00:00:00/03:00:00", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Offline, TheNormalButtonPaysTheOfferOnceAndClearsTheFinishedHousesEarnings) {
+  seed_houses();
+  away_for(5400);
+  EXPECT_EQ(text(kPanel + "gross/t_gross"), "54000");
+  house("Place_0").revenue = 11;
+  house("Place_1").curr_revenue = 4;
+  run("click " + kPanel + "but_ok");
+  EXPECT_FLOAT_EQ(GameController::money, 100.0f + 54000.0f);
+  for (const char* p : {"Place_0", "Place_1"}) {
+    EXPECT_FLOAT_EQ(house(p).revenue, 0.0f) << p;
+    EXPECT_FLOAT_EQ(house(p).curr_revenue, 0.0f) << p;
+    EXPECT_EQ(text(std::string(p) + "/t_revenue"), "0") << p;
+  }
+  // Presses while the window slides away pay nothing more.
+  run("call " + kWin + " OfflineGross But_Ok\ncall " + kWin + " OfflineGross But_X2\nwait 0.5");
+  EXPECT_FLOAT_EQ(GameController::money, 100.0f + 54000.0f);
+  EXPECT_FLOAT_EQ(house("Place_2").revenue, 7.0f) << "a building site keeps its own";
+  EXPECT_FALSE(shown(kWin));
+}
+
+TEST_F(Offline, TheX2ButtonPaysTwiceTheOffer) {
+  seed_houses();
+  away_for(5400);
+  run("click " + kPanel + "but_x2\nwait 0.5");
+  EXPECT_FLOAT_EQ(GameController::money, 100.0f + 108000.0f);
+  EXPECT_FALSE(shown(kWin));
+}
+
+TEST_F(Offline, NoStampOrAnUnreadableOneCountsNoTimeAway) {
+  seed_houses();
+  for (const char* stamp : {"", "23.12.2026 15:00:00"}) {
+    stop();
+    if (*stamp) seed([&](eng::PrefStore& p) { p.set_string("LastSession", stamp); });
+    else seed([](eng::PrefStore& p) { p.remove("LastSession"); });
+    start();
+    open_window();
+    EXPECT_EQ(offline().paid_seconds(), 0) << stamp;
+    EXPECT_FLOAT_EQ(offline().cost, 0.0f) << stamp;
+    EXPECT_EQ(text(kPanel + "timer/t_timer"), "00:00:00/03:00:00") << "the scene's text stays";
+    run("click " + kPanel + "but_ok\nwait 0.5");
+    EXPECT_FLOAT_EQ(GameController::money, 100.0f) << stamp;
+  }
+}
+
+TEST_F(Offline, CaptionsFollowTheLanguageInForce) {
+  start();
+  open_window();
+  EXPECT_EQ(text(kPanel + "t_head_1"), "Welcome back!");
+  EXPECT_EQ(text(kPanel + "but_x2/t_x2"), "Take x2");
+  prefs().set_string("lang", "rus");
+  run("call GameController Localisation ChangeLang\nframes 1");
+  EXPECT_EQ(text(kPanel + "t_head_1"), "С возвращением!");
+  EXPECT_EQ(text(kPanel + "t_head_2"), "Дома работали без вас");
+  EXPECT_EQ(text(kPanel + "t_desc"), "Пока вас не было, дома заработали:");
+  EXPECT_EQ(text(kPanel + "but_x2/t_x2"), "Забрать x2");
+}
+
+}  // namespace
+}  // namespace land_test
