@@ -124,7 +124,9 @@ bool GameApp::start() {
   // A store that cannot be opened has said so once; the game goes on in memory.
   if (path.empty()) eng::log_problem("no folder for the save file: progress is kept in memory only");
   else eng::prefs().open(path);
-  eng::AudioDevice::open(opts_.headless ? eng::AudioMode::headless : eng::AudioMode::device);
+  // A sound device can take a tenth of a second to open or to fail: a window opens it
+  // after its first frame instead, so the game shows up first.
+  if (opts_.headless) eng::AudioDevice::open(eng::AudioMode::headless);
   world_->set_build_list(load_build_list());
   std::string first = opts_.first_scene;
   if (first.empty() && !world_->build_list().empty()) first = world_->build_list().front();
@@ -136,6 +138,7 @@ bool GameApp::start() {
 }
 
 void GameApp::frame(float seconds) {
+  if (frames_++ == 1 && !eng::AudioDevice::is_open()) eng::AudioDevice::open(eng::AudioMode::device);
   world_->run_frame(seconds);
   eng::AudioDevice::advance(seconds);
 }

@@ -69,6 +69,7 @@ class GameApp {
   std::unique_ptr<StoreService> store_service_;
   std::unique_ptr<Frontend> frontend_;
   bool quitting_ = false;
+  long long frames_ = 0;
 };
 
 // Reads data/build.json: the scenes by build index.

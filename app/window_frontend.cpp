@@ -230,13 +230,12 @@ class WindowFrontend : public Frontend, public eng::Service {
 }  // namespace
 
 std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why) {
-  if (!eng::Window::has_display(&why)) {
-    why = "no display found (" + why + "); run with --headless to play without a window";
-    return nullptr;
-  }
   eng::WindowSettings ws;
   auto window = eng::Window::create(ws, &why);
-  if (!window) return nullptr;
+  if (!window) {
+    why += "; run with --headless to play without a window";
+    return nullptr;
+  }
   auto renderer = eng::Renderer::create(*window, {}, &why);
   if (!renderer) return nullptr;
   // Game controllers arrive as device-added events once their subsystem runs.

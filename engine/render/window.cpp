@@ -70,10 +70,14 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s, std::string* why
     if (why) *why = std::move(reason);
     return std::unique_ptr<Window>();
   };
-  std::string no_display;
-  if (!has_display(&no_display)) return fail(no_display);
+  // One start of the video subsystem serves both the display check and the window.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return fail(std::string("SDL video: ") + SDL_GetError());
+    return fail(std::string("no display found: ") + SDL_GetError());
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      is_headless_driver(driver) && !env_set("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(std::string("no display found (SDL offered only its '") + driver + "' driver)");
+  }
 
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
