@@ -249,3 +249,64 @@ TEST_F(RoadTest, NewStatsComeFromTheTruckTable) {
 }
 
 }  // namespace
+
+#include "engine/input/input_service.h"
+
+namespace {
+
+// Keys reach the game through an input service, as in the game.
+class RoadKeysTest : public RoadTest {
+ protected:
+  RoadKeysTest() { world.add_service(&input); }
+  ~RoadKeysTest() override { world.remove_service(&input); }
+  eng::InputService input{nullptr};
+};
+
+TEST_F(RoadKeysTest, ArrowsAndWasdPressTheSameButtons) {
+  load();
+  input.state().inject_key_down("Up");
+  run(1.0f / 60.0f);
+  EXPECT_EQ(WheelVehicle::gaz, 1.0f);
+  input.state().inject_key_up("Up");
+  input.state().inject_key_down("S");
+  run(1.0f / 60.0f);
+  EXPECT_EQ(WheelVehicle::gaz, 0.0f);
+  EXPECT_EQ(WheelVehicle::brake, 1.0f);
+  input.state().inject_key_up("S");
+  input.state().inject_key_down("D");
+  run(1.0f / 60.0f);
+  EXPECT_EQ(WheelVehicle::steer, 1.0f);
+  input.state().inject_key_down("Left");
+  run(1.0f / 60.0f);
+  EXPECT_EQ(WheelVehicle::steer, -1.0f);
+  input.state().inject_key_up("Left");
+  run(1.0f / 60.0f);
+  EXPECT_EQ(WheelVehicle::steer, 0.0f);  // as with the buttons: right is still held
+  // A button pressed on screen is not undone by keys that do not change.
+  WheelVehicle::gaz = 1;
+  run(0.1f);
+  EXPECT_EQ(WheelVehicle::gaz, 1.0f);
+}
+
+TEST_F(RoadKeysTest, JumpingInTheAirSkipsBoostDriftAndDownforce) {
+  load();
+  WheelVehicle* v = truck();
+  v->allowBoost = false;  // the store only changes when the boost step runs
+  v->boost_b = true;
+  v->body()->move_to({0, 30, 0}, glm::quat(1, 0, 0, 0));
+  run(2.0f / 60.0f);  // the wheels' rays find no ground up here
+  v->boost = v->maxBoost;
+  const float falling = v->body()->velocity().y;
+  input.state().inject_key_down("Space");
+  run(0.2f);
+  ASSERT_TRUE(v->jumping);
+  EXPECT_FALSE(v->IsGrounded());
+  EXPECT_EQ(v->boost, v->maxBoost);
+  EXPECT_NEAR(v->body()->velocity().y, falling - 9.81f * 0.2f, 0.15f);  // no jump in the air
+  // On the ground the jump goes up and the boost runs.
+  run_until(6, [&] { return v->IsGrounded(); });
+  run(2.0f / 60.0f);
+  EXPECT_LT(v->boost, v->maxBoost);
+}
+
+}  // namespace
