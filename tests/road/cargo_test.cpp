@@ -137,3 +137,18 @@ TEST_F(RoadTest, TheBumpAtFullSpeedLosesCratesAndSlowlyDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoadTest, TheHudRestartFindsItsObjectsAgainAndRebindsTheCamera) {
+  load();
+  auto* cc = world.find("Level Controller")->get<hv::CarController>();
+  cc->t_speed = nullptr;
+  cc->Restart();
+  EXPECT_TRUE(eng::log_contains("Restart_CarController"));
+  EXPECT_TRUE(eng::log_contains("Restart_Camera"));
+  EXPECT_EQ(cc->t_speed.get(), world.find("car_t_speed")->get<eng::Text>());
+  EXPECT_EQ(cc->ui_crash.get(), world.find_any("ui_crash"));
+}
+
+}  // namespace

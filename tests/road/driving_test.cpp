@@ -2,8 +2,9 @@
 #include <cmath>
 
 #include "core/cargo_controller.h"
-#include "engine/physics/physics_components.h"
 #include "core/game_controller.h"
+#include "engine/input/input_service.h"
+#include "engine/physics/physics_components.h"
 #include "road/booster.h"
 #include "road/car_camera_follow.h"
 #include "road/car_ui.h"
@@ -249,8 +250,6 @@ TEST_F(RoadTest, NewStatsComeFromTheTruckTable) {
 }
 
 }  // namespace
-
-#include "engine/input/input_service.h"
 
 namespace {
 
