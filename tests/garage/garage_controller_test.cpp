@@ -93,7 +93,7 @@ TEST_F(GarageTest, BuyingNeedsTheWholePriceAndMakesTheTruckActive) {
     EXPECT_EQ(store().get_int("car_active"), k.bought ? 1 : 0);
     EXPECT_EQ(shown("ui/icons/icon_1"), !k.bought);
     EXPECT_EQ(shown("ui/but_buy_money"), !k.bought);
-    EXPECT_TRUE(FakeShop::calls().empty()) << "a truck that is too dear opens no shop";
+    EXPECT_TRUE(shop_untouched()) << "a truck that is too dear opens no shop";
     if (k.bought) {
       EXPECT_EQ(hv::GameController::active_car_id, 1);
       EXPECT_EQ(store().get_string("active_car_name"), "Buhanka");

@@ -73,6 +73,20 @@ struct Catalogue {
   }
 };
 
+// The shell's own shop window, once it is linked, takes the stand-in's place.
+inline bool real_shop() {
+  const eng::ComponentType* t = eng::find_component_type("PopUpShop");
+  return t && t->field("gl_canvas");
+}
+inline std::string shop_object() {
+  if (!real_shop()) return R"({"name": "Shop PopUp", "components": {"PopUpShop": {}}})";
+  return R"({"name": "Shop PopUp", "components": {"Canvas": {}, "PopUpShop": {"gl_canvas": {"ref": "Shop PopUp/window"},
+     "special": {"ref": "Shop PopUp/window/special"}, "money": {"ref": "Shop PopUp/window/money"},
+     "cars": {"ref": "Shop PopUp/window/cars"}}},
+   "children": [{"name": "window", "active": false,
+                 "children": [{"name": "special"}, {"name": "money"}, {"name": "cars"}]}]})";
+}
+
 inline std::string json_list(const std::vector<std::string>& v) {
   eng::Json j = v;
   return j.dump();
@@ -115,7 +129,7 @@ inline std::string garage_scene(const Catalogue& c) {
   )") + (c.top_bar ? R"({"name": "UI_end_to_end", "components": {"Canvas": {},
      "EndToEnd": {"t_money": {"ref": "UI_end_to_end/m"}, "t_ruby": {"ref": "UI_end_to_end/r"}}},
    "children": [{"name": "m", "components": {"Text": {}}}, {"name": "r", "components": {"Text": {}}}]},)" : "") + R"(
-  {"name": "Shop PopUp", "components": {"PopUpShop": {}}},
+  )" + shop_object() + R"(,
   )" + (c.tutorial ? R"({"name": "Tutorial", "components": {"TutorialController": {}}},)" : "") + R"(
   {"name": "garage", "position": [4, 0, 2], "components": {"GarageController": {
      "cars": [)" + cars + R"(], "icons_type": [)" + icons + R"(],
@@ -239,9 +253,21 @@ class GarageTest : public ::testing::Test {
     return *c;
   }
   hv::CarCharasteristic& table() { return *hv::game_component<hv::CarCharasteristic>(); }
-  bool shown(const std::string& path) { return query("active " + path).get<bool>(); }
-  std::string text_of(const std::string& path) { return query("text " + path).get<std::string>(); }
+  bool shown(const std::string& path) { return query("active \"" + path + "\"").get<bool>(); }
+  std::string text_of(const std::string& path) { return query("text \"" + path + "\"").get<std::string>(); }
   eng::PrefStore& store() { return eng::prefs(); }
+  // Whether the shop window stands open on its coin page (or was asked to, by the stand-in).
+  bool shop_on_coin_page() {
+    if (!real_shop()) {
+      const std::vector<std::string> coin_page = {"OpenShop", "But_Money"};
+      return FakeShop::calls() == coin_page;
+    }
+    return shown("Shop PopUp/window") && shown("Shop PopUp/window/money") &&
+           !shown("Shop PopUp/window/special");
+  }
+  bool shop_untouched() {
+    return real_shop() ? !shown("Shop PopUp/window") : FakeShop::calls().empty();
+  }
 
   test::TempData data;
   std::string prefs;

@@ -54,8 +54,8 @@ TEST_F(GarageTest, ExactPriceBuysOneCoinLessOpensTheCoinPage) {
     EXPECT_EQ(table().car_speed_lvl[0], bought ? 1.0f : 0.0f);
     EXPECT_EQ(g().speed_upgrade_price[0], bought ? 1600.0f : 1000.0f);
     EXPECT_EQ(text_of("UI_end_to_end/m"), bought ? "0" : "999") << "the top bar refreshes at once";
-    const std::vector<std::string> none, coin_page = {"OpenShop", "But_Money"};
-    EXPECT_EQ(FakeShop::calls(), bought ? none : coin_page);
+    EXPECT_EQ(shop_on_coin_page(), !bought);
+    EXPECT_EQ(shop_untouched(), bought);
     EXPECT_EQ(store().has("car_speed_lvl_0"), bought);
     EXPECT_EQ(store().get_float("speed_upgrade_price_0"), bought ? 1600.0f : 1000.0f)
         << "the price lists are stored in both cases";
