@@ -3,6 +3,7 @@
 
     python3 land/data_gen/make_land.py            # templates only
     python3 land/data_gen/make_land.py --patch    # templates, then data/scenes/Map.json
+    python3 land/data_gen/make_land.py --patch --data DIR   # the same in another data folder
 
 Templates: territory_pop_up (the one territory window), offline_gross (the offline
 income window), closed_land_0..2 (trees, rocks and a fence over one closed plot).
@@ -21,6 +22,8 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DATA = os.path.join(ROOT, "data")
+if "--data" in sys.argv:
+    DATA = sys.argv[sys.argv.index("--data") + 1]
 
 # ---- balance: territory N is entry N-1 -------------------------------------------------
 PRICE = [5000, 8000, 12000, 18000, 26000, 36000, 50000, 70000, 95000, 130000, 175000, 230000]
@@ -128,7 +131,7 @@ def territory_pop_up():
             ui("t_ok", (200, 70), text=txt("OK", 44, "#ffffffff", 1, True, False))]),
     ])
     return obj(POP, {"Canvas": {"sort_order": 20}}, [
-        ui("fade", (0, 0), image=img("#000000ff", raycast=True), stretch=True), panel], active=False)
+        ui("fade", (0, 0), image=img("#0000008c", raycast=True), stretch=True), panel], active=False)
 
 
 def offline_gross():
@@ -159,7 +162,7 @@ def offline_gross():
                ui("t_x2", (280, 70), text=txt("", 34, "#ffffffff", 1, True, False))]),
     ])
     return obj(OFF, {"Canvas": {"sort_order": 30}, "OfflineGross": og}, [
-        ui("fade", (0, 0), image=img("#000000ff", raycast=True), stretch=True), panel], active=False)
+        ui("fade", (0, 0), image=img("#0000008c", raycast=True), stretch=True), panel], active=False)
 
 
 # ---- closed land -------------------------------------------------------------------------
@@ -170,36 +173,30 @@ FENCE = "#8d6e63ff"
 
 
 def tree(name, at, h, crown):
+    """A trunk and a crown of eight sides: the closed land holds many of them."""
     x, z = at
-    return obj(name, None, [
-        part("trunk", "cylinder", (1.2, h * 0.45, 1.2), (0, 0, 0), TRUNK),
-        part("crown", "cylinder", (h * 0.7, h * 0.6, h * 0.7), (0, h * 0.4, 0), crown),
-        part("top", "cylinder", (h * 0.4, h * 0.3, h * 0.4), (0, h, 0), crown)], position=(x, 0, z))
+    crown_part = part("crown", "cylinder", (h * 0.7, h * 0.75, h * 0.7), (0, h * 0.35, 0), crown)
+    crown_part["components"]["Shape"]["segments"] = 8
+    trunk = part("trunk", "cylinder", (1.2, h * 0.4, 1.2), (0, 0, 0), TRUNK)
+    trunk["components"]["Shape"]["segments"] = 6
+    return obj(name, None, [trunk, crown_part], position=(x, 0, z))
 
 
 def rock(name, at, s, k):
     x, z = at
-    return obj(name, None, [
-        part("a", "box", (s, s * 0.6, s * 0.8), (0, 0, 0), ROCK[k % 3], rotation=(0, 25 + k * 40, 0)),
-        part("b", "box", (s * 0.6, s * 0.5, s * 0.6), (s * 0.45, 0, s * 0.3), ROCK[(k + 1) % 3],
-             rotation=(0, 70 + k * 20, 8))], position=(x, 0, z))
+    return part(name, "box", (s, s * 0.6, s * 0.8), (x, 0, z), ROCK[k % 3], rotation=(0, 25 + k * 40, 0))
 
 
-def fence(half=17.0, step=4.25):
-    """Posts and two rails round a square, with a gap nowhere: the land is shut."""
+def fence(half=17.0):
+    """One rail along each side and posts at the corners and midpoints: the land is shut."""
     kids = []
-    n = int(round(2 * half / step))
-    rails = ((0, half, (2 * half, 0.35, 0.3)), (half, 0, (0.3, 0.35, 2 * half)),
-             (0, -half, (2 * half, 0.35, 0.3)), (-half, 0, (0.3, 0.35, 2 * half)))
+    rails = ((0, half, (2 * half, 0.5, 0.3)), (half, 0, (0.3, 0.5, 2 * half)),
+             (0, -half, (2 * half, 0.5, 0.3)), (-half, 0, (0.3, 0.5, 2 * half)))
     for side, (cx, cz, size) in enumerate(rails):
-        for k, y in enumerate((1.0, 2.2)):
-            kids.append(part("rail_%d_%d" % (side, k), "box", size, (cx, y, cz), FENCE))
-    for i in range(n + 1):
-        t = -half + i * step
-        for nm, (x, z) in (("n", (t, half)), ("s", (t, -half)), ("e", (half, t)), ("w", (-half, t))):
-            if nm in ("e", "w") and i in (0, n):
-                continue  # the corners have their posts already
-            kids.append(part("post_%s%d" % (nm, i), "box", (0.6, 3.0, 0.6), (x, 0, z), "#5d4037ff"))
+        kids.append(part("rail_%d" % side, "box", size, (cx, 1.5, cz), FENCE))
+    for i, (x, z) in enumerate(((-half, -half), (0, -half), (half, -half), (half, 0),
+                                (half, half), (0, half), (-half, half), (-half, 0))):
+        kids.append(part("post_%d" % i, "box", (0.7, 2.6, 0.7), (x, 0, z), "#5d4037ff"))
     return obj("fence", None, kids)
 
 
@@ -220,7 +217,9 @@ def closed_land(v):
     for i, (x, z, s) in enumerate(layouts["rocks"]):
         kids.append(rock("rock_%d" % i, (x, z), s, i + v))
     for i, (x, z) in enumerate(layouts["stumps"]):
-        kids.append(part("stump_%d" % i, "cylinder", (1.6, 1.0, 1.6), (x, 0, z), "#795548ff"))
+        stump = part("stump_%d" % i, "cylinder", (1.6, 1.0, 1.6), (x, 0, z), "#795548ff")
+        stump["components"]["Shape"]["segments"] = 6
+        kids.append(stump)
     return obj("closed_land_%d" % v, None, kids)
 
 
