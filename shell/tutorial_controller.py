@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Writes the tutorial overlay template (data/templates/tutorial.json).
+
+Eighteen blocks share a few shapes (phone blocks, hand blocks), so the file is
+generated: edit the layout here and run `python3 shell/tutorial_controller.py`.
+Each scene that takes part places the template as "Tutorial" and sets the controls
+that the hand blocks point at (b2_controls ...) and the town's garage button.
+"""
+import json
+import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
+OUT = os.path.join(ROOT, "data", "templates", "tutorial.json")
+
+PHONE_BLOCKS = [1, 4, 9, 11, 13, 17, 18]
+HAND_BLOCKS = [2, 3, 5, 6, 7, 8, 10, 12, 14, 15, 16]
+DARK = "#3b2f24ff"
+PANEL = "#fffaf0ff"
+GREEN = "#43a047ff"
+TC = "TutorialController"
+
+
+def obj(name, components=None, children=None, position=None, scale=None, active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = [position[0], position[1], 0]
+    if scale is not None:
+        o["scale"] = scale
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def ref(path):
+    return {"ref": path}
+
+
+def ui(name, size, pos=(0, 0), image=None, text=None, extra=None, children=None, active=True,
+       stretch=False, scale=None):
+    c = {"RectTransform": {"anchor_min": [0, 0] if stretch else [0.5, 0.5],
+                           "anchor_max": [1, 1] if stretch else [0.5, 0.5], "size": list(size)}}
+    if image is not None:
+        c["Image"] = image
+    if text is not None:
+        c["Text"] = text
+    if extra:
+        c.update(extra)
+    return obj(name, c, children, pos, scale, active)
+
+
+def img(color="#ffffffff", sprite=None, rounded=False, raycast=False):
+    i = {"color": color}
+    if sprite:
+        i["sprite"] = sprite
+    if rounded:
+        i["rounded"] = True
+    if not raycast:
+        i["raycast_target"] = False
+    return i
+
+
+def click(op):
+    return {"Button": {"on_click": [{"target": ref("."), "component": TC, "call": op, "args": []}]}}
+
+
+def speech(n, size, pos):
+    """The speech area: the phone's text and, inside it, the next button."""
+    w, h = size
+    return ui("place_text", size, pos, img(PANEL, rounded=True, raycast=True), children=[
+        ui("t", (w - 60, h - 90), (0, 30), text={"text": "", "font_size": 30, "color": DARK, "align": 1}),
+        ui("but_next", (150, 66), (w / 2 - 100, -h / 2 + 45), img(GREEN, rounded=True, raycast=True),
+           extra=click("Block_%d_But_Next" % n),
+           children=[ui("icon", (52, 52), image=img(sprite="arrow_right"))]),
+    ])
+
+
+def phone_block(n):
+    back = ui("back", (0, 0), image=img("#00000000", raycast=True), stretch=True)
+    if n == 1:
+        # The ringing phone in the middle: a tap answers it; the talk stands to its left.
+        phone = ui("phone", (420, 420), (600, -15), img(sprite="phone", raycast=True),
+                   extra={**click("Block_1_But_Phone"), "TutorialPhone": {}})
+        coin = ui("coin", (64, 64), (134, -16), img(sprite="coin"), active=False)
+        kids = [back, speech(1, (560, 270), (-240, -15)), phone, coin]
+    else:
+        phone = ui("phone", (420, 420), (600, -170), img(sprite="phone"))
+        kids = [back, speech(n, (620, 240), (-130, -150)), phone]
+    return ui("block_%d" % n, (0, 0), stretch=True, children=kids, active=False)
+
+
+def hand_block(n):
+    hand = ui("hand", (160, 160), (0, 0), img(sprite="hand"), extra={"TutorialHand": {}}, scale=0.6)
+    return ui("block_%d" % n, (0, 0), stretch=True, children=[hand], active=False)
+
+
+def main():
+    blocks = [phone_block(n) if n in PHONE_BLOCKS else hand_block(n) for n in range(1, 19)]
+    fields = {"blocks": [ref("block_%d" % n) for n in range(1, 19)],
+              "b1_img_coin": ref("block_1/coin"), "press_blocks": [16]}
+    for n in PHONE_BLOCKS:
+        b = "block_%d/" % n
+        fields.update({"b%d_t" % n: ref(b + "place_text/t"), "b%d_phone" % n: ref(b + "phone"),
+                       "b%d_place_text" % n: ref(b + "place_text"), "b%d_back" % n: ref(b + "back"),
+                       "b%d_but_next" % n: ref(b + "place_text/but_next")})
+    for n in HAND_BLOCKS:
+        fields["b%d_hand" % n] = ref("block_%d/hand" % n)
+    root = obj("Tutorial", {"Canvas": {"sort_order": 30}, TC: fields}, blocks)
+    with open(OUT, "w", encoding="utf-8") as f:
+        json.dump(root, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
