@@ -671,6 +671,21 @@ def scene_controller():
     return obj(SC, {"HouseBuildController": hb, "HouseShopController": hs, "ResourceShopController": rs})
 
 
+def tutorial():
+    """The tutorial overlay and the town's controls its hand blocks point at."""
+    def on_plots(button):
+        return [ref(plot_path(i) + "/site_canvas/anchor/" + button) for i in range(5)]
+    return {"template": "tutorial", "components": {"TutorialController": {
+        "but_garage": ref("UI_end_to_end/bar/but_garage"),
+        "b2_controls": on_plots("but_pop_up_buy_plant"),
+        "b3_controls": [ref(WIN_SHOP + "/panel/kind_0/but_money")],
+        "b5_controls": on_plots("but_pop_up_build_house"),
+        "b6_controls": [ref(C_BUILD + "/row_%d/img_res" % r) for r in range(2)],
+        "b7_controls": [ref(RES_PANEL + "/but_plus")],
+        "b8_controls": [ref(RES_PANEL + "/but_buy_money"), ref(RES_PANEL + "/but_buy_ruby")],
+        "b12_controls": [ref("UI_end_to_end/bar/but_garage")]}}}
+
+
 def plot_path(i):
     for t, ids in TERRITORIES.items():
         if i in ids:
@@ -730,7 +745,7 @@ def main():
     house = house_window()
     shop = house_shop_window()
     res = resource_shop_window()
-    objects += [house, shop, res, loading_overlay()]
+    objects += [house, shop, res, tutorial(), loading_overlay()]
     with open(os.path.join(DATA, "scenes", "Map.json"), "w", encoding="utf-8") as f:
         json.dump({"scene": "Map", "objects": objects}, f, ensure_ascii=False, indent=1)
         f.write("\n")
