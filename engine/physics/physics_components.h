@@ -64,6 +64,7 @@ class RigidBody : public Component {
  private:
   friend class PhysicsService;
   int link_ = 0;  // the service's record of the body, 0 = none
+  int queued_ = -1;  // place in the service's waiting list
   bool gone_ = false;  // destroyed: never to be built again
   bool com_set_ = false;
   glm::vec3 com_{0.0f};
@@ -94,6 +95,7 @@ class Collider : public Component {
   friend class PhysicsService;
   int link_ = 0;     // a body of its own
   int part_of_ = 0;  // or a part of a rigid body's shape
+  int queued_ = -1;
   bool gone_ = false;
 };
 
@@ -171,6 +173,7 @@ class Wheel : public Component {
   void push() const;
   int link_ = 0;
   int index_ = -1;
+  int queued_ = -1;
   bool gone_ = false;
   float motor_ = 0.0f, brake_ = 0.0f, steer_ = 0.0f;
 };

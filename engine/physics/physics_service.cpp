@@ -120,12 +120,6 @@ VehicleId PhysicsService::vehicle_of(const Wheel& w) const {
 
 // --- waiting list ---
 
-void PhysicsService::queue(Component* c) {
-  if (std::find(pending_.begin(), pending_.end(), c) == pending_.end()) pending_.push_back(c);
-}
-
-void PhysicsService::unqueue(Component* c) { std::replace(pending_.begin(), pending_.end(), c, static_cast<Component*>(nullptr)); }
-
 void PhysicsService::enlist(RigidBody& rb) {
   if (!rb.link_ && !rb.gone_) queue(&rb);
 }
@@ -181,12 +175,15 @@ void PhysicsService::build_pending() {
     if (!c) continue;
     pending_[i] = nullptr;
     if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+      rb->queued_ = -1;
       if (!rb->is_live() || rb->gone_) continue;
       if (rb->link_) rebuild(*rb);
       else build_rigid(*rb);
     } else if (auto* col = dynamic_cast<Collider*>(c)) {
+      col->queued_ = -1;
       if (col->is_live() && !col->gone_ && !col->link_ && !col->part_of_) build_collider(*col);
     } else if (auto* w = dynamic_cast<Wheel*>(c)) {
+      w->queued_ = -1;
       if (!w->is_live() || w->gone_ || w->link_) continue;
       if (RigidBody* rb = owner_of(w->object())) {
         if (rb->link_) rebuild(*rb);

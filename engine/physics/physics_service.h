@@ -89,8 +89,20 @@ class PhysicsService : public Service {
   void push_moved();
   void pull_moved();
   void deliver_contacts();
-  void queue(Component* c);
-  void unqueue(Component* c);
+  // The waiting list: each component knows its place, so leaving it costs nothing.
+  template <class T>
+  void queue(T* c) {
+    if (c->queued_ >= 0) return;
+    c->queued_ = static_cast<int>(pending_.size());
+    pending_.push_back(c);
+  }
+  template <class T>
+  void unqueue(T* c) {
+    if (c->queued_ < 0) return;
+    if (static_cast<size_t>(c->queued_) < pending_.size() && pending_[static_cast<size_t>(c->queued_)] == c)
+      pending_[static_cast<size_t>(c->queued_)] = nullptr;
+    c->queued_ = -1;
+  }
 
   World& world_;
   std::unique_ptr<PhysicsWorld> physics_;
