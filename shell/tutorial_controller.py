@@ -85,7 +85,8 @@ def phone_block(n):
         phone = ui("phone", (420, 420), (600, -15), img(sprite="phone", raycast=True),
                    extra={**click("Block_1_But_Phone"), "TutorialPhone": {}})
         coin = ui("coin", (64, 64), (134, -16), img(sprite="coin"), active=False)
-        kids = [back, speech(1, (560, 270), (-240, -15)), phone, coin]
+        # The talk is drawn over the phone's square so that its next button stays in reach.
+        kids = [back, phone, speech(1, (560, 270), (-240, -15)), coin]
     else:
         phone = ui("phone", (420, 420), (600, -170), img(sprite="phone"))
         kids = [back, speech(n, (620, 240), (-130, -150)), phone]
