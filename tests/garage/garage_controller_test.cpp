@@ -215,12 +215,19 @@ TEST_F(GarageTest, TheTutorialHearsTheActivationAndTheWayOut) {
   Catalogue cat = Catalogue::standard();
   cat.tutorial = true;
   write_garage(cat);
+  // The hand of block 14 points at the activate button, that of block 15 at the way out.
+  seed([](eng::PrefStore& s) { s.set_int("tutorial_stage", 14); });
   open();
-  if (eng::find_component_type("TutorialController")->ops.size() > 2)
-    GTEST_SKIP() << "the shell's own tutorial is linked; its tests cover its blocks";
-  run("call @GarageController GarageController CarChoose 10\nclick ui/but_activate\nclick ui/but_go_map");
-  const std::vector<std::string> want = {"Block_14_Next", "Block_15_Next"};
-  EXPECT_EQ(FakeTutorial::calls(), want);
+  run("call @GarageController GarageController CarChoose 10\nclick ui/but_activate\nwait 0.5");
+  bool real = eng::find_component_type("TutorialController")->field("blocks") != nullptr;
+  if (real) EXPECT_EQ(store().get_int("tutorial_stage"), 15);
+  run("click ui/but_go_map");
+  if (real) {
+    EXPECT_EQ(store().get_int("tutorial_stage"), 16) << "written at once, before the town loads";
+  } else {
+    const std::vector<std::string> want = {"Block_14_Next", "Block_15_Next"};
+    EXPECT_EQ(FakeTutorial::calls(), want);
+  }
 }
 
 TEST_F(GarageTest, BadStoredStateFallsBackToTheScene) {
