@@ -182,7 +182,10 @@ scene = {"//": "Made by garage/make_garage_scene.py; edit the script, not this f
     obj("turntable", comps={"Shape": {"kind": "cylinder", "size": [7.4, 0.3, 7.4], "offset": [0, 0.15, 0], "color": "#6d737cff", "segments": 48}},
         children=[obj("rim", comps={"Shape": {"kind": "cylinder", "size": [7.8, 0.22, 7.8], "offset": [0, 0.11, 0], "color": "#3a3f46ff", "segments": 48}}),
                   obj("cars", (0, 0.3, 0), children=cars)]),
-    garage, ui, top_bar]}
+    garage, ui, top_bar,
+    # The tutorial's overlay; its hands point at the activation and at the way back to town.
+    {"template": "tutorial", "components": {"TutorialController": {
+        "b14_controls": [{"ref": "ui/but_activate"}], "b15_controls": [{"ref": "UI_end_to_end/bar/but_go_map"}]}}}]}
 out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scenes", "Garage.json")
 def dump(v, ind=0):
     # Short values on one line, longer ones opened up: a diff reads like a change list.
