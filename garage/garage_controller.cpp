@@ -115,18 +115,18 @@ void GarageController::fit_lists() {
                      " entries for " + std::to_string(n) + " trucks; fitted to the trucks");
     cars_type.resize(n, kBlocked);
   }
-  auto warn = [n](const char* name, size_t size) {
+  auto warn = [n](const char* name, size_t size, const char* past_its_end) {
     if (size < n)
       eng::log_problem(std::string("GarageController: ") + name + " has " + std::to_string(size) +
-                       " entries for " + std::to_string(n) +
-                       " trucks; the trucks past its end cannot be bought or upgraded");
+                       " entries for " + std::to_string(n) + " trucks; the trucks past its end " +
+                       past_its_end);
   };
-  warn("cars_price_money", cars_price_money.size());
-  warn("cars_price_ruby", cars_price_ruby.size());
-  warn("icons_type", icons_type.size());
-  warn("carrying_upgrade_price", carrying_upgrade_price.size());
-  warn("speed_upgrade_price", speed_upgrade_price.size());
-  warn("power_upgrade_price", power_upgrade_price.size());
+  warn("cars_price_money", cars_price_money.size(), "cannot be bought for coins");
+  warn("cars_price_ruby", cars_price_ruby.size(), "cannot be bought for rubies");
+  warn("icons_type", icons_type.size(), "show no lock");
+  warn("carrying_upgrade_price", carrying_upgrade_price.size(), "offer no carrying upgrade");
+  warn("speed_upgrade_price", speed_upgrade_price.size(), "offer no speed upgrade");
+  warn("power_upgrade_price", power_upgrade_price.size(), "offer no power upgrade");
   if (n > 0 && (car_active < 0 || car_active >= static_cast<int>(n))) {
     eng::log_problem("GarageController: car_active " + std::to_string(car_active) +
                      " is no truck of the catalogue; truck 0 is active");
