@@ -16,6 +16,7 @@
 #include "core/cargo_controller.h"
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_service.h"
+#include "engine/scene/loader.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "road/cargo_preview.h"
@@ -258,8 +259,32 @@ void game_frame_test_track(benchmark::State& state) {
   hv::WheelVehicle::gaz = hv::WheelVehicle::brake = 0;
 }
 
+// Placing a truck model (its sixteen cargo objects, some 560 crates), loading 40 bricks
+// on it and its first physics step, as a road start does; then taking it away.
+void spawn_truck(benchmark::State& state) {
+  prefs().open_memory();
+  World world;
+  PhysicsService phys(world);
+  if (!world.load_scene_now("TestTrack")) {
+    state.SkipWithError("no test track");
+    return;
+  }
+  world.destroy(world.find("breed"));
+  for (auto _ : state) {
+    Object* t = world.spawn(TemplateRef{"Kamaz"}, {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    hv::CargoPreview::load("brick", 40);
+    world.run_frame(kStep);
+    state.PauseTiming();
+    state.counters["bodies"] = static_cast<double>(phys.bodies().body_count());
+    world.destroy(t);
+    world.run_frame(kStep);
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(spawn_truck)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(layer_driving)->Arg(0)->Arg(40)->Arg(80)->Iterations(kStepsPerRun)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plain_driving)->Arg(0)->Arg(40)->Arg(80)->Iterations(kStepsPerRun)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layer_parked)->Arg(40)->Iterations(kStepsPerRun)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
