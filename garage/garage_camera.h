@@ -10,11 +10,11 @@ namespace hv {
 
 class GarageCamera : public eng::Component {
  public:
-  eng::ObjRef target;            // the truck model on screen, set by the garage
+  eng::ObjRef target;              // the truck model on screen, set by the garage
   float auto_rotate_speed = 0.3f;  // degrees per frame while not dragging
-  bool rotate_accept = false;    // a drag may turn the truck (set by the touch area)
+  bool rotate_accept = false;      // a drag may turn the truck (set by the touch area)
   bool drag = false;
-  float sceneWidth = 1280;       // window width in pixels
+  float sceneWidth = 1280;  // window width in pixels
   glm::vec3 pressPoint{0.0f};
   glm::quat startRotation{1, 0, 0, 0};
 

@@ -21,8 +21,12 @@ const char* const kActive = "active";
 const int kOwnedFromStart[] = {3, 6, 9, 10, 11, 12, 13, 14};
 const int kTutorialTruck = 10;
 
-bool known_state(const std::string& s) { return s == kBlocked || s == kFree || s == kActive; }
-bool owned(const std::string& s) { return s == kFree || s == kActive; }
+bool known_state(const std::string& s) {
+  return s == kBlocked || s == kFree || s == kActive;
+}
+bool owned(const std::string& s) {
+  return s == kFree || s == kActive;
+}
 
 // Whole units cut toward zero, as the player sees prices and levels.
 std::string whole(float v) {
@@ -182,7 +186,8 @@ void GarageController::keep_one_active() {
 void GarageController::Save() {
   eng::PrefStore& p = eng::prefs();
   p.set_int("car_active", car_active);
-  for (size_t i = 0; i < cars_type.size(); ++i) p.set_string("cars_type_" + std::to_string(i), cars_type[i]);
+  for (size_t i = 0; i < cars_type.size(); ++i)
+    p.set_string("cars_type_" + std::to_string(i), cars_type[i]);
   for (size_t i = 0; i < carrying_upgrade_price.size(); ++i)
     p.set_float("carrying_upgrade_price_" + std::to_string(i), carrying_upgrade_price[i]);
   for (size_t i = 0; i < speed_upgrade_price.size(); ++i)
@@ -194,8 +199,8 @@ void GarageController::Save() {
 void GarageController::on_start() {
   // 1. The persistent object, from the garage's own template when no scene made one.
   if (!world().find(kGameObjectName)) {
-    eng::TemplateRef tmpl = car_characteristics_pref ? car_characteristics_pref
-                                                     : eng::TemplateRef{kGameObjectName};
+    eng::TemplateRef tmpl =
+        car_characteristics_pref ? car_characteristics_pref : eng::TemplateRef{kGameObjectName};
     ensure_game_object(tmpl, object().world_position(), object().world_rotation());
   }
   // 2.
@@ -205,7 +210,8 @@ void GarageController::on_start() {
   car_char = game_component<CarCharasteristic>();
   if (!car_char) eng::log_problem("GarageController: no CarCharasteristic on \"GameController\"");
   GameController* gc = game_component<GameController>();
-  if (CarCharasteristic* cc = car_char.get()) GameController::active_car_name = cc->name_of(car_active);
+  if (CarCharasteristic* cc = car_char.get())
+    GameController::active_car_name = cc->name_of(car_active);
   GameController::active_car_id = car_active;
   curr_car_in_screen = car_active;
   // 4. Lock icons.
@@ -313,7 +319,8 @@ void GarageController::activate_on_screen() {
   show(but_buy_money, false);
   show(but_buy_ruby, false);
   car_active = curr_car_in_screen;
-  if (CarCharasteristic* cc = car_char.get()) GameController::active_car_name = cc->name_of(car_active);
+  if (CarCharasteristic* cc = car_char.get())
+    GameController::active_car_name = cc->name_of(car_active);
   GameController::active_car_id = car_active;
   if (GameController* gc = game_component<GameController>()) gc->Save();
   Save();
@@ -337,8 +344,12 @@ void GarageController::buy(float& wallet, const std::vector<int32_t>& prices) {
   Save();
 }
 
-void GarageController::But_Buy_Money() { buy(GameController::money, cars_price_money); }
-void GarageController::But_Buy_Ruby() { buy(GameController::ruby, cars_price_ruby); }
+void GarageController::But_Buy_Money() {
+  buy(GameController::money, cars_price_money);
+}
+void GarageController::But_Buy_Ruby() {
+  buy(GameController::ruby, cars_price_ruby);
+}
 
 void GarageController::Tutorial_Car_Access() {
   eng::log("Car Access");
@@ -398,8 +409,9 @@ void GarageController::UI_Stats() {
 
 void GarageController::upgrade(int track) {
   int i = curr_car_in_screen;
-  std::vector<float>& prices =
-      track == 0 ? carrying_upgrade_price : track == 1 ? speed_upgrade_price : power_upgrade_price;
+  std::vector<float>& prices = track == 0   ? carrying_upgrade_price
+                               : track == 1 ? speed_upgrade_price
+                                            : power_upgrade_price;
   CarCharasteristic* cc = car_char.get();
   float* price = entry(prices, i);
   if (!cc || !price) {
@@ -433,11 +445,18 @@ void GarageController::upgrade(int track) {
   Save();
 }
 
-void GarageController::But_Carrying_Upgrade() { upgrade(0); }
-void GarageController::But_Speed_Upgrade() { upgrade(1); }
-void GarageController::But_Power_Upgrade() { upgrade(2); }
+void GarageController::But_Carrying_Upgrade() {
+  upgrade(0);
+}
+void GarageController::But_Speed_Upgrade() {
+  upgrade(1);
+}
+void GarageController::But_Power_Upgrade() {
+  upgrade(2);
+}
 
-void GarageController::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
+void GarageController::check_data(
+    std::vector<std::pair<std::string, std::string>>& problems) const {
   size_t n = cars.size();
   if (n == 0) problems.emplace_back("cars", "no trucks");
   auto need = [&](const char* field, size_t size) {

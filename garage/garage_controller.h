@@ -16,8 +16,8 @@ class GarageCamera;
 class GarageController : public eng::Component {
  public:
   // ---- catalogue, purchase and activation
-  std::vector<eng::ObjRef> cars;           // the truck models by catalogue index
-  eng::Ref<CarCharasteristic> car_char;    // taken from "GameController" at start
+  std::vector<eng::ObjRef> cars;         // the truck models by catalogue index
+  eng::Ref<CarCharasteristic> car_char;  // taken from "GameController" at start
   int32_t curr_car_in_screen = 0;
   int32_t car_active = 0;
   std::vector<int32_t> cars_price_money;
@@ -33,7 +33,7 @@ class GarageController : public eng::Component {
   eng::ObjRef but_activate;
   eng::ObjRef but_arrow_right;
   eng::ObjRef but_arrow_left;
-  std::vector<std::string> cars_type;      // "blocked", "free" or "active"
+  std::vector<std::string> cars_type;  // "blocked", "free" or "active"
   std::vector<eng::Ref<eng::Image>> icons_type;
   eng::SpriteRef spr_blocked;
   eng::ObjRef pop_up_loading;

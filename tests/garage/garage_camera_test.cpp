@@ -25,7 +25,8 @@ TEST_F(GarageCameraTest, TurnsByItselfOneStepPerFrame) {
   open();
   glm::quat before = truck();
   run("frames 10");
-  EXPECT_NEAR(yaw_between(before, truck()), 10.0f, 1e-3f) << "1 degree a frame, whatever its length";
+  EXPECT_NEAR(yaw_between(before, truck()), 10.0f, 1e-3f)
+      << "1 degree a frame, whatever its length";
   run("wait 0.5");
   EXPECT_NEAR(yaw_between(before, truck()), 40.0f, 1e-3f);
 }
@@ -37,7 +38,8 @@ TEST_F(GarageCameraTest, DragFollowsTheFingerFromThePress) {
   run("touch_down 1 300 400\nframes 1");
   EXPECT_TRUE(cam().rotate_accept);
   glm::quat at_press = cam().startRotation;
-  EXPECT_NEAR(yaw_between(at_press, truck()), 1.0f, 1e-3f) << "the press frame still turns by itself";
+  EXPECT_NEAR(yaw_between(at_press, truck()), 1.0f, 1e-3f)
+      << "the press frame still turns by itself";
   run("touch_move 1 940 100\nframes 3");
   EXPECT_TRUE(cam().drag);
   // Half the width: half a turn about the downward axis, vertical movement ignored.

@@ -61,7 +61,8 @@ TEST_F(GarageTest, WithoutATopBarTheGarageMakesThePersistentObject) {
   EXPECT_EQ(g().car_char.get(), gc->get<hv::CarCharasteristic>());
   EXPECT_EQ(text_of("ui/t_car_name"), "Breeze");
   run("call @GarageController GarageController But_Speed_Upgrade");
-  EXPECT_EQ(hv::GameController::money, 4000.0f) << "no top bar to refresh: the upgrade goes on without it";
+  EXPECT_EQ(hv::GameController::money, 4000.0f)
+      << "no top bar to refresh: the upgrade goes on without it";
   EXPECT_EQ(g().speed_upgrade_price[0], 1600.0f);
 }
 
@@ -78,7 +79,8 @@ TEST_F(GarageTest, BuyingNeedsTheWholePriceAndMakesTheTruckActive) {
                         {"ui/but_buy_ruby", 0, 2, true, 0, 0},
                         {"ui/but_buy_ruby", 500, 1.9f, false, 500, 1.9f}};
   for (const Case& k : cases) {
-    SCOPED_TRACE(std::string(k.button) + " with " + std::to_string(k.money) + "/" + std::to_string(k.ruby));
+    SCOPED_TRACE(std::string(k.button) + " with " + std::to_string(k.money) + "/" +
+                 std::to_string(k.ruby));
     wipe();
     FakeShop::calls().clear();
     open(k.money, k.ruby);
@@ -124,7 +126,8 @@ TEST_F(GarageTest, ActivationSwapsActiveAndFree) {
   EXPECT_EQ(std::count(c.cars_type.begin(), c.cars_type.end(), "active"), 1);
   EXPECT_EQ(c.cars_type[3], "active");
   // A locked truck is bought, never activated for nothing.
-  run("call @GarageController GarageController CarChoose 1\ncall @GarageController GarageController But_Activate");
+  run("call @GarageController GarageController CarChoose 1\ncall @GarageController "
+      "GarageController But_Activate");
   EXPECT_EQ(c.cars_type[1], "blocked");
   EXPECT_EQ(c.car_active, 3);
 }
@@ -137,7 +140,8 @@ TEST_F(GarageTest, ArrowsStayInsideTheCatalogue) {
   EXPECT_TRUE(shown("ui/but_arrow_right"));
   run("click ui/but_arrow_right\nclick ui/but_arrow_right");
   EXPECT_EQ(c.curr_car_in_screen, 14);
-  EXPECT_FALSE(shown("ui/but_arrow_right")) << "the last truck of the catalogue hides the right arrow";
+  EXPECT_FALSE(shown("ui/but_arrow_right"))
+      << "the last truck of the catalogue hides the right arrow";
   EXPECT_TRUE(shown("cars/car_14"));
   // Even asked directly, the right arrow never leaves the catalogue.
   run("call @GarageController GarageController But_Arrow_Right");
@@ -175,7 +179,8 @@ TEST_F(GarageTest, ReopeningWithTruck14ActiveKeepsItActive) {
   EXPECT_EQ(hv::GameController::active_car_id, 14);
   EXPECT_EQ(hv::GameController::active_car_name, "Belaz");
   EXPECT_TRUE(shown("cars/car_14"));
-  for (const char* b : {"ui/but_buy_money", "ui/but_buy_ruby", "ui/but_activate", "ui/but_arrow_right"})
+  for (const char* b :
+       {"ui/but_buy_money", "ui/but_buy_ruby", "ui/but_activate", "ui/but_arrow_right"})
     EXPECT_FALSE(shown(b)) << b;
   EXPECT_TRUE(shown("ui/but_arrow_left"));
 }
@@ -202,7 +207,8 @@ TEST_F(GarageTest, TutorialStage13OffersTruck10WhateverIsActive) {
     EXPECT_TRUE(shown("cars/car_10"));
     EXPECT_FALSE(shown("ui/icons/icon_10"));
     EXPECT_EQ(shown("ui/but_activate"), !active10);
-    EXPECT_EQ(text_of("ui/t_speed"), "scene text") << "at stage 13 the captions keep the scene's texts";
+    EXPECT_EQ(text_of("ui/t_speed"), "scene text")
+        << "at stage 13 the captions keep the scene's texts";
     if (!active10) {
       run("click ui/but_activate");
       EXPECT_EQ(hv::GameController::active_car_id, 10);
@@ -275,7 +281,8 @@ TEST_F(GarageTest, ShortPriceListsNeverReadPastTheirEnd) {
   write_garage(cat);
   seed([](eng::PrefStore& s) {
     s.set_int("car_active", 0);
-    for (int i = 0; i < 15; ++i) s.set_string("cars_type_" + std::to_string(i), i == 0 ? "active" : "blocked");
+    for (int i = 0; i < 15; ++i)
+      s.set_string("cars_type_" + std::to_string(i), i == 0 ? "active" : "blocked");
     s.set_float("speed_upgrade_price_3", 500);
     s.set_float("speed_upgrade_price_7", 1);  // no entry 7 in the scene: never read
   });
@@ -286,7 +293,8 @@ TEST_F(GarageTest, ShortPriceListsNeverReadPastTheirEnd) {
   run("call @GarageController GarageController CarChoose 7");
   EXPECT_FALSE(shown("ui/but_buy_money")) << "no price, no purchase";
   EXPECT_FALSE(shown("ui/but_buy_ruby"));
-  run("call @GarageController GarageController But_Buy_Money\ncall @GarageController GarageController But_Buy_Ruby");
+  run("call @GarageController GarageController But_Buy_Money\ncall @GarageController "
+      "GarageController But_Buy_Ruby");
   EXPECT_EQ(c.cars_type[7], "blocked");
   EXPECT_EQ(hv::GameController::money, 100000.0f);
   run("call @GarageController GarageController CarChoose 12");

@@ -47,7 +47,8 @@ class FakeTutorial : public eng::Component {
   void Block_14_Next() { calls().push_back("Block_14_Next"); }
   void Block_15_Next() { calls().push_back("Block_15_Next"); }
   static void describe(eng::TypeBuilder<FakeTutorial>& t) {
-    t.op("Block_14_Next", &FakeTutorial::Block_14_Next).op("Block_15_Next", &FakeTutorial::Block_15_Next);
+    t.op("Block_14_Next", &FakeTutorial::Block_14_Next)
+        .op("Block_15_Next", &FakeTutorial::Block_15_Next);
   }
 };
 
@@ -100,14 +101,18 @@ std::string json_list(const std::vector<T>& v) {
 
 inline std::string button(const std::string& name, int x, int y, const std::string& op,
                           const std::string& child = "") {
-  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
+  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
+         std::to_string(y) +
          R"(, 0], "components": {"RectTransform": {"size": [80, 40]}, "Image": {},
             "Button": {"on_click": [{"target": {"ref": "garage"}, "component": "GarageController", "call": ")" +
          op + R"("}]}}, "children": [)" + child + "]}";
 }
-inline std::string text(const std::string& name, int x, int y, const std::string& s = "scene text") {
-  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
-         R"(, 0], "components": {"RectTransform": {"size": [60, 20]}, "Text": {"text": ")" + s + R"("}}})";
+inline std::string text(const std::string& name, int x, int y,
+                        const std::string& s = "scene text") {
+  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " +
+         std::to_string(y) +
+         R"(, 0], "components": {"RectTransform": {"size": [60, 20]}, "Text": {"text": ")" + s +
+         R"("}}})";
 }
 inline std::string bar(const std::string& name, int y) {
   return R"({"name": ")" + name + R"(", "position": [-500, )" + std::to_string(y) +
@@ -126,20 +131,33 @@ inline std::string garage_scene(const Catalogue& c) {
   {"name": "cars", "children": [
     {"generate": {"count": 15, "first": 0, "name": "car_{n}", "grid": [15, 1, 1], "step": [0, 0, 0]},
      "object": {"name": "car", "components": {"Shape": {}}}}]},
-  )") + (c.top_bar ? R"({"name": "UI_end_to_end", "components": {"Canvas": {},
+  )") +
+         (c.top_bar ? R"({"name": "UI_end_to_end", "components": {"Canvas": {},
      "EndToEnd": {"t_money": {"ref": "UI_end_to_end/m"}, "t_ruby": {"ref": "UI_end_to_end/r"}}},
-   "children": [{"name": "m", "components": {"Text": {}}}, {"name": "r", "components": {"Text": {}}}]},)" : "") + R"(
-  )" + shop_object() + R"(,
-  )" + (c.tutorial ? R"({"name": "Tutorial", "components": {"TutorialController": {}}},)" : "") + R"(
+   "children": [{"name": "m", "components": {"Text": {}}}, {"name": "r", "components": {"Text": {}}}]},)"
+                    : "") +
+         R"(
+  )" + shop_object() +
+         R"(,
+  )" + (c.tutorial ? R"({"name": "Tutorial", "components": {"TutorialController": {}}},)" : "") +
+         R"(
   {"name": "garage", "position": [4, 0, 2], "components": {"GarageController": {
-     "cars": [)" + cars + R"(], "icons_type": [)" + icons + R"(],
-     "car_active": )" + std::to_string(c.car_active) + R"(,
-     "cars_type": )" + json_list(c.cars_type) + R"(,
-     "cars_price_money": )" + json_list(c.price_money) + R"(,
-     "cars_price_ruby": )" + json_list(c.price_ruby) + R"(,
-     "carrying_upgrade_price": )" + json_list(c.up_carrying) + R"(,
-     "speed_upgrade_price": )" + json_list(c.up_speed) + R"(,
-     "power_upgrade_price": )" + json_list(c.up_power) + R"(,
+     "cars": [)" +
+         cars + R"(], "icons_type": [)" + icons + R"(],
+     "car_active": )" +
+         std::to_string(c.car_active) + R"(,
+     "cars_type": )" +
+         json_list(c.cars_type) + R"(,
+     "cars_price_money": )" +
+         json_list(c.price_money) + R"(,
+     "cars_price_ruby": )" +
+         json_list(c.price_ruby) + R"(,
+     "carrying_upgrade_price": )" +
+         json_list(c.up_carrying) + R"(,
+     "speed_upgrade_price": )" +
+         json_list(c.up_speed) + R"(,
+     "power_upgrade_price": )" +
+         json_list(c.up_power) + R"(,
      "spr_blocked": "lock",
      "t_car_price_money": {"ref": "ui/but_buy_money/t"}, "t_car_price_ruby": {"ref": "ui/but_buy_ruby/t"},
      "but_buy_money": {"ref": "ui/but_buy_money"}, "but_buy_ruby": {"ref": "ui/but_buy_ruby"},
@@ -161,8 +179,8 @@ inline std::string garage_scene(const Catalogue& c) {
     {"name": "touch_area", "components": {"RectTransform": {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]},
        "Image": {"color": "#00000000"},
        "Button": {"on_press": [{"target": {"ref": "Main Camera"}, "component": "GarageCamera", "call": "RotateController", "args": [true]}]}}},
-    )" + button("but_buy_money", 0, -300, "But_Buy_Money", text("t", 0, 0)) + ",\n" +
-         button("but_buy_ruby", 100, -300, "But_Buy_Ruby", text("t", 0, 0)) + ",\n" +
+    )" + button("but_buy_money", 0, -300, "But_Buy_Money", text("t", 0, 0)) +
+         ",\n" + button("but_buy_ruby", 100, -300, "But_Buy_Ruby", text("t", 0, 0)) + ",\n" +
          button("but_activate", 200, -300, "But_Activate") + ",\n" +
          button("but_arrow_left", -600, 0, "But_Arrow_Left") + ",\n" +
          button("but_arrow_right", 600, 0, "But_Arrow_Right") + ",\n" +
@@ -171,10 +189,11 @@ inline std::string garage_scene(const Catalogue& c) {
          button("but_carrying_upg", -300, 200, "But_Carrying_Upgrade", text("t", 0, 0)) + ",\n" +
          button("but_speed_upg", -300, 100, "But_Speed_Upgrade", text("t", 0, 0)) + ",\n" +
          button("but_power_upg", -300, 0, "But_Power_Upgrade", text("t", 0, 0)) + ",\n" +
-         text("t_speed", -500, 250) + ",\n" + text("t_cargo", -500, 150) + ",\n" + text("t_power", -500, 50) + ",\n" +
-         text("t_car_name", 0, 300) + ",\n" + text("t_carrying_lvl", -400, 200) + ",\n" +
-         text("t_speed_lvl", -400, 100) + ",\n" + text("t_power_lvl", -400, 0) + ",\n" +
-         bar("bar_carrying", 200) + ",\n" + bar("bar_speed", 100) + ",\n" + bar("bar_power", 0) + R"(,
+         text("t_speed", -500, 250) + ",\n" + text("t_cargo", -500, 150) + ",\n" +
+         text("t_power", -500, 50) + ",\n" + text("t_car_name", 0, 300) + ",\n" +
+         text("t_carrying_lvl", -400, 200) + ",\n" + text("t_speed_lvl", -400, 100) + ",\n" +
+         text("t_power_lvl", -400, 0) + ",\n" + bar("bar_carrying", 200) + ",\n" +
+         bar("bar_speed", 100) + ",\n" + bar("bar_power", 0) + R"(,
     {"name": "icons", "children": [
       {"generate": {"count": 15, "first": 0, "name": "icon_{n}", "grid": [15, 1, 1], "step": [0, 0, 0]},
        "object": {"name": "icon", "components": {"RectTransform": {"size": [10, 10]}, "Image": {"raycast_target": false}}}}]},
@@ -254,7 +273,9 @@ class GarageTest : public ::testing::Test {
   }
   hv::CarCharasteristic& table() { return *hv::game_component<hv::CarCharasteristic>(); }
   bool shown(const std::string& path) { return query("active \"" + path + "\"").get<bool>(); }
-  std::string text_of(const std::string& path) { return query("text \"" + path + "\"").get<std::string>(); }
+  std::string text_of(const std::string& path) {
+    return query("text \"" + path + "\"").get<std::string>();
+  }
   eng::PrefStore& store() { return eng::prefs(); }
   // Whether the shop window stands open on its coin page (or was asked to, by the stand-in).
   bool shop_on_coin_page() {

@@ -14,7 +14,8 @@ namespace {
 class RealGarageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_path = std::filesystem::temp_directory_path() / ("hv_garage_" + std::to_string(getpid()) + ".sqlite3");
+    store_path = std::filesystem::temp_directory_path() /
+                 ("hv_garage_" + std::to_string(getpid()) + ".sqlite3");
     wipe();
     hv::Options o;
     o.headless = true;
@@ -46,13 +47,15 @@ class RealGarageTest : public ::testing::Test {
   hv::GarageController& g() { return *app->world().find_component<hv::GarageController>(); }
 
   // What a model looks like: every shape of its tree with its placement and colour.
-  static void describe_model(const eng::Object& o, const glm::mat4& parent, std::multiset<std::string>& out) {
+  static void describe_model(const eng::Object& o, const glm::mat4& parent,
+                             std::multiset<std::string>& out) {
     glm::mat4 m = parent * o.local_matrix();
     if (const eng::Shape* s = o.get<eng::Shape>()) {
       glm::vec3 p = glm::vec3(m * glm::vec4(s->offset, 1));
       char buf[256];
-      std::snprintf(buf, sizeof buf, "%s %.2f %.2f %.2f @ %.2f %.2f %.2f #%.2f%.2f%.2f", s->kind.c_str(),
-                    s->size.x, s->size.y, s->size.z, p.x, p.y, p.z, s->color.r, s->color.g, s->color.b);
+      std::snprintf(buf, sizeof buf, "%s %.2f %.2f %.2f @ %.2f %.2f %.2f #%.2f%.2f%.2f",
+                    s->kind.c_str(), s->size.x, s->size.y, s->size.z, p.x, p.y, p.z, s->color.r,
+                    s->color.g, s->color.b);
       out.insert(buf);
     }
     for (size_t i = 0; i < o.child_count(); ++i)
@@ -104,7 +107,8 @@ TEST_F(RealGarageTest, ModelsStayOnTheTurntable) {
     eng::Object* body = m->find_child("Player") ? m->find_child("Player") : m;
     glm::vec3 before = body->world_position();
     run("wait 2");
-    EXPECT_NEAR(glm::distance(before, body->world_position()), 0.0f, 1e-3f) << "it neither falls nor drives";
+    EXPECT_NEAR(glm::distance(before, body->world_position()), 0.0f, 1e-3f)
+        << "it neither falls nor drives";
     EXPECT_FALSE(app->world().find("car_canvas")) << "the truck's own display stays hidden";
     for (const hv::ResourceInfo& r : hv::resource_catalogue())
       EXPECT_FALSE(app->world().find(r.cargo_object)) << "an empty bed: " << r.cargo_object;

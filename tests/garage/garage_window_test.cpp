@@ -46,7 +46,8 @@ double turntable_difference(const Png& a, const Png& b) {
 }
 
 TEST(GarageWindow, TrucksTurnAndLookLikeThemselves) {
-  std::string dir = std::filesystem::temp_directory_path() / ("hv_garage_win_" + std::to_string(getpid()));
+  std::string dir =
+      std::filesystem::temp_directory_path() / ("hv_garage_win_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   hv::Options o;
   o.prefs = dir + "/prefs.sqlite3";
@@ -59,8 +60,8 @@ TEST(GarageWindow, TrucksTurnAndLookLikeThemselves) {
   ASSERT_TRUE(app.start());
   std::ostringstream out;
   hv::Driver d(app, out);
-  ASSERT_TRUE(d.run_script("frames 3\nscreenshot " + dir + "/turn_a.png\nframes 60\nscreenshot " + dir +
-                           "/turn_b.png\n"))
+  ASSERT_TRUE(d.run_script("frames 3\nscreenshot " + dir + "/turn_a.png\nframes 60\nscreenshot " +
+                           dir + "/turn_b.png\n"))
       << out.str();
   // Three trucks, each shown at the same angle.
   auto* cam = app.world().find_component<hv::GarageCamera>();
@@ -68,9 +69,11 @@ TEST(GarageWindow, TrucksTurnAndLookLikeThemselves) {
   cam->auto_rotate_speed = 0;
   for (int i : {0, 7, 14}) {
     std::string n = std::to_string(i);
-    ASSERT_TRUE(d.run_script("call @GarageController GarageController CarChoose " + n + "\n")) << out.str();
+    ASSERT_TRUE(d.run_script("call @GarageController GarageController CarChoose " + n + "\n"))
+        << out.str();
     cam->target->set_local_euler({0, 235, 0});
-    ASSERT_TRUE(d.run_script("frames 2\nscreenshot " + dir + "/truck_" + n + ".png\n")) << out.str();
+    ASSERT_TRUE(d.run_script("frames 2\nscreenshot " + dir + "/truck_" + n + ".png\n"))
+        << out.str();
   }
   app.quit();
   eng::prefs().close();

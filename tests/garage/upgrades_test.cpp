@@ -85,7 +85,7 @@ TEST_F(GarageTest, BarsClampToFull) {
   table().car_carrying[0] = 250;  // above the bar's maximum of 100
   run("call @GarageController GarageController CarChoose 0");
   EXPECT_EQ(g().carrying_progress_bar->fill, 1.0f);
-  table().car_carying_max = 0;    // an unset maximum: no division fault shows
+  table().car_carying_max = 0;  // an unset maximum: no division fault shows
   table().car_carrying[0] = 0;
   run("call @GarageController GarageController CarChoose 0");
   EXPECT_EQ(g().carrying_progress_bar->fill, 0.0f);
@@ -94,9 +94,10 @@ TEST_F(GarageTest, BarsClampToFull) {
 TEST_F(GarageTest, OneUpgradeStoresEveryTruckAndEveryPriceList) {
   open(5000);
   run("call @GarageController GarageController CarChoose 9\nclick ui/but_power_upg");
-  const char* table_keys[] = {"car_carrying_", "car_speed_", "car_power_",
+  const char* table_keys[] = {"car_carrying_",     "car_speed_",     "car_power_",
                               "car_carrying_lvl_", "car_speed_lvl_", "car_power_lvl_"};
-  const char* price_keys[] = {"carrying_upgrade_price_", "speed_upgrade_price_", "power_upgrade_price_"};
+  const char* price_keys[] = {"carrying_upgrade_price_", "speed_upgrade_price_",
+                              "power_upgrade_price_"};
   for (int i = 0; i < 15; ++i) {
     std::string n = std::to_string(i);
     for (const char* k : table_keys) EXPECT_TRUE(store().has(k + n)) << k << n;
