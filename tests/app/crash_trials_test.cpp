@@ -1,0 +1,204 @@
+// Progress survives crashes: a scripted session (buying, collecting, buying crates,
+// upgrading) is killed at a random frame, again and again. After each crash the save
+// passes SQLite's integrity check and holds exactly what the same session had committed
+// by that frame, as recorded by a twin run that stops there instead of crashing.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "app/driver.h"
+#include "app/game_app.h"
+#include "core/game_controller.h"
+#include "engine/platform/random.h"
+#include "engine/store/pref_store.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// One frame a line, so a trial can stop at any frame.
+std::vector<std::string> session_lines() {
+  std::vector<std::string> script;
+  auto wait = [&](double s) {
+    for (int i = 0; i < static_cast<int>(s * 60); ++i) script.push_back("frames 1");
+  };
+  wait(0.5);
+  script.push_back("click Place_1/site_canvas/anchor/but_pop_up_buy_plant");
+  wait(1);
+  script.push_back("click pop_up_buy_houses/panel/kind_0/but_money");
+  wait(11);  // the finished houses end an earning cycle and save
+  script.push_back("click Place_0/site_canvas/anchor/but_money_give");
+  wait(1);
+  script.push_back("call SceneController ResourceShopController Settings 0");
+  wait(1);
+  script.push_back("click pop_up_res_shop/panel/but_plus");
+  script.push_back("click pop_up_res_shop/panel/but_plus");
+  script.push_back("click pop_up_res_shop/panel/but_buy_money");
+  wait(2);
+  script.push_back("call UI_end_to_end EndToEnd But_Change_Car");
+  wait(2);
+  for (const char* op : {"But_Carrying_Upgrade", "But_Speed_Upgrade", "But_Power_Upgrade"}) {
+    script.push_back(std::string("call @GarageController GarageController ") + op);
+    wait(0.5);
+  }
+  script.push_back("call @GarageController GarageController But_GoMap");
+  wait(3);
+  return script;
+}
+
+void seed(const std::string& path) {
+  eng::PrefStore s;
+  ASSERT_TRUE(s.open(path));
+  s.set_float("money", 50000.0f);
+  s.set_int("tutorial_stage", 999);
+  s.set_int("tutorial_complite", 1);
+  for (int id : {0, 2, 3}) {
+    std::string h = "house_" + std::to_string(id);
+    s.set_int(h + "_house_buying", 1);
+    s.set_int(h + "_buying_house_id", 0);
+    s.set_int(h + "_plant_active", 1);
+    s.set_int(h + "_house_build", 1);
+    s.set_float(h + "_revenue_per_sec", 3.0f);
+    s.set_int(std::to_string(id) + "house_lvl", 1);
+    s.set_int(h + "_all_need_res", 1);
+    s.set_string(h + "_need_res_name_0", "Кирпич");
+    s.set_string(h + "_need_res_id_0", "brick");
+    s.set_int(h + "_need_res_count_0", 30);
+    s.set_int(h + "_curr_res_count_0", 0);
+    s.set_int(h + "_res_id_0", 5);
+  }
+  s.commit_durable();
+}
+
+using Dump = std::map<std::string, std::pair<std::string, std::string>>;  // key -> (type, value)
+
+bool is_stamp(const std::string& key) {
+  return key == "LastSession" || key.rfind("House_Revenue_Save", 0) == 0 ||
+         (key.rfind("territory", 0) == 0 && key.size() > 11 && key.find("LastSession") != std::string::npos);
+}
+
+// Runs the session until `frame` in a child process; then either crashes or writes what
+// the store holds (committed at the end of that frame) to `dump`.
+void child(const std::string& store, long long frame, bool crash, const std::string& dump) {
+  eng::random_seed(7);
+  hv::Options o;
+  o.headless = true;
+  o.prefs = store;
+  o.lang = "eng";
+  hv::GameApp app(o);
+  if (!app.start()) _exit(3);
+  std::ostringstream out;
+  hv::Driver d(app, out);
+  for (const std::string& line : session_lines()) {
+    d.run_line(line);
+    if (app.world().time().frame() >= frame) break;
+  }
+  if (crash) std::raise(SIGKILL);
+  std::ofstream f(dump);
+  for (const std::string& k : eng::prefs().keys()) {
+    auto t = eng::prefs().type_of(k);
+    std::string v = *t == eng::PrefType::Int     ? std::to_string(eng::prefs().get_int(k))
+                     : *t == eng::PrefType::Float ? std::to_string(eng::prefs().get_float(k))
+                                                  : eng::prefs().get_string(k);
+    f << k << '\t' << eng::pref_type_name(*t) << '\t' << (is_stamp(k) ? std::string("<stamp>") : v) << '\n';
+  }
+  f.close();
+  _exit(0);
+}
+
+void run_child(const std::string& store, long long frame, bool crash, const std::string& dump) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) child(store, frame, crash, dump);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (crash) ASSERT_TRUE(WIFSIGNALED(status)) << "the child crashed at frame " << frame;
+  else ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+Dump read_dump(const std::string& path) {
+  Dump d;
+  std::ifstream f(path);
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream ss(line);
+    std::string k, t, v;
+    std::getline(ss, k, '\t');
+    std::getline(ss, t, '\t');
+    std::getline(ss, v);
+    d[k] = {t, v};
+  }
+  return d;
+}
+
+// What the crashed child's file holds, read with plain SQLite after an integrity check.
+Dump read_file(const std::string& path, std::string& integrity) {
+  Dump d;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return d;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+  if (sqlite3_step(st) == SQLITE_ROW) integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    std::string v;
+    if (t == "int") v = std::to_string(sqlite3_column_int(st, 2));
+    else if (t == "float") v = std::to_string(static_cast<float>(sqlite3_column_double(st, 2)));
+    else v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    d[k] = {t, is_stamp(k) ? std::string("<stamp>") : v};
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return d;
+}
+
+TEST(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
+  fs::path dir = fs::temp_directory_path() / ("hv_crash_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const long long total = [] {
+    long long n = 0;
+    for (const std::string& l : session_lines()) n += l == "frames 1" ? 1 : 2;  // a click takes two
+    return n;
+  }();
+  std::mt19937 pick(20261223);
+  int trials = 0;
+  for (int t = 0; t < 50; ++t) {
+    long long frame = 1 + static_cast<long long>(pick() % static_cast<unsigned>(total));
+    SCOPED_TRACE("trial " + std::to_string(t) + ", frame " + std::to_string(frame));
+    std::string crashed = (dir / "crashed.sqlite3").string(), twin = (dir / "twin.sqlite3").string();
+    for (const std::string& p : {crashed, twin})
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p + suffix);
+    seed(crashed);
+    seed(twin);
+    run_child(crashed, frame, true, "");
+    run_child(twin, frame, false, (dir / "twin.txt").string());
+    std::string integrity;
+    Dump got = read_file(crashed, integrity);
+    Dump want = read_dump((dir / "twin.txt").string());
+    EXPECT_EQ(integrity, "ok");
+    EXPECT_EQ(got.size(), want.size());
+    for (const auto& [k, v] : want) {
+      auto it = got.find(k);
+      if (it == got.end()) {
+        ADD_FAILURE() << "missing after the crash: " << k;
+        continue;
+      }
+      EXPECT_EQ(it->second, v) << k;
+    }
+    ++trials;
+  }
+  EXPECT_EQ(trials, 50);
+  fs::remove_all(dir);
+}
+
+}  // namespace
