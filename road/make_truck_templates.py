@@ -179,7 +179,7 @@ def truck(name, cls, color, speed, power):
     bed_z = -length / 2 + BOARD + bed_length / 2
     bed_width = w - 2 * BOARD - 0.04
     wheel_z = length / 2 - max(0.9, r * 2)
-    wheel_x = w / 2 - 0.05
+    wheel_x = w / 2 + 0.06  # the tyres stand out of the body, as on a truck
 
     children = [
         {"name": TAGGED_NAME.get(name, name), "tag": "Player", "children": [
