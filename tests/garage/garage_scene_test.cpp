@@ -22,16 +22,15 @@ class RealGarageTest : public ::testing::Test {
     o.prefs = store_path.string();
     o.first_scene = "Garage";
     app = std::make_unique<hv::GameApp>(o);
-    // The bodies of the truck models are made as the scene loads, as on a road.
-    physics = std::make_unique<eng::PhysicsService>(app->world());
     ASSERT_TRUE(app->start()) << "the garage scene loads";
+    // The game's physics runs here as on a road: the truck models' bodies would be made.
+    ASSERT_NE(eng::PhysicsService::of(app->world()), nullptr);
     driver = std::make_unique<hv::Driver>(*app, out);
     run("frames 2");
   }
   void TearDown() override {
     driver.reset();
     if (app) app->quit();
-    physics.reset();
     app.reset();
     eng::prefs().close();
     wipe();
@@ -64,7 +63,6 @@ class RealGarageTest : public ::testing::Test {
 
   std::filesystem::path store_path;
   std::unique_ptr<hv::GameApp> app;
-  std::unique_ptr<eng::PhysicsService> physics;
   std::unique_ptr<hv::Driver> driver;
   std::ostringstream out;
 };
