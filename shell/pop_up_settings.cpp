@@ -14,6 +14,13 @@ void PopUpSettings::refill_header() {
     if (const Localisation* loc = game_component<Localisation>()) t->set(loc->curr_settings);
 }
 
+void PopUpSettings::stop_motion() {
+  // A closing motion still running would hide the panel of the new opening when it ends.
+  eng::Tweens& tweens = world().tweens();
+  if (eng::Object* o = ui_pop_up.get()) tweens.clear_for(o->id());
+  if (eng::Object* o = ui_fade_popup.object()) tweens.clear_for(o->id());
+}
+
 void PopUpSettings::Load() { But_Lang(eng::prefs().get_string("lang")); }
 
 void PopUpSettings::PopUp_Open() {
@@ -21,6 +28,7 @@ void PopUpSettings::PopUp_Open() {
   refill_header();
   eng::Object* panel = ui_pop_up.get();
   eng::Object* overlay = ui_fade_popup.object();
+  stop_motion();
   if (overlay) overlay->set_active(true);
   if (panel) panel->set_active(true);
   if (PopUpTween* tween = game_component<PopUpTween>()) tween->PopUp_Open(panel, overlay);
@@ -38,6 +46,7 @@ eng::Sequence PopUpSettings::pause_after(uint32_t opening) {
 void PopUpSettings::PopUp_Closed() {
   world().time().set_scale(1.0f);
   eng::Object* panel = ui_pop_up.get();
+  stop_motion();
   if (PopUpTween* tween = game_component<PopUpTween>())
     tween->PopUp_Closed(panel, ui_fade_popup.object(), panel);
   else if (panel)

@@ -34,6 +34,7 @@ class PopUpSettings : public eng::Component {
 
  private:
   void refill_header();
+  void stop_motion();
   eng::Sequence pause_after(uint32_t opening);
   eng::Sequence hide_overlay_after(uint32_t closing);
   bool open_ = false;
