@@ -57,7 +57,8 @@ void CargoController::describe(eng::TypeBuilder<CargoController>& t) {
       .field("tile_max", &CargoController::tile_max)
       .field("roof_tiles_max", &CargoController::roof_tiles_max)
       .field("paint_max", &CargoController::paint_max)
-      .field("res_tonn", &CargoController::res_tonn);
+      .field("res_tonn", &CargoController::res_tonn)
+      .op("Load_Resource", &CargoController::Load_Resource);
 }
 ENG_COMPONENT(CargoController);
 

@@ -1,0 +1,532 @@
+#!/usr/bin/env python3
+"""Writes the road scenes data/scenes/Road_1.json, Road_2.json and Road_3.json.
+
+A road is described as a chain of straights and arcs (its centre line on the flat), a
+height profile (smooth hills and sharp bumps, by distance along the road), boost pads
+and scenery. From that the script lays out:
+  - the road: one RoadStrip with a MeshCollider (untagged: a crate on the road still
+    counts), the longest strip of the scene, which the autodriver follows;
+  - "ground"-tagged terrain: a plain under everything, and embankments under the raised
+    parts whose tops reach out beside the road, so a crate that falls off is lost and a
+    truck that rolls over touches ground with its crash zone;
+  - the finish (a trigger across the road) with the destination model beside it;
+  - the set-up objects: "Level Controller", the spawn place, the chase camera, the top
+    bar with its restart button, the four driving buttons, the win popup "PopUp_Win",
+    the lose popup that the crash shows, and the loading overlay.
+
+Run from the repository root:  python3 road/make_road_scenes.py
+"""
+import json
+import math
+import os
+import re
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENES = os.path.join(ROOT, "data", "scenes")
+
+TRUCKS = ["breed", "Buhanka", "Traktor", "Jeep", "Unimog", "Hummer", "Mercedec", "Cybertruck", "maz",
+          "Gazelle", "Kamaz", "Zil", "T-1000", "Amerian Truck", "Belaz"]
+ICONS = ["wood", "coal", "iron", "clay", "rock", "brick", "iron_beam", "cement", "piles", "cinder_block",
+         "furniture", "marble", "electrik", "tile", "roof_tiles", "paint"]
+
+STEP = 1.0        # metres between centre-line points
+FINE = 0.2        # metres between points on a bump
+GROUND_TOP = -0.1  # the plain's surface, just under the road
+BANK_DROP = 0.1   # an embankment's top lies this far under the road
+BANK_SIDE = 2.0   # and reaches this far out beside it
+
+ROADS = {
+    # The tutorial road: wide, gentle curves, one low hill, a soft bump, a boost on the
+    # first straight. A careful driver cannot go wrong; full gas over the bump still costs.
+    "Road_1": dict(
+        width=9.0, road_color="#4a4a50ff", plain_color="#86b86aff", bank_color="#9c8560ff",
+        sky="#9fd3f0ff",
+        path=[("straight", 75), ("arc", 55, 50), ("straight", 50), ("arc", 60, -60), ("straight", 60),
+              ("arc", 50, 35), ("straight", 40)],
+        hills=[(185, 45, 1.5)],
+        bumps=[(68, 0.2, 0.8, 0.6)],
+        boosts=[25, 250],
+        finish_back=25,  # metres of road after the finish line
+        trees=28, seed=1),
+    # A hill with a crest, an S-bend and a pair of bumps after a boost.
+    "Road_2": dict(
+        width=8.0, road_color="#46464cff", plain_color="#9cbf62ff", bank_color="#a88a58ff",
+        sky="#a8d8f0ff",
+        path=[("straight", 45), ("arc", 30, -70), ("arc", 30, 70), ("straight", 65), ("arc", 40, 80),
+              ("straight", 55), ("arc", 45, -45), ("straight", 35)],
+        hills=[(220, 45, 2.5)],
+        bumps=[(165, 0.25, 0.8, 0.5), (173, 0.25, 0.8, 0.5)],
+        boosts=[15, 130, 275],
+        finish_back=25,
+        trees=34, seed=2),
+    # The hard one: a climb to a crest, a hairpin, a bump on the far side of a boost.
+    "Road_3": dict(
+        width=7.5, road_color="#505058ff", plain_color="#b7b56eff", bank_color="#b39066ff",
+        sky="#b3d9ecff",
+        path=[("straight", 35), ("arc", 40, 45), ("straight", 30), ("arc", 22, -150), ("straight", 50),
+              ("arc", 34, 75), ("straight", 45), ("arc", 50, -35), ("straight", 40)],
+        hills=[(25, 40, 3.0)],
+        bumps=[(185, 0.25, 0.7, 0.5), (193, 0.28, 0.7, 0.5), (286, 0.25, 0.7, 0.5)],
+        boosts=[10, 160, 260],
+        finish_back=25,
+        trees=40, seed=3),
+}
+
+
+# ---- centre line ---------------------------------------------------------------------
+class Path:
+    """Straights and arcs from the origin, heading +z; arc angles in degrees, + right."""
+
+    def __init__(self, parts):
+        self.parts = []
+        x, z, h = 0.0, 0.0, 0.0  # h: heading, radians from +z towards +x
+        s = 0.0
+        for p in parts:
+            if p[0] == "straight":
+                length = p[1]
+                self.parts.append(("straight", s, length, x, z, h, 0.0))
+                x += math.sin(h) * length
+                z += math.cos(h) * length
+            else:
+                radius, angle = p[1], math.radians(p[2])
+                length = abs(angle) * radius
+                self.parts.append(("arc", s, length, x, z, h, math.copysign(1.0 / radius, angle)))
+                x, z, h = self._arc(x, z, h, math.copysign(1.0 / radius, angle), length)
+            s += length
+        self.length = s
+
+    @staticmethod
+    def _arc(x, z, h, k, d):
+        # Turning right (k > 0) moves the heading from +z towards +x.
+        if k == 0:
+            return x + math.sin(h) * d, z + math.cos(h) * d, h
+        h2 = h + k * d
+        x2 = x + (math.cos(h) - math.cos(h2)) / k
+        z2 = z + (math.sin(h2) - math.sin(h)) / k
+        return x2, z2, h2
+
+    def at(self, s):
+        """(x, z, heading) at distance s; past the end the last part carries on."""
+        for kind, s0, length, x, z, h, k in self.parts:
+            if s <= s0 + length or (kind, s0) == self.parts[-1][:2]:
+                return self._arc(x, z, h, k, s - s0)
+        raise ValueError(s)
+
+    def curvature(self, s):
+        for kind, s0, length, x, z, h, k in self.parts:
+            if s0 <= s <= s0 + length:
+                return k
+        return 0.0
+
+
+def hill_height(hills, s):
+    y = 0.0
+    for s0, length, height in hills:
+        if s0 <= s <= s0 + length:
+            y += height * 0.5 * (1.0 - math.cos(2.0 * math.pi * (s - s0) / length))
+    return y
+
+
+def bump_height(bumps, s):
+    y = 0.0
+    for s0, height, ramp, top in bumps:
+        d = s - s0
+        if 0 <= d < ramp:
+            y += height * d / ramp
+        elif ramp <= d <= ramp + top:
+            y += height
+        elif ramp + top < d <= 2 * ramp + top:
+            y += height * (2 * ramp + top - d) / ramp
+    return y
+
+
+def samples(length, bumps):
+    ss = set()
+    n = int(length / STEP)
+    for i in range(n + 1):
+        ss.add(round(i * STEP, 3))
+    ss.add(round(length, 3))
+    for s0, height, ramp, top in bumps:
+        for k in (0, ramp, ramp + top, 2 * ramp + top):
+            ss.add(round(s0 + k, 3))
+        d = 0.0
+        while d < 2 * ramp + top:
+            ss.add(round(s0 + d, 3))
+            d += FINE
+    return sorted(ss)
+
+
+# ---- scene helpers -------------------------------------------------------------------
+def r3(v):
+    return [round(float(x), 3) for x in v]
+
+
+def obj(name, components=None, children=None, position=None, rotation=None, active=True, tag=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = r3(position)
+    if rotation is not None:
+        o["rotation"] = r3(rotation)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def ref(path):
+    return {"ref": path}
+
+
+def shape(kind, size, color, offset=None):
+    s = {"kind": kind, "size": r3(size), "color": color}
+    if offset:
+        s["offset"] = r3(offset)
+    return s
+
+
+def rect(size, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
+    return {"anchor_min": list(anchor), "anchor_max": list(anchor), "pivot": list(pivot), "size": list(size)}
+
+
+FILL = {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]}
+
+
+def image(color="#ffffffff", sprite=None, rounded=False, raycast=False):
+    i = {"color": color}
+    if sprite:
+        i["sprite"] = sprite
+    if rounded:
+        i["rounded"] = True
+    if not raycast:
+        i["raycast_target"] = False
+    return i
+
+
+def text(s, size, bold=True, color="#ffffffff", align=1):
+    t = {"text": s, "font_size": size, "color": color, "wrap": False}
+    if bold:
+        t["bold"] = True
+    if align != 1:
+        t["align"] = align
+    return t
+
+
+def call(target, component, op, args=None):
+    return {"target": ref(target), "component": component, "call": op, "args": args or []}
+
+
+def ui(name, size, pos=(0, 0), anchor=(0.5, 0.5), pivot=(0.5, 0.5), comps=None, children=None, active=True):
+    c = {"RectTransform": rect(size, anchor, pivot)}
+    c.update(comps or {})
+    return obj(name, c, children, position=(pos[0], pos[1], 0), active=active)
+
+
+# ---- the pieces of a road scene -------------------------------------------------------
+def heading_deg(h):
+    return math.degrees(h)
+
+
+def centre_line(spec):
+    path = Path(spec["path"])
+    pts, ss = [], []
+    for s in samples(path.length, spec["bumps"]):
+        x, z, _ = path.at(s)
+        y = hill_height(spec["hills"], s) + bump_height(spec["bumps"], s)
+        pts.append(r3((x, y, z)))
+        ss.append(s)
+    return path, pts, ss
+
+
+def road_height(spec, s):
+    return hill_height(spec["hills"], s) + bump_height(spec["bumps"], s)
+
+
+def embankments(spec, path):
+    """Boxes under the raised parts of the road, tagged "ground"; their tops reach out
+    beside the road, a little under its surface."""
+    pieces = []
+    piece = 3.0
+    width = spec["width"] + 2 * BANK_SIDE
+    s = 0.0
+    n = 0
+    while s < path.length:
+        a, b = s, min(s + piece, path.length)
+        ya, yb = hill_height(spec["hills"], a), hill_height(spec["hills"], b)
+        top = min(ya, yb) - BANK_DROP
+        if max(ya, yb) - BANK_DROP > GROUND_TOP + 0.05:
+            xa, za, _ = path.at(a)
+            xb, zb, _ = path.at(b)
+            mid = (a + b) / 2
+            xm, zm, hm = path.at(mid)
+            length = math.hypot(xb - xa, zb - za) + 0.4  # overlap so curves leave no gaps
+            pitch = -math.degrees(math.atan2(yb - ya, b - a))
+            ym = (ya + yb) / 2 - BANK_DROP
+            height = ym - GROUND_TOP + 1.0
+            size = (width + 2 * abs(spec["width"] * 0.5 * path.curvature(mid) * piece), height, length)
+            n += 1
+            pieces.append(obj("bank_%d" % n, {
+                "BoxCollider": {"size": r3(size), "center": r3((0, -height / 2, 0))},
+                "Shape": shape("box", size, spec["bank_color"], offset=(0, -height / 2, 0)),
+            }, position=(xm, ym, zm), rotation=(pitch, heading_deg(hm), 0), tag="ground"))
+        s = b
+    return obj("embankment", None, pieces)
+
+
+def bump_marks(spec, path):
+    """Yellow stripes painted over each bump (seen, not felt)."""
+    marks = []
+    for i, (s0, height, ramp, top) in enumerate(spec["bumps"]):
+        pts = []
+        d = 0.0
+        while d <= 2 * ramp + top + 1e-6:
+            x, z, _ = path.at(s0 + d)
+            pts.append(r3((x, road_height(spec, s0 + d) + 0.015, z)))
+            d += FINE
+        marks.append(obj("bump_%d" % (i + 1), {"RoadStrip": {"points": pts, "width": spec["width"] - 0.6,
+                                                                 "color": "#e0b030ff"}}))
+    return obj("bumps", None, marks)
+
+
+def boost_pads(spec, path):
+    pads = []
+    for i, s in enumerate(spec["boosts"]):
+        x, z, h = path.at(s)
+        y = road_height(spec, s)
+        pads.append(obj("boost_pad_%d" % (i + 1), {
+            "BoxCollider": {"size": [spec["width"] - 2, 2, 2], "center": [0, 1, 0], "is_trigger": True},
+            "Booster": {"boost": True},
+            "Shape": shape("box", (spec["width"] - 2, 0.04, 2), "#ff8a1cff", offset=(0, 0.03, 0)),
+        }, position=(x, y, z), rotation=(0, heading_deg(h), 0)))
+    return obj("boosts", None, pads)
+
+
+def finish(spec, path):
+    s = path.length - spec["finish_back"]
+    x, z, h = path.at(s)
+    y = road_height(spec, s)
+    w = spec["width"]
+    gate = [
+        obj("post_left", {"Shape": shape("box", (0.3, 4.5, 0.3), "#f2f2f2ff", offset=(0, 2.25, 0))},
+            position=(-w / 2 - 0.6, 0, 0)),
+        obj("post_right", {"Shape": shape("box", (0.3, 4.5, 0.3), "#f2f2f2ff", offset=(0, 2.25, 0))},
+            position=(w / 2 + 0.6, 0, 0)),
+        obj("banner", {"Shape": shape("box", (w + 1.5, 0.8, 0.15), "#d63a2fff")}, position=(0, 4.3, 0)),
+    ]
+    # A checkered line across the road.
+    for k in range(int(w / 0.75)):
+        for row in range(2):
+            if (k + row) % 2 == 0:
+                gate.append(obj("check_%d_%d" % (k, row),
+                                {"Shape": shape("box", (0.75, 0.02, 0.75), "#1e1e1eff")},
+                                position=(-w / 2 + 0.375 + k * 0.75, 0.02, (row - 0.5) * 0.75)))
+    line = obj("finish", {
+        "BoxCollider": {"size": [w + 2, 4, 2], "center": [0, 2, 0], "is_trigger": True},
+        "Finish": {"win_pop_up": ref("PopUp_Win")},
+    }, gate, position=(x, y, z), rotation=(0, heading_deg(h), 0))
+    # The destination stands on the right of the road, past the line, facing the road.
+    hx, hz, hh = path.at(s + 14)
+    side = w / 2 + 9
+    px, pz = hx + math.cos(hh) * side, hz - math.sin(hh) * side
+    py = road_height(spec, s + 14)
+    dest = obj("house_create", {"HouseCreate": {"house_pos": ref("house_create/house_pos")}},
+               [obj("house_pos", position=(0, 0, 0))], position=(px, py, pz),
+               rotation=(0, heading_deg(hh) - 90, 0))
+    pad = obj("house_pad", {"BoxCollider": {"size": [16, 1, 16], "center": [0, -0.5, 0]},
+                            "Shape": shape("box", (16, 0.2, 16), "#b0a48aff", offset=(0, -0.1, 0))},
+              position=(px, py, pz), rotation=(0, heading_deg(hh), 0), tag="ground")
+    return [line, dest, pad]
+
+
+def scenery(spec, path, pts):
+    """Trees on both sides, kept clear of the road."""
+    import random
+    rnd = random.Random(spec["seed"])
+    trees = []
+    tries = 0
+    while len(trees) < spec["trees"] and tries < 2000:
+        tries += 1
+        s = rnd.uniform(0, path.length)
+        x, z, h = path.at(s)
+        side = rnd.choice((-1, 1)) * rnd.uniform(spec["width"] / 2 + 9, spec["width"] / 2 + 40)
+        tx, tz = x + math.cos(h) * side, z - math.sin(h) * side
+        clear = min((px - tx) ** 2 + (pz - tz) ** 2 for px, _, pz in pts[::3])
+        if clear < (spec["width"] / 2 + 7) ** 2:
+            continue
+        size = rnd.uniform(0.8, 1.3)
+        trees.append(obj("tree_%d" % (len(trees) + 1), None, [
+            obj("trunk", {"Shape": shape("cylinder", (0.5 * size, 2.4 * size, 0.5 * size), "#6d4c41ff",
+                                         offset=(0, 1.2 * size, 0))}),
+            obj("crown", {"Shape": shape("cylinder", (3.2 * size, 4.0 * size, 3.2 * size), "#3f8f3fff",
+                                         offset=(0, 4.2 * size, 0))}),
+        ], position=(tx, GROUND_TOP, tz)))
+    return obj("scenery", None, trees)
+
+
+def plain(spec, pts):
+    xs = [p[0] for p in pts]
+    zs = [p[2] for p in pts]
+    cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
+    sx, sz = max(xs) - min(xs) + 240, max(zs) - min(zs) + 240
+    return obj("ground", {"BoxCollider": {"size": r3((sx, 1, sz))},
+                          "Shape": shape("box", (sx, 1, sz), spec["plain_color"])},
+               position=(cx, GROUND_TOP - 0.5, cz), tag="ground")
+
+
+def top_bar():
+    def chip(name, x, w, sprite, tname):
+        return ui(name, (w, 64), (x, 0), anchor=(0, 0.5), pivot=(0, 0.5),
+                  comps={"Image": image("#00000066", rounded=True)}, children=[
+                      ui("icon", (52, 52), (8, 0), anchor=(0, 0.5), pivot=(0, 0.5), comps={"Image": image(sprite=sprite)}),
+                      obj(tname, {"RectTransform": {"anchor_min": [0, 0], "anchor_max": [1, 1], "pivot": [0, 0.5],
+                                                    "size": [-80, 0]},
+                                  "Text": text("0", 36, align=0)}, position=(70, 0, 0))])
+
+    def bar_button(name, x, color, sprite, op):
+        return ui(name, (110, 70), (x, 0), anchor=(1, 0.5), pivot=(1, 0.5),
+                  comps={"Image": image(color, rounded=True, raycast=True),
+                         "Button": {"on_click": [call("UI_end_to_end", "EndToEnd", op)]}},
+                  children=[ui("icon", (54, 54), comps={"Image": image(sprite=sprite)})])
+
+    return obj("UI_end_to_end", {
+        "Canvas": {"sort_order": 10},
+        "EndToEnd": {"t_money": ref("UI_end_to_end/bar/money/t_money"), "t_ruby": ref("UI_end_to_end/bar/ruby/t_ruby"),
+                     "pop_up_loading": ref("pop_up_loading"), "scene_back_name": "Map"}},
+        [obj("bar", {"RectTransform": {"anchor_min": [0, 1], "anchor_max": [1, 1], "pivot": [0.5, 1], "size": [0, 90]},
+                     "Image": image("#00000055")}, [
+            chip("money", 40, 240, "coin", "t_money"),
+            chip("ruby", 300, 200, "ruby", "t_ruby"),
+            bar_button("but_restart", -160, "#5c6bc0ff", "video", "But_Restart_Level"),
+            bar_button("but_map", -30, "#2f8f5bff", "house", "But_Map"),
+        ])])
+
+
+def driving_buttons():
+    def button(name, x, anchor, color, op, sprite=None, label=None):
+        def bind(v):
+            return [{"target": ref("driving_ui"), "component": "CarUI", "call": op, "args": [v]}]
+        inner = (ui("icon", (90, 90), comps={"Image": image(sprite=sprite)}) if sprite else
+                 obj("label", {"RectTransform": FILL, "Text": text(label, 32)}))
+        return ui(name, (150, 150), (x, 110), anchor=anchor,
+                  comps={"Image": image(color, rounded=True, raycast=True),
+                         "Button": {"on_press": bind(True), "on_release": bind(False)}},
+                  children=[inner])
+
+    return obj("driving_ui", {"Canvas": {"sort_order": 5}, "CarUI": {}}, [
+        button("but_left", 110, (0, 0), "#00000066", "But_Left", sprite="arrow_left"),
+        button("but_right", 290, (0, 0), "#00000066", "But_Right", sprite="arrow_right"),
+        button("but_brake", -290, (1, 0), "#c0392b99", "But_Brake", label="BRAKE"),
+        button("but_gaz", -110, (1, 0), "#27ae6099", "But_Gaz", label="GAS"),
+    ])
+
+
+def win_pop_up():
+    p = "PopUp_Win/panel/"
+    return obj("PopUp_Win", {
+        "Canvas": {"sort_order": 30},
+        "TrackPopUpWin": {"t_res_count": ref(p + "cargo/t_res_count"), "t_res_plus": ref(p + "but_res_reward/t_res_plus"),
+                          "but_res_reward": ref(p + "but_res_reward"), "canvas_loaded": ref("pop_up_loading"),
+                          "res_img": ref(p + "cargo/res_img")}}, [
+        obj("blocker", {"RectTransform": FILL, "Image": image("#00000077", raycast=True)}),
+        ui("panel", (560, 380), comps={"Image": image("#17222dee", rounded=True, raycast=True)}, children=[
+            ui("check", (110, 110), (0, 115), comps={"Image": image(sprite="check")}),
+            ui("cargo", (360, 90), (0, 10), comps={"Image": image("#00000055", rounded=True)}, children=[
+                ui("res_img", (70, 70), (-110, 0), comps={"Image": image(sprite="brick")}),
+                ui("t_res_count", (220, 80), (50, 0), comps={"Text": text("0/0", 56)})]),
+            ui("but_res_reward", (220, 84), (-125, -125), comps={
+                "Image": image("#5c6bc0ff", rounded=True, raycast=True),
+                "Button": {"on_click": [call("PopUp_Win", "TrackPopUpWin", "But_Reward")]}}, children=[
+                ui("icon", (54, 54), (-55, 0), comps={"Image": image(sprite="video")}),
+                ui("plus", (30, 30), (5, 0), comps={"Image": image(sprite="plus")}),
+                ui("t_res_plus", (70, 60), (55, 0), comps={"Text": text("0", 40)})]),
+            ui("but_ok", (220, 84), (125, -125), comps={
+                "Image": image("#2f8f5bff", rounded=True, raycast=True),
+                "Button": {"on_click": [call("PopUp_Win", "TrackPopUpWin", "But_Ok")]}}, children=[
+                obj("label", {"RectTransform": FILL, "Text": text("OK", 44)})]),
+        ])], active=False)
+
+
+def lose_pop_up():
+    p = "PopUp_Lose/panel/"
+    return obj("PopUp_Lose", {
+        "Canvas": {"sort_order": 30},
+        "TrackPopUpLose": {"img_res": ref(p + "cargo/img_res"), "t_res_count": ref(p + "cargo/t_res_count"),
+                           "canvas_loaded": ref("pop_up_loading")}}, [
+        obj("blocker", {"RectTransform": FILL, "Image": image("#00000077", raycast=True)}),
+        ui("panel", (560, 380), comps={"Image": image("#2d1717ee", rounded=True, raycast=True)}, children=[
+            ui("cross", (110, 110), (0, 115), comps={"Image": image("#ff6a50ff", sprite="close")}),
+            ui("cargo", (360, 90), (0, 10), comps={"Image": image("#00000055", rounded=True)}, children=[
+                ui("img_res", (70, 70), (-110, 0), comps={"Image": image(sprite="brick")}),
+                ui("t_res_count", (220, 80), (50, 0), comps={"Text": text("0", 56, color="#ff8a70ff")})]),
+            ui("but_restart", (220, 84), (-125, -125), comps={
+                "Image": image("#5c6bc0ff", rounded=True, raycast=True),
+                "Button": {"on_click": [call("PopUp_Lose", "TrackPopUpLose", "But_Restart")]}}, children=[
+                ui("icon", (54, 54), (-40, 0), comps={"Image": image(sprite="video")}),
+                ui("play", (44, 44), (35, 0), comps={"Image": image(sprite="play")})]),
+            ui("but_close", (220, 84), (125, -125), comps={
+                "Image": image("#2f8f5bff", rounded=True, raycast=True),
+                "Button": {"on_click": [call("PopUp_Lose", "TrackPopUpLose", "But_Close")]}}, children=[
+                ui("icon", (54, 54), comps={"Image": image(sprite="house")})]),
+        ])], active=False)
+
+
+def loading_overlay():
+    return obj("pop_up_loading", {"Canvas": {"sort_order": 40}}, [
+        obj("back", {"RectTransform": FILL, "Image": image("#1b2630ff", raycast=True)}),
+        ui("t_loading", (600, 80), comps={"Text": text("", 48), "LocalisedText": {"key": "loading"}}),
+    ], active=False)
+
+
+def road_scene(name, spec):
+    path, pts, ss = centre_line(spec)
+    sx, sz, sh = path.at(10.0)
+    sy = road_height(spec, 10.0)
+    return {"scene": name, "objects": [
+        top_bar(),
+        obj("Main Camera", {"CameraView": {"field_of_view": 60, "far_clip": 1500, "clear_color": spec["sky"]},
+                            "CarCameraFollow": {"distance": 9, "height": 4.5}},
+            position=(sx - math.sin(sh) * 9, sy + 4.5, sz - math.cos(sh) * 9)),
+        plain(spec, pts),
+        obj("road", {"RoadStrip": {"points": pts, "width": spec["width"], "color": spec["road_color"]},
+                     "MeshCollider": {}}),
+        embankments(spec, path),
+        bump_marks(spec, path),
+        boost_pads(spec, path),
+        *finish(spec, path),
+        scenery(spec, path, pts),
+        obj("spawn_pos", position=(sx, sy + 0.05, sz), rotation=(0, heading_deg(sh), 0)),
+        obj("Level Controller", {
+            "LevelController": {"spawn_pos": ref("spawn_pos"), "car_pref": [{"template": t} for t in TRUCKS]},
+            "CarController": {"ui_crash": ref("PopUp_Lose"), "spr_res": ICONS}}),
+        obj("Track PopUp Controller", {"TrackPopUpController": {"pop_up_lose": ref("PopUp_Lose"),
+                                                                "pop_up_win": ref("PopUp_Win")}}),
+        driving_buttons(),
+        win_pop_up(),
+        lose_pop_up(),
+        loading_overlay(),
+    ]}
+
+
+def dump(o):
+    """Indented JSON with lists of numbers kept on one line."""
+    s = json.dumps(o, indent=1, ensure_ascii=False)
+    flat = re.compile(r"\[\s*([-0-9.eE,\s]+?)\s*\]")
+    return flat.sub(lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", s) + "\n"
+
+
+def main():
+    for name, spec in ROADS.items():
+        scene = road_scene(name, spec)
+        scene["//"] = "Made by road/make_road_scenes.py; edit the script, not this file."
+        scene = {"//": scene.pop("//"), **scene}
+        with open(os.path.join(SCENES, name + ".json"), "w", encoding="utf-8") as f:
+            f.write(dump(scene))
+        print(name, "road %.0f m" % Path(spec["path"]).length)
+
+
+if __name__ == "__main__":
+    main()

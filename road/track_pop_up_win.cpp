@@ -1,0 +1,84 @@
+#include "road/track_pop_up_win.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/ads_controller.h"
+#include "core/cargo_controller.h"
+#include "core/game_controller.h"
+#include "engine/platform/log.h"
+#include "engine/store/pref_store.h"
+
+namespace hv {
+
+namespace {
+constexpr int32_t kMostBonusCrates = 3;
+// A need list is a handful of rows; a damaged count must not keep the finish reading for ever.
+constexpr int32_t kMostNeedEntries = 1000;
+}  // namespace
+
+eng::SpriteRef hud_material_icon(eng::World& w) {
+  eng::Object* o = w.find("res_img");
+  eng::Image* img = o ? o->get<eng::Image>() : nullptr;
+  return img ? img->sprite : eng::SpriteRef{};
+}
+
+void leave_road_for_town(eng::World& w, const eng::ObjRef& loading_overlay) {
+  if (eng::Object* o = loading_overlay.get()) o->set_active(true);
+  // A popup may have held the game: the town must not start frozen.
+  w.time().set_scale(1.0f);
+  w.load_scene("Map");
+}
+
+void TrackPopUpWin::on_start() {
+  const int32_t loaded = CargoController::load_res_count, left = CargoController::curr_res_count;
+  if (eng::Text* t = t_res_count.get()) t->set(std::to_string(left) + "/" + std::to_string(loaded));
+  res_plus = loaded - left;
+  if (res_plus >= kMostBonusCrates + 1) res_plus = kMostBonusCrates;
+  if (res_plus <= 0)
+    if (eng::Object* b = but_res_reward.get()) b->set_active(false);
+  if (eng::Text* t = t_res_plus.get()) t->set(std::to_string(res_plus));
+  if (eng::Image* img = res_img.get()) img->sprite = hud_material_icon(world());
+}
+
+void TrackPopUpWin::But_Reward() {
+  eng::prefs().set_string("ads_placement", "plus_res");
+  if (auto* ads = game_component<AdsController>()) ads->Play_Reward();
+}
+
+void TrackPopUpWin::credit_house() {
+  eng::PrefStore& p = eng::prefs();
+  const std::string house = "house_" + std::to_string(CargoController::house_id);
+  for (int32_t i = 0; i < p.get_int(house + "_all_need_res"); ++i) {
+    if (i == kMostNeedEntries) {
+      eng::log("TrackPopUpWin: " + house + "_all_need_res is past " + std::to_string(kMostNeedEntries) +
+               "; the rest is not credited");
+      break;
+    }
+    const std::string n = std::to_string(i);
+    if (CargoController::load_res_name != p.get_string(house + "_need_res_id_" + n)) continue;
+    const std::string key = house + "_curr_res_count_" + n;
+    p.set_int(key, p.get_int(key) + CargoController::curr_res_count);
+    eng::log("Saved!\nInfo:\nНазвание сейва: " + key +
+             "\nКол-во привезенных ресурсов: " + std::to_string(CargoController::curr_res_count));
+  }
+}
+
+void TrackPopUpWin::But_Ok() {
+  credit_house();
+  leave_road_for_town(world(), canvas_loaded);
+}
+
+void TrackPopUpWin::describe(eng::TypeBuilder<TrackPopUpWin>& t) {
+  t.field("t_res_count", &TrackPopUpWin::t_res_count)
+      .field("t_res_plus", &TrackPopUpWin::t_res_plus)
+      .field("res_plus", &TrackPopUpWin::res_plus)
+      .field("but_res_reward", &TrackPopUpWin::but_res_reward)
+      .field("canvas_loaded", &TrackPopUpWin::canvas_loaded)
+      .field("res_img", &TrackPopUpWin::res_img)
+      .op("But_Ok", &TrackPopUpWin::But_Ok)
+      .op("But_Reward", &TrackPopUpWin::But_Reward);
+}
+ENG_COMPONENT(TrackPopUpWin);
+
+}  // namespace hv
