@@ -48,15 +48,13 @@ void IntroController::But_Play() {
   auto done = [self] {
     if (IntroController* c = self.get()) c->hand_over();
   };
-  if (eng::Image* overlay = fade.get()) {
-    eng::tween_alpha(*overlay, 0.0f, kExitSeconds).on_complete(done);
-  } else {
-    // No overlay to wait for: hand over when the pieces are out.
-    start_sequence([](auto done) -> eng::Sequence {
-      co_await eng::wait_seconds(kExitSeconds);
-      done();
-    }(done));
-  }
+  if (eng::Image* overlay = fade.get()) eng::tween_alpha(*overlay, 0.0f, kExitSeconds).on_complete(done);
+  // Also when there is no overlay, or a global clear of the tweens took its completion:
+  // the intro never stays over the game.
+  start_sequence([](auto done) -> eng::Sequence {
+    co_await eng::wait_seconds(kExitSeconds + 0.1f);
+    done();
+  }(done));
 }
 
 void IntroController::hand_over() {

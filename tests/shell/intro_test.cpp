@@ -187,6 +187,17 @@ TEST_F(IntroTest, ReturningToTheStartSceneDoesNotStartItAgain) {
   EXPECT_FALSE(active("Intro/intro")) << "the title screen stays hidden";
 }
 
+TEST_F(IntroTest, AGlobalTweenClearDuringTheExitStillHandsOver) {
+  start();
+  wait(1.6f);
+  ASSERT_TRUE(run("click Intro/intro/img_play/but_play"));
+  wait(0.3f);
+  app->world().tweens().clear_all();
+  wait(1.0f);
+  EXPECT_FALSE(active("Intro")) << "the title screen does not stay over the game";
+  EXPECT_EQ(eng::prefs().get_int("tutorial_stage"), 1);
+}
+
 TEST(IntroData, UnknownEasingNamesAreReported) {
   hv::IntroController c;
   c.ease_enter = "outBack";
