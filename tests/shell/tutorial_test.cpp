@@ -1,0 +1,418 @@
+// The tutorial on the real scenes with a real store file, played through the driver like a
+// new player: the call and the gift, the hand blocks on the town's controls, the phone
+// blocks' pages, the scene-start resumption and the end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/driver.h"
+#include "app/game_app.h"
+#include "core/game_controller.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/log.h"
+#include "engine/platform/random.h"
+#include "engine/platform/rewarded_video.h"
+#include "engine/store/pref_store.h"
+#include "engine/ui/ui_system.h"
+#include "land/territory_controller.h"
+#include "shell/tutorial_controller.h"
+
+namespace {
+
+class TutorialGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = std::filesystem::temp_directory_path() /
+             ("hv_tutorial_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".sqlite3");
+    remove_store();
+    eng::clock_set_offset(0);
+    eng::random_seed(777);
+    hv::GameController::money = 0;
+    hv::GameController::ruby = 10;
+    hv::GameController::active_car_id = 0;
+    hv::GameController::active_car_name = "breed";
+    eng::RewardedVideoService::instance().reset();
+  }
+  void TearDown() override {
+    stop();
+    eng::RewardedVideoService::instance().reset();
+    remove_store();
+  }
+  // Keys an earlier session left in the store.
+  template <class F>
+  void prepare(F&& write) {
+    eng::prefs().open(store_.string());
+    write(eng::prefs());
+    eng::prefs().close();
+  }
+  void start(const std::string& lang = "eng") {
+    stop();
+    hv::Options o;
+    o.headless = true;
+    o.prefs = store_.string();
+    o.lang = lang;
+    eng::clear_log_lines();
+    app_ = std::make_unique<hv::GameApp>(o);
+    ASSERT_TRUE(app_->start());
+    driver_ = std::make_unique<hv::Driver>(*app_, out_);
+    wait(0.1f);
+  }
+  void stop() {
+    if (!app_) return;
+    app_->quit();
+    driver_.reset();
+    app_.reset();
+    eng::prefs().close();
+  }
+  // One driver line that must succeed.
+  void run(const std::string& line) {
+    out_.str("");
+    EXPECT_TRUE(driver_->run_line(line)) << line << ": " << out_.str();
+  }
+  eng::Json value(const std::string& line) {
+    out_.str("");
+    if (!driver_->run_line(line)) return eng::Json("error: " + out_.str());
+    std::string l = out_.str();
+    return l.empty() ? eng::Json() : eng::Json::parse(l)["value"];
+  }
+  void wait(float seconds) { driver_->frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+  int stage() { return eng::prefs().get_int("tutorial_stage"); }
+  bool shown(const std::string& path) {
+    eng::Object* o = app_->world().find_any(path);
+    return o && o->active_in_hierarchy();
+  }
+  bool block_shown(int n) { return shown("Tutorial/block_" + std::to_string(n)); }
+  std::string text(int block) {
+    return value("text Tutorial/block_" + std::to_string(block) + "/place_text/t").get<std::string>();
+  }
+  hv::TutorialController& tutorial() {
+    eng::Object* o = app_->world().find("Tutorial");
+    EXPECT_NE(o, nullptr);
+    return *o->get<hv::TutorialController>();
+  }
+  // Presses a phone block's next button as a player would.
+  void next(int block) {
+    run("click Tutorial/block_" + std::to_string(block) + "/place_text/but_next");
+    wait(0.1f);
+  }
+  // The hand stands just below the control it points at, on screen.
+  void expect_hand_on(int block, const std::string& control) {
+    // A window lays out every frame; headless, the test does it before the hand's step.
+    app_->ui().layout(app_->world());
+    driver_->frames(1);
+    app_->ui().layout(app_->world());
+    eng::Object* hand = app_->world().find_any("Tutorial/block_" + std::to_string(block) + "/hand");
+    eng::Object* target = app_->world().find_any(control);
+    ASSERT_TRUE(hand && target) << control;
+    const eng::UiItem* h = app_->ui().item_of(hand->id());
+    const eng::UiItem* t = app_->ui().item_of(target->id());
+    ASSERT_TRUE(h && t) << "block " << block << " hand or " << control << " not laid out";
+    glm::vec2 hc = h->rect.centre(), tc = t->rect.centre();
+    EXPECT_NEAR(hc.x, tc.x, 40) << "block " << block << " hand beside " << control;
+    EXPECT_GT(hc.y, tc.y) << "block " << block << " hand below " << control;
+    EXPECT_LT(hc.y - tc.y, 110) << "block " << block << " hand far below " << control;
+  }
+  std::string site(int id, const char* button) {
+    return "Place_" + std::to_string(id) + "/site_canvas/anchor/" + button;
+  }
+
+  std::unique_ptr<hv::GameApp> app_;
+  std::unique_ptr<hv::Driver> driver_;
+  std::ostringstream out_;
+  std::filesystem::path store_;
+
+ private:
+  void remove_store() {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+      std::filesystem::remove(store_.string() + suffix);
+  }
+  static inline int counter_ = 0;
+};
+
+const char* const kRes = "pop_up_res_shop/panel/";
+
+// A new player in the town: the call, the gift of exactly 3000, and the hands that lead
+// through the first plot, kind 0, its window, a material, ten crates and the purchase.
+TEST_F(TutorialGame, NewPlayerIsLedThroughTheTownToTheFirstRoad) {
+  start();
+  eng::prefs().set_int("tutorial_stage", 0);  // what the intro writes for a new player
+  run("call Tutorial TutorialController Tutorial_Start");
+  EXPECT_EQ(stage(), 1);
+  EXPECT_TRUE(block_shown(1));
+  EXPECT_FALSE(shown("Tutorial/block_1/place_text")) << "the talk waits for the phone to be answered";
+  wait(0.9f);
+  EXPECT_EQ(value("get Tutorial/block_1/phone TutorialPhone call"), true) << "rings once it arrives";
+  EXPECT_NEAR(value("get Tutorial/block_1/back Image color")[3].get<float>(), 0.55f, 1e-3);
+  out_.str("");
+  EXPECT_FALSE(driver_->run_line("click " + site(0, "but_pop_up_buy_plant")))
+      << "the call's overlay covers the town";
+
+  run("click Tutorial/block_1/phone");
+  wait(0.5f);
+  EXPECT_EQ(value("get Tutorial/block_1/phone TutorialPhone dialog"), true);
+  EXPECT_EQ(text(1), "Hello! Are you our new driver? Welcome to town!");
+  next(1);
+  EXPECT_EQ(text(1).rfind("The town has gone quiet", 0), 0u);
+  run("click Tutorial/block_1/phone");  // a second tap on the phone changes nothing
+  EXPECT_EQ(text(1).rfind("The town has gone quiet", 0), 0u);
+  next(1);
+  EXPECT_EQ(text(1).rfind("Here are 3000 coins", 0), 0u);
+  run("click Tutorial/block_1/place_text/but_next");
+  EXPECT_FALSE(shown("Tutorial/block_1/place_text/but_next"));
+
+  // Eleven coins 0.1 s apart; only the eleventh pays, and only once.
+  wait(1.03f);
+  EXPECT_EQ(tutorial().b1_coins_count, 10);
+  EXPECT_EQ(hv::GameController::money, 0.0f) << "the first ten coins add nothing";
+  wait(0.1f);
+  EXPECT_EQ(tutorial().b1_coins_count, 11);
+  EXPECT_EQ(hv::GameController::money, 3000.0f);
+  EXPECT_EQ(eng::prefs().get_float("money"), 3000.0f) << "the gift is saved at once";
+  wait(2.0f);
+  EXPECT_EQ(hv::GameController::money, 3000.0f);
+  EXPECT_EQ(tutorial().b1_coins_count, 11) << "the stream stops after the gift";
+  EXPECT_FALSE(block_shown(1));
+  EXPECT_EQ(stage(), 2);
+  EXPECT_TRUE(block_shown(2));
+  EXPECT_EQ(value("get Tutorial/block_2/hand TutorialHand pointing"), true);
+
+  // Block 2: the hand on the first plot; buying from it opens block 3.
+  expect_hand_on(2, site(0, "but_pop_up_buy_plant"));
+  run("click " + site(0, "but_pop_up_buy_plant"));
+  wait(0.5f);
+  EXPECT_EQ(stage(), 3);
+  EXPECT_FALSE(block_shown(2));
+  wait(0.6f);
+  expect_hand_on(3, "pop_up_buy_houses/panel/kind_0/but_money");
+  run("click pop_up_buy_houses/panel/kind_0/but_money");
+  wait(0.5f);
+  EXPECT_EQ(eng::prefs().get_int("house_0_house_buying"), 1);
+  EXPECT_EQ(eng::prefs().get_int("house_0_buying_house_id"), 0);
+  EXPECT_EQ(stage(), 4);
+  wait(1.3f);
+  EXPECT_EQ(text(4).rfind("Great choice!", 0), 0u);
+  next(4);
+  EXPECT_EQ(text(4).rfind("Open the site window", 0), 0u);
+  next(4);
+  wait(0.5f);
+  EXPECT_FALSE(block_shown(4));
+  EXPECT_EQ(stage(), 5);
+
+  // Blocks 5 to 8: the site window, the first material, ten crates, the purchase.
+  wait(0.4f);
+  expect_hand_on(5, site(0, "but_pop_up_build_house"));
+  run("click " + site(0, "but_pop_up_build_house"));
+  wait(1.2f);
+  EXPECT_EQ(stage(), 6);
+  const std::string row = "pop_up_house_build/panel_build/canvas_build_house/row_0/img_res";
+  expect_hand_on(6, row);
+  run("click " + row);
+  wait(1.2f);
+  EXPECT_EQ(stage(), 7);
+  expect_hand_on(7, std::string(kRes) + "but_plus");
+  for (int i = 0; i < 9; ++i) run("click " + std::string(kRes) + "but_plus");
+  wait(0.5f);
+  EXPECT_EQ(stage(), 7) << "nine crates are not yet ten";
+  run("click " + std::string(kRes) + "but_plus");
+  wait(0.5f);
+  EXPECT_EQ(stage(), 8);
+  EXPECT_EQ(value("text " + std::string(kRes) + "t_curr_res_count"), "10");
+  expect_hand_on(8, std::string(kRes) + "but_buy_money");
+  run("click " + std::string(kRes) + "but_buy_money");
+  EXPECT_EQ(stage(), 9) << "written before the road scene replaces the town";
+  wait(0.2f);
+  EXPECT_EQ(value("scene"), "Road_1");
+}
+
+// Each phone block's pages, where it closes, what follows, and presses after it closed.
+TEST_F(TutorialGame, PhoneBlocksPageThroughTheirTextsAndClose) {
+  struct Case {
+    int block;
+    std::vector<std::string> starts;  // the first words of each page
+    int next_stage;                   // the stage after closing
+  };
+  const Case cases[] = {
+      {4, {"Great choice!", "Open the site window"}, 5},
+      {9, {"This is the road.", "Easy over the bumps", "Get the cargo"}, 9},
+      {11, {"Nice driving!", "A bigger truck"}, 12},
+      {13, {"This is your garage."}, 14},
+      {17, {"Your new truck", "Once the site"}, 17},
+  };
+  start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("block " + std::to_string(c.block));
+    run("call Tutorial TutorialController Block_" + std::to_string(c.block));
+    EXPECT_EQ(stage(), c.block);
+    wait(1.3f);
+    glm::vec3 phone = app_->world().find_any("Tutorial/block_" + std::to_string(c.block) + "/phone")->local_position();
+    EXPECT_NEAR(phone.x, 316, 0.5f);
+    EXPECT_NEAR(phone.y, -170, 0.5f);
+    for (size_t i = 0; i < c.starts.size(); ++i) {
+      EXPECT_EQ(text(c.block).rfind(c.starts[i], 0), 0u) << text(c.block);
+      EXPECT_EQ(tutorial().click_count(c.block), static_cast<int>(i) + 1);
+      next(c.block);
+    }
+    wait(0.5f);
+    EXPECT_FALSE(block_shown(c.block));
+    EXPECT_EQ(stage(), c.next_stage);
+    int count = tutorial().click_count(c.block);
+    run("call Tutorial TutorialController Block_" + std::to_string(c.block) + "_But_Next");
+    EXPECT_EQ(tutorial().click_count(c.block), count) << "a press after closing does nothing";
+    EXPECT_EQ(stage(), c.next_stage);
+    // Close whatever the block opened, so the next case starts clean.
+    for (int n = 1; n <= 18; ++n)
+      if (eng::Object* b = app_->world().find_any("Tutorial/block_" + std::to_string(n))) b->set_active(false);
+  }
+}
+
+// Hand blocks act only at their own stage; block 7 counts every call since the scene
+// started; block 10 moves the stage on only once its hand is gone.
+TEST_F(TutorialGame, HandBlocksActOnlyAtTheirStage) {
+  start();
+  eng::prefs().set_int("tutorial_stage", 4);
+  run("call Tutorial TutorialController Block_5_Next");
+  wait(0.5f);
+  EXPECT_EQ(stage(), 4) << "block 5's control used at stage 4";
+
+  eng::prefs().set_int("tutorial_stage", 6);
+  for (int i = 0; i < 4; ++i) run("call Tutorial TutorialController Block_7_Next");
+  EXPECT_EQ(tutorial().b7_click_count, 4);
+  run("call Tutorial TutorialController Block_7");
+  wait(0.4f);
+  for (int i = 0; i < 5; ++i) run("call Tutorial TutorialController Block_7_Next");
+  wait(0.4f);
+  EXPECT_EQ(stage(), 7) << "nine calls";
+  run("call Tutorial TutorialController Block_7_Next");
+  wait(0.4f);
+  EXPECT_EQ(stage(), 8) << "the tenth call since the scene started closes block 7";
+  EXPECT_TRUE(block_shown(8));
+
+  // Block 10's next writes stage 11 only when its hand is gone (a scene change before
+  // then leaves stage 10 for the town's houses to pick up).
+  run("call Tutorial TutorialController Block_10");
+  wait(0.4f);
+  run("call Tutorial TutorialController Block_10_Next");
+  EXPECT_EQ(stage(), 10);
+  wait(0.4f);
+  EXPECT_EQ(stage(), 11);
+  EXPECT_TRUE(block_shown(11));
+  EXPECT_EQ(tutorial().click_count(11), 1);
+  wait(1.3f);
+  next(11);
+  run("call Tutorial TutorialController Block_10_Next");  // used again, at another stage
+  wait(0.4f);
+  EXPECT_EQ(tutorial().click_count(11), 2) << "block 11 was not opened again";
+  EXPECT_EQ(stage(), 11);
+}
+
+// The intro's call at a stage other than 0 opens nothing and makes sure the flag exists.
+TEST_F(TutorialGame, StartingAgainInTheMiddleOpensNothing) {
+  prepare([](eng::PrefStore& p) { p.set_int("tutorial_stage", 5); });
+  start();
+  run("call Tutorial TutorialController Tutorial_Start");
+  wait(1.0f);
+  for (int n = 1; n <= 18; ++n) EXPECT_FALSE(block_shown(n)) << n;
+  EXPECT_EQ(stage(), 5);
+  ASSERT_TRUE(eng::prefs().has("tutorial_complite"));
+  EXPECT_EQ(eng::prefs().get_int("tutorial_complite"), 0);
+  eng::prefs().set_int("tutorial_complite", 1);
+  run("call Tutorial TutorialController Tutorial_Start");
+  EXPECT_EQ(eng::prefs().get_int("tutorial_complite"), 1) << "an existing flag is left alone";
+}
+
+// The block a scene change interrupted opens at the start of the scene it led to, and the
+// town's garage button follows the tutorial.
+TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
+  struct Case {
+    int stage, complete;
+    const char* scene;
+    int block;          // opened at the start, 0 for none
+    bool garage_usable; // the town's garage button
+  };
+  const Case cases[] = {
+      {13, 0, "Garage", 13, true}, {9, 0, "Map", 0, true},    {14, 0, "Map", 0, true},
+      {16, 0, "Map", 0, false},    {15, 0, "Map", 0, false},  {999, 1, "Map", 0, true},
+      {13, 0, "Map", 0, true},     {16, 0, "Garage", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " at stage " + std::to_string(c.stage));
+    prepare([&](eng::PrefStore& p) {
+      p.set_int("tutorial_stage", c.stage);
+      p.set_int("tutorial_complite", c.complete);
+    });
+    start();
+    if (std::string(c.scene) != "Map") {
+      app_->world().load_scene(c.scene);
+      wait(0.3f);
+    }
+    ASSERT_EQ(value("scene"), c.scene);
+    wait(0.1f);
+    for (int n = 1; n <= 18; ++n) EXPECT_EQ(block_shown(n), n == c.block) << "block " << n;
+    EXPECT_TRUE(eng::log_contains("Tutorial = " + std::to_string(c.complete)));
+    if (std::string(c.scene) == "Map")
+      EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), c.garage_usable);
+    stop();
+  }
+}
+
+// Block 18's last page ends the tutorial: land for sale, truck 0 active, stage 999.
+TEST_F(TutorialGame, TheLastPageEndsTheTutorial) {
+  prepare([](eng::PrefStore& p) {
+    p.set_int("tutorial_stage", 17);
+    p.set_int("tutorial_complite", 0);
+    p.set_int("car_active", 10);
+  });
+  start();
+  hv::GameController::active_car_id = 10;
+  hv::GameController::active_car_name = "Belaz";
+  // Two territories with their controllers: one for sale, one already bought.
+  eng::World& w = app_->world();
+  hv::TerritoryController* terr[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    eng::Object* t = w.find("Территория " + std::to_string(i + 1));
+    ASSERT_NE(t, nullptr);
+    terr[i] = t->get<hv::TerritoryController>();
+    if (!terr[i]) terr[i] = t->add<hv::TerritoryController>();
+    eng::Object* b = w.create("but_buy_test", t);
+    b->set_active(false);
+    terr[i]->but_buy = eng::ObjRef(b);
+  }
+  terr[1]->buyed = true;
+
+  run("call Tutorial TutorialController Block_18");
+  wait(1.3f);
+  EXPECT_EQ(text(18).rfind("Congratulations!", 0), 0u);
+  next(18);
+  next(18);
+  EXPECT_EQ(text(18).rfind("New land", 0), 0u);
+  EXPECT_EQ(stage(), 18);
+  next(18);
+  wait(0.5f);
+  EXPECT_EQ(stage(), 999);
+  EXPECT_EQ(eng::prefs().get_int("tutorial_complite"), 1);
+  EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
+  EXPECT_EQ(hv::GameController::active_car_id, 0);
+  EXPECT_EQ(hv::GameController::active_car_name, "breed");
+  EXPECT_EQ(eng::prefs().get_string("active_car_name"), "breed") << "saved";
+  EXPECT_TRUE(shown("UI_end_to_end/bar/but_garage/truck_0"));
+  EXPECT_FALSE(shown("UI_end_to_end/bar/but_garage/truck_10"));
+  EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), true);
+  EXPECT_TRUE(terr[0]->but_buy->active_self()) << "a territory for sale shows its buy button";
+  EXPECT_FALSE(terr[1]->but_buy->active_self()) << "a bought territory keeps its own state";
+  EXPECT_TRUE(eng::log_contains("Туториал закончен"));
+  EXPECT_FALSE(block_shown(18));
+}
+
+// The texts follow the language in force.
+TEST_F(TutorialGame, TextsInRussian) {
+  start("rus");
+  run("call Tutorial TutorialController Block_13");
+  EXPECT_EQ(text(13).rfind("Это ваш гараж.", 0), 0u) << text(13);
+}
+
+}  // namespace
