@@ -668,7 +668,11 @@ def scene_controller():
         "houses": [ref(p) for p in plots_paths],
         "t_resource": ref(RES_PANEL + "/t_resource"),
     }
-    return obj(SC, {"HouseBuildController": hb, "HouseShopController": hs, "ResourceShopController": rs})
+    # The road list (the first is the tutorial's road) and the journey panel's houses.
+    roads = {"road_name": ["Road_1", "Road_2", "Road_3"]}
+    journey = {"houses": [ref(p) for p in plots_paths], "pop_up_loading": ref("pop_up_loading")}
+    return obj(SC, {"HouseBuildController": hb, "HouseShopController": hs, "ResourceShopController": rs,
+                    "ChangeRoadController": roads, "JorneyController": journey})
 
 
 def tutorial():
