@@ -290,6 +290,9 @@ void GarageController::CarChoose(int32_t car_id) {
       UI_Stats();
       set_buttons_for(car_id);
       refresh_arrows();
+      for (size_t k = 0; k < img_cells.size(); ++k)
+        if (eng::Image* cell = img_cells[k].get())
+          cell->color = static_cast<int32_t>(k) == car_id ? cell_selected_color : cell_color;
     } else if (model) {
       model->set_active(false);
     }
@@ -503,6 +506,9 @@ void GarageController::describe(eng::TypeBuilder<GarageController>& t) {
       .field("car_characteristics_pref", &GarageController::car_characteristics_pref)
       .field("garage_camera", &GarageController::garage_camera)
       .field("t_car_name", &GarageController::t_car_name)
+      .field("img_cells", &GarageController::img_cells)
+      .field("cell_color", &GarageController::cell_color)
+      .field("cell_selected_color", &GarageController::cell_selected_color)
       .field("carrying_progress_bar", &GarageController::carrying_progress_bar)
       .field("speed_progress_bar", &GarageController::speed_progress_bar)
       .field("power_progress_bar", &GarageController::power_progress_bar)

@@ -41,6 +41,10 @@ class GarageController : public eng::Component {
   // Not required: the turntable camera (else the scene's first one) and the truck's name.
   eng::Ref<GarageCamera> garage_camera;
   eng::Ref<eng::Text> t_car_name;
+  // The catalogue strip: the truck on screen has its cell drawn in the selected colour.
+  std::vector<eng::Ref<eng::Image>> img_cells;
+  glm::vec4 cell_color{0, 0, 0, 0.4f};
+  glm::vec4 cell_selected_color{0.18f, 0.56f, 0.36f, 1.0f};
 
   // ---- upgrades
   eng::Ref<eng::Image> carrying_progress_bar;

@@ -167,6 +167,8 @@ garage = obj("garage", comps={"GarageController": {
     "car_characteristics_pref": {"template": "GameController"},
     "garage_camera": {"ref": "Main Camera"},
     "t_car_name": {"ref": "ui/stats/t_car_name"},
+    "img_cells": [{"ref": "ui/catalogue/cell_%d" % i} for i in range(N)],
+    "cell_color": "#00000066", "cell_selected_color": "#2f8f5bff",
     **{"%s_progress_bar" % k: {"ref": "ui/stats/row_%s/bar_back/%s_progress_bar" % (k, k)} for k in ("carrying", "speed", "power")},
     **{"t_%s_lvl" % k: {"ref": "ui/stats/row_%s/level/t_%s_lvl" % (k, k)} for k in ("carrying", "speed", "power")},
     **{"t_%s_upgrade_price" % k: {"ref": "ui/stats/row_%s/but_%s_upg/t_%s_upgrade_price" % (k, k, k)} for k in ("carrying", "speed", "power")},

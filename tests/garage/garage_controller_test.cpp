@@ -226,7 +226,9 @@ TEST_F(GarageTest, TheTutorialHearsTheActivationAndTheWayOut) {
   open();
   run("call @GarageController GarageController CarChoose 10\nclick ui/but_activate\nwait 0.5");
   bool real = eng::find_component_type("TutorialController")->field("blocks") != nullptr;
-  if (real) EXPECT_EQ(store().get_int("tutorial_stage"), 15);
+  if (real) {
+    EXPECT_EQ(store().get_int("tutorial_stage"), 15);
+  }
   run("click ui/but_go_map");
   if (real) {
     EXPECT_EQ(store().get_int("tutorial_stage"), 16) << "written at once, before the town loads";

@@ -130,7 +130,11 @@ TEST_F(RealGarageTest, ArrowsWalkTheWholeCatalogueAndTheHouseLeadsToTown) {
   EXPECT_EQ(eng::Json::parse(l)["value"], true);
   std::getline(lines, l);
   EXPECT_EQ(eng::Json::parse(l)["value"], "BelAZ");
-  run("click ui/catalogue/cell_4\nclick \"UI_end_to_end/bar/but_go_map\"\nframes 2");
+  run("click ui/catalogue/cell_4");
+  EXPECT_EQ(c.curr_car_in_screen, 4) << "a cell of the strip shows its truck";
+  EXPECT_EQ(c.img_cells[4]->color, c.cell_selected_color);
+  EXPECT_EQ(c.img_cells[14]->color, c.cell_color);
+  run("click \"UI_end_to_end/bar/but_go_map\"\nframes 2");
   EXPECT_EQ(app->world().scene_name(), "Map");
   EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
   EXPECT_EQ(eng::prefs().get_string("cars_type_3"), "free");
