@@ -1,7 +1,7 @@
 #pragma once
-// A small town with two territories, three plots outside them, the real territory and
-// offline windows, and the real persistent object, in a real game process with a real
-// store file, driven like a player.
+// A small town with two territories, three plots outside them, the real territory,
+// offline and shop windows and the real persistent object, in a real game process with
+// a real store file, driven like a player.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,20 +28,6 @@
 #include "town/house_controller.h"
 
 namespace land_test {
-
-// Stands in for the shop window until the shell delivers it: records the calls.
-class FakeShop : public eng::Component {
- public:
-  static std::vector<std::string>& calls() {
-    static std::vector<std::string> c;
-    return c;
-  }
-  void OpenShop() { calls().push_back("OpenShop"); }
-  void But_Money() { calls().push_back("But_Money"); }
-  static void describe(eng::TypeBuilder<FakeShop>& t) {
-    t.op("OpenShop", &FakeShop::OpenShop).op("But_Money", &FakeShop::But_Money);
-  }
-};
 
 // What each territory of the test town is set to in the scene.
 struct Land {
@@ -109,7 +95,11 @@ inline std::string town_scene(const Land& one, const Land& two) {
       "t_pop_up_time": {"ref": "territory_pop_up/panel/t_pop_up_time"},
       "t_header": {"ref": "territory_pop_up/panel/t_header"},
       "img_progress_bar": {"ref": "territory_pop_up/panel/bar_back/img_progress_bar"}}}},
-    {"name": "Shop PopUp", "components": {"PopUpShop": {}}},
+    {"name": "Shop PopUp", "components": {"PopUpShop": {"gl_canvas": {"ref": "Shop PopUp/window"},
+      "special": {"ref": "Shop PopUp/window/special"}, "money": {"ref": "Shop PopUp/window/money"},
+      "cars": {"ref": "Shop PopUp/window/cars"}}},
+     "children": [{"name": "window", "active": false, "children": [
+       {"name": "special"}, {"name": "money"}, {"name": "cars"}]}]},
     )" + plot(0, "Place_0") + ",\n" + plot(1, "Place_1") + ",\n" + plot(2, "Place_2") + ",\n" +
          territory(1, one, {5, 6}, -300) + ",\n" + territory(2, two, {7}, 300) + R"(,
     {"template": "territory_pop_up"},
@@ -120,8 +110,6 @@ inline std::string town_scene(const Land& one, const Land& two) {
 class LandTest : public ::testing::Test {
  public:
   void SetUp() override {
-    if (!eng::find_component_type("PopUpShop")) eng::register_component<FakeShop>("PopUpShop");
-    FakeShop::calls().clear();
     for (const char* f : {"templates/GameController.json", "templates/territory_pop_up.json",
                           "templates/offline_gross.json", "settings.json"}) {
       std::ifstream in(std::string(HV_SOURCE_DIR) + "/data/" + f);

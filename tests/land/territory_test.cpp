@@ -84,7 +84,9 @@ TEST_F(LandTest, TooFewCoinsOpenTheShopOnItsMoneyPageAndLeaveTheLand) {
   seed_player(999, 10);
   start();
   run("click " + kBuyOne + "\nwait 0.5");
-  EXPECT_EQ(FakeShop::calls(), (std::vector<std::string>{"OpenShop", "But_Money"}));
+  EXPECT_TRUE(shown("Shop PopUp/window"));
+  EXPECT_TRUE(shown("Shop PopUp/window/money"));
+  EXPECT_FALSE(shown("Shop PopUp/window/special"));
   EXPECT_FLOAT_EQ(GameController::money, 999.0f);
   EXPECT_FALSE(land(1).timer_active);
   EXPECT_TRUE(shown(kOne + "/land_canvas/but_buy"));
