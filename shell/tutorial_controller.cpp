@@ -121,7 +121,9 @@ void TutorialHand::on_late_step() {
     const eng::UiItem* frame = ui->item_of(parent->id());
     if (at && frame && frame->scale > 0) {
       // Window pixels (origin top-left) into the block's canvas units (y up).
+      // The fingertip goes to the control's lower edge, so its label stays readable.
       glm::vec2 c = at->rect.centre(), f = frame->rect.centre();
+      c.y += at->rect.h * 0.5f;
       base = glm::vec2((c.x - f.x) / frame->scale, (f.y - c.y) / frame->scale) + offset;
     }
   }

@@ -33,7 +33,7 @@ class TutorialPhone : public eng::Component {
 class TutorialHand : public eng::Component {
  public:
   std::vector<eng::ObjRef> targets;  // set by the tutorial from its block's controls
-  glm::vec2 offset{12, -52};         // canvas units from the control's centre
+  glm::vec2 offset{12, -30};         // canvas units from the middle of the control's lower edge
   bool pointing = false;
   void on_late_step() override;
   // The first control of the list that is on screen, or nullptr.

@@ -88,7 +88,7 @@ def phone_block(n):
         # The talk is drawn over the phone's square so that its next button stays in reach.
         kids = [back, phone, speech(1, (560, 270), (-240, -15)), coin]
     else:
-        phone = ui("phone", (420, 420), (600, -170), img(sprite="phone"))
+        phone = ui("phone", (380, 380), (600, -170), img(sprite="phone"))
         kids = [back, speech(n, (620, 240), (-130, -150)), phone]
     return ui("block_%d" % n, (0, 0), stretch=True, children=kids, active=False)
 

@@ -114,8 +114,9 @@ class TutorialGame : public ::testing::Test {
     ASSERT_TRUE(h && t) << "block " << block << " hand or " << control << " not laid out";
     glm::vec2 hc = h->rect.centre(), tc = t->rect.centre();
     EXPECT_NEAR(hc.x, tc.x, 40) << "block " << block << " hand beside " << control;
-    EXPECT_GT(hc.y, tc.y) << "block " << block << " hand below " << control;
-    EXPECT_LT(hc.y - tc.y, 110) << "block " << block << " hand far below " << control;
+    // The fingertip (the top of the hand) at the control's lower edge.
+    float tip = h->rect.y + h->rect.h * 0.06f, edge = t->rect.y + t->rect.h;
+    EXPECT_NEAR(tip, edge, 20) << "block " << block << " fingertip on the lower edge of " << control;
   }
   std::string site(int id, const char* button) {
     return "Place_" + std::to_string(id) + "/site_canvas/anchor/" + button;
