@@ -103,11 +103,13 @@ GameApp::GameApp(Options opts) : opts_(std::move(opts)) {
   sponsored_ = std::make_unique<eng::SponsoredScreen>();
   world_->add_service(sponsored_.get());  // video events reach the game between frames
   world_->add_service(store_service_.get());
-  eng::PhysicsService::install(*world_);  // bodies of the scene, stepped once per fixed step
+  physics_ = std::make_unique<eng::PhysicsService>(*world_);  // stepped once per fixed step
 }
 
 GameApp::~GameApp() {
   frontend_.reset();
+  // The bodies go first; the scene's components then find no service and touch nothing.
+  physics_.reset();
   world_.reset();
   eng::AudioDevice::close();
 }

@@ -8,6 +8,7 @@
 
 #include "engine/scene/world.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/physics_service.h"
 #include "engine/ui/sponsored_screen.h"
 #include "engine/ui/ui_system.h"
 
@@ -66,6 +67,7 @@ class GameApp {
   std::unique_ptr<eng::UiSystem> ui_;
   std::unique_ptr<eng::InputService> input_;
   std::unique_ptr<eng::SponsoredScreen> sponsored_;
+  std::unique_ptr<eng::PhysicsService> physics_;
   std::unique_ptr<StoreService> store_service_;
   std::unique_ptr<Frontend> frontend_;
   bool quitting_ = false;

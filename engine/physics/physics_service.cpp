@@ -16,12 +16,6 @@ std::vector<Entry>& registry() {
   static std::vector<Entry> r;
   return r;
 }
-// Services made by install(): they live to the end of the process.
-std::vector<std::unique_ptr<PhysicsService>>& installed() {
-  static auto* v = new std::vector<std::unique_ptr<PhysicsService>>();  // never destroyed: worlds are gone by then
-  return *v;
-}
-
 int depth_of(const Object& o) {
   int d = 0;
   for (Object* p = o.parent(); p; p = p->parent()) ++d;
@@ -44,17 +38,6 @@ PhysicsService::~PhysicsService() {
   const bool registered = std::any_of(r.begin(), r.end(), [&](const Entry& e) { return e.service == this; });
   std::erase_if(r, [&](const Entry& e) { return e.service == this; });
   if (registered) world_.remove_service(this);
-}
-
-PhysicsService& PhysicsService::install(World& w) {
-  // A world made where a dead one stood finds that one's service, emptied by the
-  // destroy steps of its objects: it is taken over.
-  if (PhysicsService* s = of(w)) {
-    w.add_service(s);
-    return *s;
-  }
-  installed().push_back(std::make_unique<PhysicsService>(w));
-  return *installed().back();
 }
 
 PhysicsService* PhysicsService::of(const World& w) {

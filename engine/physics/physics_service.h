@@ -21,8 +21,6 @@ class PhysicsService : public Service {
   PhysicsService(const PhysicsService&) = delete;
   PhysicsService& operator=(const PhysicsService&) = delete;
 
-  // Makes a service for the world, kept for the rest of the process (the game's one).
-  static PhysicsService& install(World& w);
   // The service of a world, or nullptr.
   static PhysicsService* of(const World& w);
 
