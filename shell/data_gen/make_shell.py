@@ -3,6 +3,12 @@
 
     python3 shell/data_gen/make_shell.py              # into data/templates
     python3 shell/data_gen/make_shell.py --data DIR   # into DIR/templates
+    python3 shell/data_gen/make_shell.py --patch      # templates, then the scenes below
+
+The patch adds the instances of SCENE_INSTANCES at the end of each scene's object list,
+as text in the file's own indentation, and touches nothing else; a scene that already
+holds an object of that name is left as it is (so it can run again after the scenes are
+regenerated).
 
 Templates (a scene places each with {"template": NAME, ...overrides}):
   intro           the object "Intro": the title screen that the persistent game object
@@ -14,7 +20,9 @@ Templates (a scene places each with {"template": NAME, ...overrides}):
                   under the top bar; the scene sets scene_back_name.
 Layout is in canvas units of the 1280x720 reference (the intro's canvas uses 960x540,
 so that its hidden positions lie fully off screen and the title reads large).
-Sort orders: settings 55 under the shop 57 (the shop covers the gear), the intro 60 over both.
+Sort orders: over the town's and garage's windows (10..21), under the tutorial and the
+offline window (30) and the loading screen (40): settings 24, the shop 25 (it covers the
+gear); the intro 60 over everything.
 """
 import json
 import os
@@ -209,10 +217,10 @@ def cars_page():
 
 def shop_popup():
     tabs = [tab(*t) for t in TABS]
-    wallet = ui("wallet", (560, 70), (880, -50), anchor=(0, 1), children=[
-        ui("money_box", (250, 64), (-145, 0), img("#00000055", rounded=True), children=[
-            ui("icon", (48, 48), (-92, 0), img(sprite="coin")),
-            ui("t_money", (170, 56), (25, 0), text=txt("0", 36, WHITE, 0, True, False))]),
+    wallet = ui("wallet", (560, 70), (860, -50), anchor=(0, 1), children=[
+        ui("money_box", (300, 64), (-165, 0), img("#00000055", rounded=True), children=[
+            ui("icon", (48, 48), (-117, 0), img(sprite="coin")),
+            ui("t_money", (220, 56), (25, 0), text=txt("0", 36, WHITE, 0, True, False))]),
         ui("ruby_box", (210, 64), (120, 0), img("#00000055", rounded=True), children=[
             ui("icon", (48, 48), (-72, 0), img(sprite="ruby")),
             ui("t_ruby", (130, 56), (25, 0), text=txt("0", 36, WHITE, 0, True, False))])])
@@ -223,6 +231,9 @@ def shop_popup():
         ui("back", (0, 0), image=img(NIGHT, raycast=True), stretch=True),
         ui("strip", (250, 0), (125, 0), img(NIGHT_2), extra={"RectTransform": rt((250, 0), (0, 0), (0, 1))}),
         ui("tabs", (0, 0), stretch=True, children=tabs),
+        ui("badge", (170, 70), (125, -60), anchor=(0, 1), children=[
+            ui("coin", (56, 56), (-40, 0), img(sprite="coin")),
+            ui("ruby", (56, 56), (28, 0), img(sprite="ruby"))]),
         wallet, close, special_page(), money_page(), cars_page()])
     opener = ui("but_open", (140, 60), (166, -130), img(ORANGE, rounded=True, raycast=True), anchor=(0, 1),
                 button=clicks(call(".", "PopUpShop", "OpenShop")), children=[
@@ -239,7 +250,7 @@ def shop_popup():
         "t_money_name": ref("gl_canvas/tabs/money_but/t_money_name"),
         "t_cars": ref("gl_canvas/tabs/cars_but/t_cars"),
     }
-    return obj("Shop PopUp", {"Canvas": {"sort_order": 57}, "PopUpShop": ctrl}, [opener, window])
+    return obj("Shop PopUp", {"Canvas": {"sort_order": 25}, "PopUpShop": ctrl}, [opener, window])
 
 
 # ---- settings ---------------------------------------------------------------------------
@@ -274,7 +285,7 @@ def settings_popup():
         "toggle_rus": ref("panel/but_rus/toggle_rus"), "toggle_eng": ref("panel/but_eng/toggle_eng"),
         "t_header": ref("panel/t_header"), "scene_back_name": "Map", "pop_up_loading": ref("loading"),
     }
-    return obj("PopUp_Settings", {"Canvas": {"sort_order": 55}, "PopUpSettings": ctrl}, [
+    return obj("PopUp_Settings", {"Canvas": {"sort_order": 24}, "PopUpSettings": ctrl}, [
         opener, ui("fade", (0, 0), image=img("#000000ff", raycast=True), stretch=True, active=False),
         panel, loading])
 
@@ -287,7 +298,48 @@ def write(name, o):
     print("wrote", path)
 
 
+# What each scene carries; the intro only in the start scene.
+SCENE_INSTANCES = {
+    "Map": [{"template": "intro", "name": "Intro"},
+            {"template": "shop_popup", "name": "Shop PopUp"},
+            {"template": "settings_popup", "name": "PopUp_Settings",
+             "components": {"PopUpSettings": {"scene_back_name": "Map"}}}],
+    "Garage": [{"template": "shop_popup", "name": "Shop PopUp"},
+               {"template": "settings_popup", "name": "PopUp_Settings",
+                "components": {"PopUpSettings": {"scene_back_name": "Map"}}}],
+}
+
+
+def patch_scene(scene, instances):
+    path = os.path.join(DATA, "scenes", scene + ".json")
+    if not os.path.exists(path):
+        print("no scene", path)
+        return
+    text = open(path, encoding="utf-8").read()
+    present = {o.get("name") for o in json.loads(text)["objects"]}
+    todo = [o for o in instances if o["name"] not in present]
+    if not todo:
+        print("already in", path)
+        return
+    # The object list closes with the file's last "]"; its entries sit one step further in.
+    end = text.rstrip().rstrip("}").rstrip()
+    assert end.endswith("]"), path
+    close = end.rfind("\n")
+    step = len(end) - close - 2  # indentation of the closing "]"
+    lines = text[:close].rstrip()
+    indent = " " * (step * 2 if step else 1)
+    added = "".join(",\n" + indent + json.dumps(o, ensure_ascii=False) for o in todo)
+    out = lines + added + text[close:]
+    json.loads(out)  # still a scene
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(out)
+    print("patched", path, "with", ", ".join(o["name"] for o in todo))
+
+
 if __name__ == "__main__":
     write("intro", intro())
     write("shop_popup", shop_popup())
     write("settings_popup", settings_popup())
+    if "--patch" in sys.argv:
+        for scene, instances in SCENE_INSTANCES.items():
+            patch_scene(scene, instances)
