@@ -31,8 +31,9 @@ TEST_F(GarageTest, UpgradeArithmeticIn32BitFloats) {
   EXPECT_EQ(t.car_carying_lvl[0], 2.0f);
   EXPECT_EQ(text_of("ui/t_carrying_lvl"), "2");
   EXPECT_EQ(text_of("ui/but_carrying_upg/t"), "3610");
-  // Bars are value / maximum of the table (100, 160 and 5000 in the template).
-  EXPECT_FLOAT_EQ(c.carrying_progress_bar->fill, 8.5999994f / 100);
+  // Bars are value / maximum of the table (the maxima are scene data: 160 and 5000 for
+  // speed and power in the template).
+  EXPECT_FLOAT_EQ(c.carrying_progress_bar->fill, 8.5999994f / t.car_carying_max);
   EXPECT_FLOAT_EQ(c.speed_progress_bar->fill, 66.0f / 160);
   EXPECT_EQ(hv::GameController::money, 1e6f - 1000 - 1900 - 1000 - 1600 - 1000 - 1300);
   EXPECT_EQ(store().get_float("car_carrying_0"), 8.5999994f);
@@ -77,7 +78,7 @@ TEST_F(GarageTest, ButtonDisappearsAtTheCapAndLockedTrucksOfferNone) {
     EXPECT_FALSE(shown(b)) << b;
   EXPECT_EQ(text_of("ui/but_carrying_upg/t"), "1000");
   EXPECT_EQ(text_of("ui/t_carrying_lvl"), "0");
-  EXPECT_FLOAT_EQ(g().carrying_progress_bar->fill, 2.5f / 100);
+  EXPECT_FLOAT_EQ(g().carrying_progress_bar->fill, 2.5f / table().car_carying_max);
 }
 
 TEST_F(GarageTest, BarsClampToFull) {
