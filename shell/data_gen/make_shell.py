@@ -189,7 +189,7 @@ def special_page():
                 ui("s2", (56, 56), (120, 0), img(sprite="star"))]),
             ui("ring", (230, 230), (-220, -20), img("#c2185b33", sprite="circle")),
             ui("ruby", (170, 170), (-220, -20), img(sprite="ruby")),
-            ui("t_amount", (300, 100), (150, 50), text=txt("+10", 88, RUBY_C, 1, True, False)),
+            ui("t_amount", (300, 120), (150, 50), text=txt("+10", 88, RUBY_C, 1, True, False)),
             ui("but_video", (300, 100), (150, -110), img(GREEN, rounded=True, raycast=True),
                button=clicks(call(".", "PopUpShop", "But_Ruby_Ads")), children=[
                    ui("icon", (68, 68), image=img(sprite="video"))])])])
@@ -218,9 +218,9 @@ def cars_page():
 def shop_popup():
     tabs = [tab(*t) for t in TABS]
     wallet = ui("wallet", (560, 70), (860, -50), anchor=(0, 1), children=[
-        ui("money_box", (300, 64), (-165, 0), img("#00000055", rounded=True), children=[
-            ui("icon", (48, 48), (-117, 0), img(sprite="coin")),
-            ui("t_money", (220, 56), (25, 0), text=txt("0", 36, WHITE, 0, True, False))]),
+        ui("money_box", (320, 64), (-175, 0), img("#00000055", rounded=True), children=[
+            ui("icon", (48, 48), (-127, 0), img(sprite="coin")),
+            ui("t_money", (244, 56), (25, 0), text=txt("0", 34, WHITE, 0, True, False))]),
         ui("ruby_box", (210, 64), (120, 0), img("#00000055", rounded=True), children=[
             ui("icon", (48, 48), (-72, 0), img(sprite="ruby")),
             ui("t_ruby", (130, 56), (25, 0), text=txt("0", 36, WHITE, 0, True, False))])])
