@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -407,6 +408,169 @@ TEST_F(TutorialGame, TheLastPageEndsTheTutorial) {
   EXPECT_FALSE(terr[1]->but_buy->active_self()) << "a bought territory keeps its own state";
   EXPECT_TRUE(eng::log_contains("Туториал закончен"));
   EXPECT_FALSE(block_shown(18));
+}
+
+class TutorialPlayThrough : public TutorialGame {
+ protected:
+  // Drives the road like a careful player until the win popup shows; true when it did.
+  bool drive_to_finish() {
+    run("autodrive careful");
+    bool won = wait_until([&] { return shown("PopUp_Win"); }, 240);
+    run("autodrive off");
+    return won;
+  }
+  bool wait_until(const std::function<bool()>& done, float seconds) {
+    for (float t = 0; t < seconds; t += 0.25f) {
+      if (done()) return true;
+      wait(0.25f);
+    }
+    return done();
+  }
+  std::vector<int> counts(const char* field) {
+    std::vector<int> v;
+    for (auto& x : value(std::string("get Place_0 HouseController ") + field)) v.push_back(x.get<int>());
+    return v;
+  }
+  // In the town: the house window, the first material still short, its missing crates, bought.
+  void deliver_what_is_missing() {
+    std::vector<int> need = counts("need_res_count"), have = counts("curr_res_count");
+    ASSERT_EQ(need.size(), 2u) << "the tutorial's house asks for two materials";
+    int row = have[0] < need[0] ? 0 : 1;
+    run("click " + site(0, "but_pop_up_build_house"));
+    wait(1.0f);
+    run("click pop_up_house_build/panel_build/canvas_build_house/row_" + std::to_string(row) + "/img_res");
+    wait(1.0f);
+    for (int i = have[row]; i < need[row]; ++i) run("click " + std::string(kRes) + "but_plus");
+    run("click " + std::string(kRes) + "but_buy_money");
+    wait(0.5f);
+    ASSERT_EQ(value("scene"), "Road_1");
+  }
+  // After a finish: back to town through the win popup.
+  void back_to_town() {
+    run("click PopUp_Win/panel/but_ok");
+    ASSERT_TRUE(wait_until([&] { return value("scene") == "Map"; }, 3));
+    wait(0.5f);
+  }
+  bool house_built() { return eng::prefs().get_int("house_0_house_build") == 1; }
+};
+
+// A new player from an empty store, through all eighteen blocks in order: the gift, the
+// first house, its first crates on the first road, the garage and truck 10, the rest of
+// the crates, the construction and the end of the tutorial.
+TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
+  start();
+  std::vector<int> opened;  // blocks in the order they were seen
+  auto seen = [&](int n) {
+    if (block_shown(n) && (opened.empty() || opened.back() != n)) opened.push_back(n);
+    return block_shown(n);
+  };
+  // The intro writes stage 0 and starts the tutorial.
+  eng::prefs().set_int("tutorial_stage", 0);
+  run("call Tutorial TutorialController Tutorial_Start");
+  ASSERT_TRUE(wait_until([&] { return seen(1); }, 1));
+  wait(0.9f);
+  run("click Tutorial/block_1/phone");
+  wait(0.5f);
+  for (int i = 0; i < 3; ++i) next(1);
+  ASSERT_TRUE(wait_until([&] { return seen(2); }, 4));
+  EXPECT_EQ(hv::GameController::money, 3000.0f);
+  wait(0.4f);
+  run("click " + site(0, "but_pop_up_buy_plant"));
+  ASSERT_TRUE(wait_until([&] { return seen(3); }, 1));
+  wait(0.6f);
+  run("click pop_up_buy_houses/panel/kind_0/but_money");
+  ASSERT_TRUE(wait_until([&] { return seen(4); }, 1));
+  wait(1.3f);
+  next(4);
+  next(4);
+  ASSERT_TRUE(wait_until([&] { return seen(5); }, 1));
+  wait(0.4f);
+  run("click " + site(0, "but_pop_up_build_house"));
+  ASSERT_TRUE(wait_until([&] { return seen(6); }, 1));
+  wait(0.8f);
+  run("click pop_up_house_build/panel_build/canvas_build_house/row_0/img_res");
+  ASSERT_TRUE(wait_until([&] { return seen(7); }, 1));
+  wait(1.0f);
+  for (int i = 0; i < 10; ++i) run("click " + std::string(kRes) + "but_plus");
+  ASSERT_TRUE(wait_until([&] { return seen(8); }, 1));
+  wait(0.4f);
+  run("click " + std::string(kRes) + "but_buy_money");
+  wait(0.3f);
+  ASSERT_EQ(value("scene"), "Road_1");
+
+  // The first road: the phone explains the driving, then the careful run to the finish.
+  ASSERT_TRUE(wait_until([&] { return seen(9); }, 1)) << "block 9 opens as the road starts";
+  wait(1.3f);
+  for (int i = 0; i < 3; ++i) next(9);
+  wait(0.5f);
+  ASSERT_TRUE(drive_to_finish());
+  ASSERT_TRUE(wait_until([&] { return seen(10); }, 1)) << "the finish opens block 10";
+  wait(0.4f);
+  expect_hand_on(10, "PopUp_Win/panel/but_ok");
+  back_to_town();
+  ASSERT_TRUE(wait_until([&] { return seen(11); }, 1)) << "the town's houses open block 11";
+  EXPECT_GT(counts("curr_res_count")[0], 0) << "the first crates reached the house";
+  wait(1.3f);
+  next(11);
+  next(11);
+  ASSERT_TRUE(wait_until([&] { return seen(12); }, 1));
+  EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), true);
+  wait(0.4f);
+  expect_hand_on(12, "UI_end_to_end/bar/but_garage");
+  run("click UI_end_to_end/bar/but_garage");
+  ASSERT_TRUE(wait_until([&] { return value("scene") == "Garage"; }, 2));
+
+  // The garage: truck 10 for free, taken, and back to town.
+  ASSERT_TRUE(wait_until([&] { return seen(13); }, 1));
+  EXPECT_EQ(value("get @GarageController GarageController curr_car_in_screen"), 10);
+  wait(1.3f);
+  next(13);
+  ASSERT_TRUE(wait_until([&] { return seen(14); }, 1));
+  wait(0.4f);
+  expect_hand_on(14, "ui/but_activate");
+  run("click ui/but_activate");
+  ASSERT_TRUE(wait_until([&] { return seen(15); }, 1));
+  EXPECT_EQ(eng::prefs().get_int("car_active"), 10);
+  wait(0.4f);
+  expect_hand_on(15, "UI_end_to_end/bar/but_go_map");
+  run("click UI_end_to_end/bar/but_go_map");
+  EXPECT_EQ(stage(), 16);
+  ASSERT_TRUE(wait_until([&] { return value("scene") == "Map"; }, 2));
+  wait(0.3f);
+  EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), false);
+
+  // The rest of the crates with the new truck; block 16 waits for the gas pedal.
+  deliver_what_is_missing();
+  ASSERT_TRUE(wait_until([&] { return seen(16); }, 1)) << "block 16 opens as the road starts";
+  wait(0.4f);
+  expect_hand_on(16, "driving_ui/but_gaz");
+  run("press driving_ui/but_gaz");
+  run("release driving_ui/but_gaz");
+  ASSERT_TRUE(wait_until([&] { return seen(17); }, 1));
+  wait(1.3f);
+  next(17);
+  next(17);
+  wait(0.5f);
+  EXPECT_EQ(stage(), 17);
+  for (int trip = 0; trip < 4 && !house_built(); ++trip) {
+    if (trip > 0) deliver_what_is_missing();  // crates lost on the way: the road again
+    ASSERT_TRUE(drive_to_finish());
+    back_to_town();
+    // The construction plays in the town, and its end opens the last block.
+    wait_until([&] { return house_built() || seen(18); }, 8);
+  }
+  ASSERT_TRUE(house_built());
+  ASSERT_TRUE(wait_until([&] { return seen(18); }, 2));
+  wait(1.3f);
+  for (int i = 0; i < 3; ++i) next(18);
+  wait(0.6f);
+
+  EXPECT_EQ(opened, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+  EXPECT_EQ(stage(), 999);
+  EXPECT_EQ(eng::prefs().get_int("tutorial_complite"), 1);
+  EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
+  EXPECT_EQ(hv::GameController::active_car_id, 0);
+  EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), true);
 }
 
 // The texts follow the language in force.
