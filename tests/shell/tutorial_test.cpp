@@ -339,7 +339,8 @@ TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
   const Case cases[] = {
       {13, 0, "Garage", 13, true}, {9, 0, "Map", 0, true},    {14, 0, "Map", 0, true},
       {16, 0, "Map", 0, false},    {15, 0, "Map", 0, false},  {999, 1, "Map", 0, true},
-      {13, 0, "Map", 0, true},     {16, 0, "Garage", 0, true},
+      {13, 0, "Map", 0, true},     {16, 0, "Garage", 0, true}, {9, 0, "Road_1", 9, true},
+      {16, 0, "Road_1", 16, true}, {17, 0, "Road_1", 0, true}, {13, 0, "Road_1", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " at stage " + std::to_string(c.stage));
