@@ -12,7 +12,8 @@ and scenery. From that the script lays out:
   - the finish (a trigger across the road) with the destination model beside it;
   - the set-up objects: "Level Controller", the spawn place, the chase camera, the top
     bar with its restart button, the four driving buttons, the win popup "PopUp_Win",
-    the lose popup that the crash shows, and the loading overlay.
+    the lose popup that the crash shows, the loading overlay, and on the first road the
+    tutorial's overlay.
 
 Run from the repository root:  python3 road/make_road_scenes.py
 """
@@ -47,7 +48,7 @@ ROADS = {
         bumps=[(68, 0.2, 0.8, 0.6)],
         boosts=[25, 250],
         finish_back=25,  # metres of road after the finish line
-        trees=28, seed=1),
+        trees=28, seed=1, tutorial=True),
     # A hill with a crest, an S-bend and a pair of bumps after a boost.
     "Road_2": dict(
         width=8.0, road_color="#46464cff", plain_color="#9cbf62ff", bank_color="#a88a58ff",
@@ -481,6 +482,13 @@ def loading_overlay():
     ], active=False)
 
 
+def tutorial():
+    """The tutorial's overlay on the first road: its hands point at the win popup's OK
+    (block 10) and at the gas pedal, held (block 16)."""
+    return {"template": "tutorial", "components": {"TutorialController": {
+        "b10_controls": [ref("PopUp_Win/panel/but_ok")], "b16_controls": [ref("driving_ui/but_gaz")]}}}
+
+
 def road_scene(name, spec):
     path, pts, ss = centre_line(spec)
     sx, sz, sh = path.at(10.0)
@@ -508,7 +516,7 @@ def road_scene(name, spec):
         win_pop_up(),
         lose_pop_up(),
         loading_overlay(),
-    ]}
+    ] + ([tutorial()] if spec.get("tutorial") else [])}
 
 
 def dump(o):
