@@ -5,6 +5,8 @@ The scene repeats the same window references on all 35 plots, so it is generated
 edit the tables here and run `python3 town/data_gen/make_town.py`.
 """
 import json
+import subprocess
+import sys
 import math
 import os
 
@@ -562,7 +564,8 @@ def plot(i, path):
     site = path + "/site_canvas/anchor"
     name = "Place_%d" % i
     hc = {
-        "house_id": i, "plant_active": open_plot,
+        # Plots inside a territory are usable: the territory hides them until it opens.
+        "house_id": i, "plant_active": True,
         "camera_coord": [gx, gz / 2, gz / 2],
         "vip_house": vip, "house_buying": vip,
         "buying_house_id": 4 if vip else 0,
@@ -753,6 +756,9 @@ def main():
     with open(os.path.join(DATA, "scenes", "Map.json"), "w", encoding="utf-8") as f:
         json.dump({"scene": "Map", "objects": objects}, f, ensure_ascii=False, indent=1)
         f.write("\n")
+    # The land (territories, their popup, the offline window) goes on top of the town.
+    land = os.path.join(os.path.dirname(__file__), "..", "..", "land", "data_gen", "make_land.py")
+    subprocess.run([sys.executable, land, "--patch", "--data", DATA], check=True)
     for k in range(KINDS):
         write_template("house_kind_%d" % k, house_model(k))
     write_template("Стройка", building_site("Стройка"))
