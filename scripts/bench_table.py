@@ -55,6 +55,18 @@ for label, name, base, goal, cpu in rows:
     bv = None if bt is None else (bt[1] if cpu else bt[0])
     ratio = f"{v / bv:.2f}x" if v and bv else "-"
     print(f"{label:40} {fmt(v):>12} {fmt(bv):>12} {ratio:>7}  {goal}")
+soak = None
+for path in glob.glob(os.path.join(out, "bench_soak.json")):
+    try:
+        soak = [b for b in json.load(open(path))["benchmarks"] if b["name"].startswith("BM_TownSoak24Hours")][0]
+    except (OSError, ValueError, IndexError, KeyError):
+        pass
+if soak:
+    print()
+    print("soak, 24 h of game time in the town (35 houses earning, 12 territories clearing):")
+    print(f"  resident memory growth after the first hour: {soak.get('rss_growth_kb_after_hour_1', 0):.0f} KiB (goal < 1024)")
+    print(f"  frame cost, first hour / last hour: {soak.get('frame_us_hour_1', 0):.1f} / {soak.get('frame_us_hour_24', 0):.1f} us (goal: flat)")
+    print(f"  save file: {soak.get('save_file_kb', 0):.0f} KiB (goal < 1024)")
 print()
 print("peak resident memory, headless, 5 s in each scene:")
 for path in sorted(glob.glob(os.path.join(out, "rss_*.txt"))):
