@@ -106,6 +106,20 @@ TEST_F(DeliveryTest, TheRKeyOnTheLosePopupAsksForTheRestartVideo) {
   EXPECT_EQ(CargoController::curr_res_count, 8);
 }
 
+TEST_F(DeliveryTest, TheTopBarsRestartButtonStartsTheRoadAgainForAVideo) {
+  start_road("Road_2", "iron", 9);
+  CargoController::curr_res_count = 4;
+  run("ad complete\nclick UI_end_to_end/bar/but_restart\nwait 0.5");
+  EXPECT_EQ(prefs().get_string("ads_placement"), "level_restart");
+  EXPECT_EQ(scene(), "Road_2");
+  EXPECT_EQ(CargoController::curr_res_count, 9);
+  EXPECT_NE(world().find("iron_9"), nullptr);
+  EXPECT_EQ(world().find("iron_10"), nullptr);
+  // The map button leaves the run for the town.
+  run("click UI_end_to_end/bar/but_map\nwait 0.1");
+  EXPECT_EQ(scene(), "Map");
+}
+
 // The restart's own steps, seen in a road that the build list does not hold (so the
 // scene is not reloaded under them): the new truck, its HUD, camera and stats.
 TEST_F(DeliveryTest, RestartPutsANewTruckOnTheRoadAndRebindsItAfterHalfASecond) {
