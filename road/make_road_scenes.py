@@ -393,14 +393,20 @@ def top_bar():
                          "Button": {"on_click": [call("UI_end_to_end", "EndToEnd", op)]}},
                   children=[ui("icon", (54, 54), comps={"Image": image(sprite=sprite)})])
 
+    # The active truck's picture, one per truck; the bar shows the active one.
+    trucks = [ui("truck_%d" % i, (84, 56), comps={"Image": image(sprite="truck_%d" % i)}, active=(i == 0))
+              for i in range(len(TRUCKS))]
     return obj("UI_end_to_end", {
         "Canvas": {"sort_order": 10},
         "EndToEnd": {"t_money": ref("UI_end_to_end/bar/money/t_money"), "t_ruby": ref("UI_end_to_end/bar/ruby/t_ruby"),
-                     "pop_up_loading": ref("pop_up_loading"), "scene_back_name": "Map"}},
+                     "pop_up_loading": ref("pop_up_loading"), "scene_back_name": "Map",
+                     "spr_cars": [ref("UI_end_to_end/bar/truck/truck_%d" % i) for i in range(len(TRUCKS))]}},
         [obj("bar", {"RectTransform": {"anchor_min": [0, 1], "anchor_max": [1, 1], "pivot": [0.5, 1], "size": [0, 90]},
                      "Image": image("#00000055")}, [
             chip("money", 40, 240, "coin", "t_money"),
             chip("ruby", 300, 200, "ruby", "t_ruby"),
+            ui("truck", (110, 70), (-290, 0), anchor=(1, 0.5), pivot=(1, 0.5),
+               comps={"Image": image("#ffffff33", rounded=True)}, children=trucks),
             bar_button("but_restart", -160, "#5c6bc0ff", "video", "But_Restart_Level"),
             bar_button("but_map", -30, "#2f8f5bff", "house", "But_Map"),
         ])])
