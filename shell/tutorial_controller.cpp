@@ -25,7 +25,7 @@ constexpr float kPhoneIn = 0.8f;
 constexpr float kPhoneOut = 0.4f;
 constexpr float kSpeech = 0.4f;
 constexpr float kHand = 0.3f;
-constexpr float kHandScale = 0.6f;
+constexpr float kHandScale = TutorialHand::kShownScale;
 const glm::vec3 kPhoneAway{600, -170, 0};
 const glm::vec3 kPhoneShown{316, -170, 0};
 const glm::vec3 kCallAway{600, -15, 0};
@@ -113,6 +113,7 @@ void TutorialHand::on_late_step() {
     has_home_ = true;
   }
   glm::vec2 base = home_;
+  glm::vec2 room(1e9f);  // how far from the block's middle the hand may stand
   eng::UiSystem* ui = eng::UiSystem::current();
   eng::Object* target = shown_target();
   eng::Object* parent = object().parent();
@@ -125,6 +126,11 @@ void TutorialHand::on_late_step() {
       glm::vec2 c = at->rect.centre(), f = frame->rect.centre();
       c.y += at->rect.h * 0.5f;
       base = glm::vec2((c.x - f.x) / frame->scale, (f.y - c.y) / frame->scale) + offset;
+      // A control at the screen's edge (the pedals): the hand stays in view, over its lower part.
+      glm::vec2 half(0);
+      if (auto* rt = object().get<eng::RectTransform>())
+        half = rt->size * TutorialHand::kShownScale * 0.5f;
+      room = glm::vec2(frame->rect.w, frame->rect.h) / frame->scale * 0.5f - half;
     }
   }
   float tap = 0;
@@ -132,7 +138,8 @@ void TutorialHand::on_late_step() {
     t_ += world().time().delta();
     tap = 10.0f * (0.5f + 0.5f * std::sin(t_ * glm::two_pi<float>() * 1.6f));
   }
-  object().set_local_position({base.x, base.y - tap, 0});
+  glm::vec2 place = glm::clamp(base - glm::vec2(0, tap), -room, room);
+  object().set_local_position({place.x, place.y, 0});
 }
 
 void TutorialHand::describe(eng::TypeBuilder<TutorialHand>& t) {

@@ -32,6 +32,7 @@ class TutorialPhone : public eng::Component {
 // "pointing", taps toward it.
 class TutorialHand : public eng::Component {
  public:
+  static constexpr float kShownScale = 0.6f;
   std::vector<eng::ObjRef> targets;  // set by the tutorial from its block's controls
   glm::vec2 offset{12, -30};         // canvas units from the middle of the control's lower edge
   bool pointing = false;

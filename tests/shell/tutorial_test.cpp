@@ -115,9 +115,15 @@ class TutorialGame : public ::testing::Test {
     ASSERT_TRUE(h && t) << "block " << block << " hand or " << control << " not laid out";
     glm::vec2 hc = h->rect.centre(), tc = t->rect.centre();
     EXPECT_NEAR(hc.x, tc.x, 40) << "block " << block << " hand beside " << control;
-    // The fingertip (the top of the hand) at the control's lower edge.
+    // The fingertip (the top of the hand) at the control's lower edge; for a control at the
+    // bottom of the screen, inside it, with the whole hand in view.
     float tip = h->rect.y + h->rect.h * 0.06f, edge = t->rect.y + t->rect.h;
-    EXPECT_NEAR(tip, edge, 20) << "block " << block << " fingertip on the lower edge of " << control;
+    float screen_h = static_cast<float>(app_->ui().screen_size().y);
+    EXPECT_LE(h->rect.y + h->rect.h, screen_h + 1) << "block " << block << " hand in view";
+    if (edge + h->rect.h < screen_h)
+      EXPECT_NEAR(tip, edge, 20) << "block " << block << " fingertip on the lower edge of " << control;
+    else
+      EXPECT_TRUE(tip > t->rect.y && tip < edge) << "block " << block << " fingertip inside " << control;
   }
   std::string site(int id, const char* button) {
     return "Place_" + std::to_string(id) + "/site_canvas/anchor/" + button;
