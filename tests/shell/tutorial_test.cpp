@@ -580,6 +580,35 @@ TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
   EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), true);
 }
 
+// Another window may end every tween at once (the shop's tab slide does): the blocks still
+// reach their shown and closed states, so the player is never left without a next button.
+TEST_F(TutorialGame, MotionsEndInPlaceWhenTweensAreCleared) {
+  start();
+  run("call Tutorial TutorialController Block_4");
+  wait(0.2f);
+  app_->world().tweens().clear_all();
+  wait(0.7f);
+  app_->world().tweens().clear_all();
+  wait(0.5f);
+  eng::Object* phone = app_->world().find_any("Tutorial/block_4/phone");
+  eng::Object* place = app_->world().find_any("Tutorial/block_4/place_text");
+  EXPECT_NEAR(phone->local_position().x, 316, 0.01f);
+  EXPECT_NEAR(place->local_scale().x, 1, 0.01f);
+  EXPECT_NEAR(value("get Tutorial/block_4/back Image color")[3].get<float>(), 0.55f, 1e-3);
+  next(4);
+  next(4);
+  wait(0.1f);
+  app_->world().tweens().clear_all();
+  wait(0.5f);
+  EXPECT_FALSE(block_shown(4));
+  EXPECT_TRUE(block_shown(5)) << "the next block still follows";
+  wait(0.1f);
+  app_->world().tweens().clear_all();
+  wait(0.4f);
+  EXPECT_NEAR(app_->world().find_any("Tutorial/block_5/hand")->local_scale().x, 0.6f, 1e-3);
+  EXPECT_EQ(value("get Tutorial/block_5/hand TutorialHand pointing"), true);
+}
+
 // The texts follow the language in force.
 TEST_F(TutorialGame, TextsInRussian) {
   start("rus");
