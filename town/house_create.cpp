@@ -5,6 +5,8 @@
 namespace hv {
 
 void HouseCreate::on_start() {
+  // A road opened without a delivery has no destination to show.
+  if (!CargoController::house_obj) return;
   eng::Object* at = house_pos.get();
   glm::vec3 p = at ? at->world_position() : object().world_position();
   eng::Object* copy = world().spawn(CargoController::house_obj, p, object().world_rotation());
