@@ -361,7 +361,9 @@ TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
     }
     ASSERT_EQ(value("scene"), c.scene);
     wait(0.1f);
-    for (int n = 1; n <= 18; ++n) EXPECT_EQ(block_shown(n), n == c.block) << "block " << n;
+    for (int n = 1; n <= 18; ++n) {
+      EXPECT_EQ(block_shown(n), n == c.block) << "block " << n;
+    }
     EXPECT_TRUE(eng::log_contains("Tutorial = " + std::to_string(c.complete)));
     if (std::string(c.scene) == "Map")
       EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), c.garage_usable);
