@@ -365,8 +365,9 @@ TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
       EXPECT_EQ(block_shown(n), n == c.block) << "block " << n;
     }
     EXPECT_TRUE(eng::log_contains("Tutorial = " + std::to_string(c.complete)));
-    if (std::string(c.scene) == "Map")
+    if (std::string(c.scene) == "Map") {
       EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), c.garage_usable);
+    }
     stop();
   }
 }
