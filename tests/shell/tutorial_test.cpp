@@ -462,6 +462,18 @@ class TutorialPlayThrough : public TutorialGame {
     wait(0.5f);
   }
   bool house_built() { return eng::prefs().get_int("house_0_house_build") == 1; }
+  // The title screen and its play button. Where the town does not carry the intro yet, the
+  // test places the real intro template and starts it as the persistent object would.
+  void press_play() {
+    if (!app_->world().find("Intro")) {
+      eng::Object* intro = app_->world().spawn(eng::TemplateRef{"intro"});
+      ASSERT_NE(intro, nullptr);
+      intro->set_name("Intro");
+      run("call Intro IntroController Start_Intro");
+    }
+    wait(2.0f);
+    run("click Intro/intro/img_play/but_play");
+  }
 };
 
 // A new player from an empty store, through all eighteen blocks in order: the gift, the
@@ -474,10 +486,8 @@ TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
     if (block_shown(n) && (opened.empty() || opened.back() != n)) opened.push_back(n);
     return block_shown(n);
   };
-  // The intro writes stage 0 and starts the tutorial.
-  eng::prefs().set_int("tutorial_stage", 0);
-  run("call Tutorial TutorialController Tutorial_Start");
-  ASSERT_TRUE(wait_until([&] { return seen(1); }, 1));
+  press_play();
+  ASSERT_TRUE(wait_until([&] { return seen(1); }, 3));
   wait(0.9f);
   run("click Tutorial/block_1/phone");
   wait(0.5f);
@@ -610,6 +620,24 @@ TEST_F(TutorialGame, MotionsEndInPlaceWhenTweensAreCleared) {
   wait(0.4f);
   EXPECT_NEAR(app_->world().find_any("Tutorial/block_5/hand")->local_scale().x, 0.6f, 1e-3);
   EXPECT_EQ(value("get Tutorial/block_5/hand TutorialHand pointing"), true);
+}
+
+// A finished tutorial: the intro leads to the offline income window, never to a block, and a
+// player who stopped in the middle sees neither.
+TEST_F(TutorialPlayThrough, AfterTheEndPlayOpensNoBlock) {
+  for (int stored : {999, 6}) {
+    SCOPED_TRACE("stage " + std::to_string(stored));
+    prepare([&](eng::PrefStore& p) {
+      p.set_int("tutorial_stage", stored);
+      p.set_int("tutorial_complite", stored == 999 ? 1 : 0);
+    });
+    start();
+    press_play();
+    wait(2.0f);
+    for (int n = 1; n <= 18; ++n) EXPECT_FALSE(block_shown(n)) << n;
+    EXPECT_EQ(stage(), stored);
+    stop();
+  }
 }
 
 // The texts follow the language in force.
