@@ -120,10 +120,11 @@ class TutorialGame : public ::testing::Test {
     float tip = h->rect.y + h->rect.h * 0.06f, edge = t->rect.y + t->rect.h;
     float screen_h = static_cast<float>(app_->ui().screen_size().y);
     EXPECT_LE(h->rect.y + h->rect.h, screen_h + 1) << "block " << block << " hand in view";
-    if (edge + h->rect.h < screen_h)
+    if (edge + h->rect.h < screen_h) {
       EXPECT_NEAR(tip, edge, 20) << "block " << block << " fingertip on the lower edge of " << control;
-    else
+    } else {
       EXPECT_TRUE(tip > t->rect.y && tip < edge) << "block " << block << " fingertip inside " << control;
+    }
   }
   std::string site(int id, const char* button) {
     return "Place_" + std::to_string(id) + "/site_canvas/anchor/" + button;
@@ -324,7 +325,9 @@ TEST_F(TutorialGame, StartingAgainInTheMiddleOpensNothing) {
   start();
   run("call Tutorial TutorialController Tutorial_Start");
   wait(1.0f);
-  for (int n = 1; n <= 18; ++n) EXPECT_FALSE(block_shown(n)) << n;
+  for (int n = 1; n <= 18; ++n) {
+    EXPECT_FALSE(block_shown(n)) << n;
+  }
   EXPECT_EQ(stage(), 5);
   ASSERT_TRUE(eng::prefs().has("tutorial_complite"));
   EXPECT_EQ(eng::prefs().get_int("tutorial_complite"), 0);
@@ -634,7 +637,9 @@ TEST_F(TutorialPlayThrough, AfterTheEndPlayOpensNoBlock) {
     start();
     press_play();
     wait(2.0f);
-    for (int n = 1; n <= 18; ++n) EXPECT_FALSE(block_shown(n)) << n;
+    for (int n = 1; n <= 18; ++n) {
+    EXPECT_FALSE(block_shown(n)) << n;
+  }
     EXPECT_EQ(stage(), stored);
     stop();
   }
