@@ -4,6 +4,7 @@
     python3 shell/data_gen/make_shell.py              # into data/templates
     python3 shell/data_gen/make_shell.py --data DIR   # into DIR/templates
     python3 shell/data_gen/make_shell.py --patch      # templates, then the scenes below
+    python3 shell/data_gen/make_shell.py --patch --with-intro   # and the intro in the town
 
 The patch adds the instances of SCENE_INSTANCES at the end of each scene's object list,
 as text in the file's own indentation, and touches nothing else; a scene that already
@@ -298,10 +299,11 @@ def write(name, o):
     print("wrote", path)
 
 
-# What each scene carries; the intro only in the start scene.
+# What each scene carries. The intro (start scene only) covers the town until play is
+# pressed, so it goes in only when asked: tests that start in the town must press play.
+INTRO = {"template": "intro", "name": "Intro"}
 SCENE_INSTANCES = {
-    "Map": [{"template": "intro", "name": "Intro"},
-            {"template": "shop_popup", "name": "Shop PopUp"},
+    "Map": [{"template": "shop_popup", "name": "Shop PopUp"},
             {"template": "settings_popup", "name": "PopUp_Settings",
              "components": {"PopUpSettings": {"scene_back_name": "Map"}}}],
     "Garage": [{"template": "shop_popup", "name": "Shop PopUp"},
@@ -342,4 +344,5 @@ if __name__ == "__main__":
     write("settings_popup", settings_popup())
     if "--patch" in sys.argv:
         for scene, instances in SCENE_INSTANCES.items():
-            patch_scene(scene, instances)
+            extra = [INTRO] if scene == "Map" and "--with-intro" in sys.argv else []
+            patch_scene(scene, extra + instances)
