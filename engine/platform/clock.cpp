@@ -9,6 +9,8 @@ namespace eng {
 namespace {
 
 double g_offset = 0.0;
+bool g_held = false;
+double g_held_at = 0.0;  // real seconds since the epoch when the clock was held
 
 bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -31,10 +33,19 @@ TimeSpan span_of(int64_t secs) {
 
 }  // namespace
 
-int64_t clock_now_epoch() {
+static double real_now() {
   using namespace std::chrono;
-  double now = duration<double>(system_clock::now().time_since_epoch()).count();
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+int64_t clock_now_epoch() {
+  double now = g_held ? g_held_at : real_now();
   return static_cast<int64_t>(std::floor(now + g_offset));
+}
+
+void clock_hold(bool on) {
+  if (on && !g_held) g_held_at = real_now();
+  g_held = on;
 }
 
 DateTime clock_now() { return epoch_to_local(clock_now_epoch()); }

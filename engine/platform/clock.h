@@ -28,6 +28,9 @@ int64_t clock_now_epoch();
 void clock_advance(double seconds);
 void clock_set_offset(double seconds);
 double clock_offset();
+// Holds the clock where it is (tests that count seconds away): only clock_advance moves
+// it then. clock_hold(false) lets real time run again.
+void clock_hold(bool on);
 
 // "YYYY-MM-DD HH:MM:SS", every field zero-padded.
 std::string format_stamp(const DateTime& t);

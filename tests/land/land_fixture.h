@@ -123,9 +123,12 @@ class LandTest : public ::testing::Test {
     write_town();
     store = data.path() + "/prefs.sqlite3";
     eng::clock_set_offset(0);
+    // Seconds of real time spent starting the game must not count as time away.
+    eng::clock_hold(true);
   }
   void TearDown() override {
     stop();
+    eng::clock_hold(false);
     eng::clock_set_offset(0);
   }
 

@@ -29,12 +29,15 @@ class TownTest : public ::testing::Test {
              ("hv_town_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".sqlite3");
     remove_store();
     eng::clock_set_offset(0);
+    // Seconds of real time spent starting the game must not count as time away.
+    eng::clock_hold(true);
     eng::random_seed(12345);
     hv::CargoController::house_id = 0;
     hv::GameController::active_car_id = 0;
   }
   void TearDown() override {
     stop();
+    eng::clock_hold(false);
     eng::RewardedVideoService::instance().reset();
     remove_store();
   }
