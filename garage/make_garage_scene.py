@@ -200,3 +200,6 @@ def dump(v, ind=0):
     return "{\n" + ",\n".join(pad + json.dumps(k, ensure_ascii=False) + ": " + dump(x, ind + 2) for k, x in v.items()) + "\n" + " " * ind + "}"
 open(out, "w").write(dump(scene) + "\n")
 print("wrote", out)
+# The shell's windows (shop, settings) go on top of the garage too.
+import subprocess, sys
+subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "data_gen", "make_shell.py"), "--patch"], check=True)

@@ -2,6 +2,7 @@
 // upgrading) is killed at a random frame, again and again. After each crash the save
 // passes SQLite's integrity check and holds exactly what the same session had committed
 // by that frame, as recorded by a twin run that stops there instead of crashing.
+#include "support/skip_intro.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -94,6 +95,7 @@ void child(const std::string& store, long long frame, bool crash, const std::str
   o.lang = "eng";
   hv::GameApp app(o);
   if (!app.start()) _exit(3);
+  test::skip_intro(app.world());
   std::ostringstream out;
   hv::Driver d(app, out);
   for (const std::string& line : session_lines()) {

@@ -2,6 +2,7 @@
 // A real game process on the real data with a real store file and real physics, driven
 // like a player through the automation driver: deliveries bought in the town, road
 // scenes started with a delivery record, driven with the autodriver.
+#include "support/skip_intro.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ class DeliveryTest : public ::testing::Test {
     eng::clear_log_lines();
     app_ = std::make_unique<hv::GameApp>(o);
     ASSERT_TRUE(app_->start());
+    test::skip_intro(app_->world());
     driver_ = std::make_unique<hv::Driver>(*app_, out_);
   }
   void stop() {

@@ -1,6 +1,7 @@
 // The tutorial on the real scenes with a real store file, played through the driver like a
 // new player: the call and the gift, the hand blocks on the town's controls, the phone
 // blocks' pages, the scene-start resumption and the end.
+#include "support/skip_intro.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ class TutorialGame : public ::testing::Test {
     eng::clear_log_lines();
     app_ = std::make_unique<hv::GameApp>(o);
     ASSERT_TRUE(app_->start());
+    test::skip_intro(app_->world());
     driver_ = std::make_unique<hv::Driver>(*app_, out_);
     wait(0.1f);
   }
@@ -468,7 +470,11 @@ class TutorialPlayThrough : public TutorialGame {
   // The title screen and its play button. Where the town does not carry the intro yet, the
   // test places the real intro template and starts it as the persistent object would.
   void press_play() {
-    if (!app_->world().find("Intro")) {
+    if (eng::Object* scene_intro = app_->world().find_any("Intro"); scene_intro && !scene_intro->active_self()) {
+      // The town's own title screen, held back by the fixture: shown and started now.
+      scene_intro->set_active(true);
+      run("call Intro IntroController Start_Intro");
+    } else if (!app_->world().find("Intro")) {
       eng::Object* intro = app_->world().spawn(eng::TemplateRef{"intro"});
       ASSERT_NE(intro, nullptr);
       intro->set_name("Intro");

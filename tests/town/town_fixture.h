@@ -1,5 +1,6 @@
 #pragma once
 // The real town scene in a real game process with a real store file, driven like a player.
+#include "support/skip_intro.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ class TownTest : public ::testing::Test {
     eng::clear_log_lines();
     app_ = std::make_unique<hv::GameApp>(o);
     ASSERT_TRUE(app_->start());
+    test::skip_intro(app_->world());
     driver_ = std::make_unique<hv::Driver>(*app_, out_);
   }
   // Leaves the town (a road trip, a quit) and comes back to a new start of the scene.

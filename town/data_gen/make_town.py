@@ -759,6 +759,9 @@ def main():
     # The land (territories, their popup, the offline window) goes on top of the town.
     land = os.path.join(os.path.dirname(__file__), "..", "..", "land", "data_gen", "make_land.py")
     subprocess.run([sys.executable, land, "--patch", "--data", DATA], check=True)
+    # The shell's windows (shop, settings) and the title screen go on top as well.
+    shell = os.path.join(os.path.dirname(__file__), "..", "..", "shell", "data_gen", "make_shell.py")
+    subprocess.run([sys.executable, shell, "--patch", "--with-intro", "--data", DATA], check=True)
     for k in range(KINDS):
         write_template("house_kind_%d" % k, house_model(k))
     write_template("Стройка", building_site("Стройка"))
