@@ -11,11 +11,17 @@ for path in glob.glob(os.path.join(out, "bench_*.json")):
         data = json.load(open(path))
     except (OSError, ValueError):
         continue
+    medians = {}
     for b in data.get("benchmarks", []):
-        if b.get("run_type") == "aggregate":
-            continue
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
-        runs[b["name"]] = (b["real_time"] * scale, b["cpu_time"] * scale)
+        t = (b["real_time"] * scale, b["cpu_time"] * scale)
+        if b.get("run_type") == "aggregate":
+            # Repeated benchmarks report by their median.
+            if b.get("aggregate_name") == "median":
+                medians[b.get("run_name", b["name"])] = t
+            continue
+        runs.setdefault(b["name"], t)
+    runs.update(medians)
 
 
 def find(prefix):
@@ -36,12 +42,12 @@ rows = [
     ("empty headless frame", "BM_EmptyFrame", None, "<= 5 us", False),
     ("1000 sequences + 1000 tweens", "BM_ThousandSequencesAndTweens", None, "<= 200 us", False),
     ("town frame, 35 houses earning", "BM_TownFrame", "BM_EmptyFrame", "<= 30 us", False),
-    ("road frame, truck + 40 crates", "BM_RoadFrame", None, "<= 1.5 ms", False),
+    ("road frame, truck + 40 crates", "BM_RoadFrame/60", None, "<= 1.5 ms", False),
     ("physics step, truck + 40 crates", "ours_driving/40", "plain_driving/40", "<= 400 us, <= 1.15x plain Bullet", False),
     ("physics step, parked", "ours_parked", None, "<= 50 us", False),
     ("render frame, 500 boxes + 200 UI", "BM_BigScene/3", "BM_BareClearAndSwap", "<= 4 ms (process CPU)", True),
     ("render frame, tiny scene", "BM_TinyScene", "BM_BareClearAndSwap", "-", True),
-    ("scene change Map -> Road_1", "BM_SceneChangeMapToRoad", None, "<= 100 ms", False),
+    ("scene change Map -> Road_1", "BM_MapToRoad", None, "<= 100 ms", False),
     ("start-up to first frame (headless)", "BM_StartupToFirstFrame/iterations:10", None, "<= 100 ms", False),
     ("start-up to first frame (window)", "BM_GameFirstFrame", "BM_MinimalWindowFirstFrame", "<= 300 ms, <= 3x minimal", False),
     ("store: burst of 30 writes", "BM_WriteBurst30", None, "<= 30 us", False),
