@@ -140,7 +140,8 @@ bool GameApp::start() {
 }
 
 void GameApp::frame(float seconds) {
-  if (frames_++ == 1 && !eng::AudioDevice::is_open()) eng::AudioDevice::open(eng::AudioMode::device);
+  if (frames_++ == 1 && !opts_.headless && !eng::AudioDevice::is_open())
+    eng::AudioDevice::open(eng::AudioMode::device);
   world_->run_frame(seconds);
   eng::AudioDevice::advance(seconds);
 }

@@ -2,6 +2,9 @@
 // new player: the call and the gift, the hand blocks on the town's controls, the phone
 // blocks' pages, the scene-start resumption and the end.
 #include "support/skip_intro.h"
+#include "land/offline_gross.h"
+#include "town/house_controller.h"
+#include "engine/platform/clock.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -600,6 +603,32 @@ TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
   EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
   EXPECT_EQ(hv::GameController::active_car_id, 0);
   EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), true);
+  for (int t = 1; t <= 12; ++t)
+    EXPECT_EQ(value("active \"Территория " + std::to_string(t) + "/land_canvas/anchor/but_buy\""), true)
+        << "territory " << t << " is for sale";
+
+  // The player leaves, and comes back an hour and a half later: the title screen leads to
+  // the offline window, which pays the doubled earnings of the time away.
+  eng::clock_hold(true);
+  stop();
+  eng::clock_advance(5400);
+  start();
+  press_play();
+  wait(2.0f);
+  ASSERT_TRUE(shown("pop_up_offline_gross"));
+  EXPECT_EQ(value("text @OfflineGross.t_timer"), "01:30:00/03:00:00");
+  float rates = 0;
+  auto* offline = app_->world().find_component<hv::OfflineGross>();
+  ASSERT_NE(offline, nullptr);
+  for (const eng::ObjRef& h : offline->houses)
+    if (auto* hc = h ? h->get<hv::HouseController>() : nullptr; hc && hc->house_build) rates += hc->revenue_in_sec;
+  EXPECT_GT(rates, 0.0f) << "the tutorial's house earns";
+  EXPECT_FLOAT_EQ(offline->cost, 2.0f * 5400.0f * rates);
+  float before = hv::GameController::money;
+  run("click pop_up_offline_gross/panel/but_ok");
+  wait(1.0f);
+  EXPECT_FLOAT_EQ(hv::GameController::money, before + offline->cost);
+  eng::clock_hold(false);
 }
 
 // Another window may end every tween at once (the shop's tab slide does): the blocks still
