@@ -232,32 +232,32 @@ def heading_deg(h):
     return math.degrees(h)
 
 
-def centre_line(spec):
-    path = Path(spec["path"])
+def centre_line(plan):
+    path = Path(plan["path"])
     pts, ss = [], []
-    for s in samples(path.length, spec["bumps"]):
+    for s in samples(path.length, plan["bumps"]):
         x, z, _ = path.at(s)
-        y = hill_height(spec["hills"], s) + bump_height(spec["bumps"], s)
+        y = hill_height(plan["hills"], s) + bump_height(plan["bumps"], s)
         pts.append(r3((x, y, z)))
         ss.append(s)
     return path, pts, ss
 
 
-def road_height(spec, s):
-    return hill_height(spec["hills"], s) + bump_height(spec["bumps"], s)
+def road_height(plan, s):
+    return hill_height(plan["hills"], s) + bump_height(plan["bumps"], s)
 
 
-def embankments(spec, path):
+def embankments(plan, path):
     """Boxes under the raised parts of the road, tagged "ground"; their tops reach out
     beside the road, a little under its surface."""
     pieces = []
     piece = 3.0
-    width = spec["width"] + 2 * BANK_SIDE
+    width = plan["width"] + 2 * BANK_SIDE
     s = 0.0
     n = 0
     while s < path.length:
         a, b = s, min(s + piece, path.length)
-        ya, yb = hill_height(spec["hills"], a), hill_height(spec["hills"], b)
+        ya, yb = hill_height(plan["hills"], a), hill_height(plan["hills"], b)
         top = min(ya, yb) - BANK_DROP
         if max(ya, yb) - BANK_DROP > GROUND_TOP + 0.05:
             xa, za, _ = path.at(a)
@@ -268,49 +268,49 @@ def embankments(spec, path):
             pitch = -math.degrees(math.atan2(yb - ya, b - a))
             ym = (ya + yb) / 2 - BANK_DROP
             height = ym - GROUND_TOP + 1.0
-            size = (width + 2 * abs(spec["width"] * 0.5 * path.curvature(mid) * piece), height, length)
+            size = (width + 2 * abs(plan["width"] * 0.5 * path.curvature(mid) * piece), height, length)
             n += 1
             pieces.append(obj("bank_%d" % n, {
                 "BoxCollider": {"size": r3(size), "center": r3((0, -height / 2, 0))},
-                "Shape": shape("box", size, spec["bank_color"], offset=(0, -height / 2, 0)),
+                "Shape": shape("box", size, plan["bank_color"], offset=(0, -height / 2, 0)),
             }, position=(xm, ym, zm), rotation=(pitch, heading_deg(hm), 0), tag="ground"))
         s = b
     return obj("embankment", None, pieces)
 
 
-def bump_marks(spec, path):
+def bump_marks(plan, path):
     """Yellow stripes painted over each bump (seen, not felt)."""
     marks = []
-    for i, (s0, height, ramp, top) in enumerate(spec["bumps"]):
+    for i, (s0, height, ramp, top) in enumerate(plan["bumps"]):
         pts = []
         d = 0.0
         while d <= 2 * ramp + top + 1e-6:
             x, z, _ = path.at(s0 + d)
-            pts.append(r3((x, road_height(spec, s0 + d) + 0.015, z)))
+            pts.append(r3((x, road_height(plan, s0 + d) + 0.015, z)))
             d += FINE
-        marks.append(obj("bump_%d" % (i + 1), {"RoadStrip": {"points": pts, "width": spec["width"] - 0.6,
+        marks.append(obj("bump_%d" % (i + 1), {"RoadStrip": {"points": pts, "width": plan["width"] - 0.6,
                                                                  "color": "#e0b030ff"}}))
     return obj("bumps", None, marks)
 
 
-def boost_pads(spec, path):
+def boost_pads(plan, path):
     pads = []
-    for i, s in enumerate(spec["boosts"]):
+    for i, s in enumerate(plan["boosts"]):
         x, z, h = path.at(s)
-        y = road_height(spec, s)
+        y = road_height(plan, s)
         pads.append(obj("boost_pad_%d" % (i + 1), {
-            "BoxCollider": {"size": [spec["width"] - 2, 2, 2], "center": [0, 1, 0], "is_trigger": True},
+            "BoxCollider": {"size": [plan["width"] - 2, 2, 2], "center": [0, 1, 0], "is_trigger": True},
             "Booster": {"boost": True},
-            "Shape": shape("box", (spec["width"] - 2, 0.04, 2), "#ff8a1cff", offset=(0, 0.03, 0)),
+            "Shape": shape("box", (plan["width"] - 2, 0.04, 2), "#ff8a1cff", offset=(0, 0.03, 0)),
         }, position=(x, y, z), rotation=(0, heading_deg(h), 0)))
     return obj("boosts", None, pads)
 
 
-def finish(spec, path):
-    s = path.length - spec["finish_back"]
+def finish(plan, path):
+    s = path.length - plan["finish_back"]
     x, z, h = path.at(s)
-    y = road_height(spec, s)
-    w = spec["width"]
+    y = road_height(plan, s)
+    w = plan["width"]
     gate = [
         obj("post_left", {"Shape": shape("box", (0.3, 4.5, 0.3), "#f2f2f2ff", offset=(0, 2.25, 0))},
             position=(-w / 2 - 0.6, 0, 0)),
@@ -333,7 +333,7 @@ def finish(spec, path):
     hx, hz, hh = path.at(s + 14)
     side = w / 2 + 9
     px, pz = hx + math.cos(hh) * side, hz - math.sin(hh) * side
-    py = road_height(spec, s + 14)
+    py = road_height(plan, s + 14)
     dest = obj("house_create", {"HouseCreate": {"house_pos": ref("house_create/house_pos")}},
                [obj("house_pos", position=(0, 0, 0))], position=(px, py, pz),
                rotation=(0, heading_deg(hh) - 90, 0))
@@ -343,20 +343,20 @@ def finish(spec, path):
     return [line, dest, pad]
 
 
-def scenery(spec, path, pts):
+def scenery(plan, path, pts):
     """Trees on both sides, kept clear of the road."""
     import random
-    rnd = random.Random(spec["seed"])
+    rnd = random.Random(plan["seed"])
     trees = []
     tries = 0
-    while len(trees) < spec["trees"] and tries < 2000:
+    while len(trees) < plan["trees"] and tries < 2000:
         tries += 1
         s = rnd.uniform(0, path.length)
         x, z, h = path.at(s)
-        side = rnd.choice((-1, 1)) * rnd.uniform(spec["width"] / 2 + 9, spec["width"] / 2 + 40)
+        side = rnd.choice((-1, 1)) * rnd.uniform(plan["width"] / 2 + 9, plan["width"] / 2 + 40)
         tx, tz = x + math.cos(h) * side, z - math.sin(h) * side
         clear = min((px - tx) ** 2 + (pz - tz) ** 2 for px, _, pz in pts[::3])
-        if clear < (spec["width"] / 2 + 7) ** 2:
+        if clear < (plan["width"] / 2 + 7) ** 2:
             continue
         size = rnd.uniform(0.8, 1.3)
         trees.append(obj("tree_%d" % (len(trees) + 1), None, [
@@ -368,13 +368,13 @@ def scenery(spec, path, pts):
     return obj("scenery", None, trees)
 
 
-def plain(spec, pts):
+def plain(plan, pts):
     xs = [p[0] for p in pts]
     zs = [p[2] for p in pts]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
     sx, sz = max(xs) - min(xs) + 240, max(zs) - min(zs) + 240
     return obj("ground", {"BoxCollider": {"size": r3((sx, 1, sz))},
-                          "Shape": shape("box", (sx, 1, sz), spec["plain_color"])},
+                          "Shape": shape("box", (sx, 1, sz), plan["plain_color"])},
                position=(cx, GROUND_TOP - 0.5, cz), tag="ground")
 
 
@@ -495,23 +495,23 @@ def tutorial():
         "b10_controls": [ref("PopUp_Win/panel/but_ok")], "b16_controls": [ref("driving_ui/but_gaz")]}}}
 
 
-def road_scene(name, spec):
-    path, pts, ss = centre_line(spec)
+def road_scene(name, plan):
+    path, pts, ss = centre_line(plan)
     sx, sz, sh = path.at(10.0)
-    sy = road_height(spec, 10.0)
+    sy = road_height(plan, 10.0)
     return {"scene": name, "objects": [
         top_bar(),
-        obj("Main Camera", {"CameraView": {"field_of_view": 60, "far_clip": 1500, "clear_color": spec["sky"]},
+        obj("Main Camera", {"CameraView": {"field_of_view": 60, "far_clip": 1500, "clear_color": plan["sky"]},
                             "CarCameraFollow": {"distance": 9, "height": 4.5}},
             position=(sx - math.sin(sh) * 9, sy + 4.5, sz - math.cos(sh) * 9)),
-        plain(spec, pts),
-        obj("road", {"RoadStrip": {"points": pts, "width": spec["width"], "color": spec["road_color"]},
+        plain(plan, pts),
+        obj("road", {"RoadStrip": {"points": pts, "width": plan["width"], "color": plan["road_color"]},
                      "MeshCollider": {}}),
-        embankments(spec, path),
-        bump_marks(spec, path),
-        boost_pads(spec, path),
-        *finish(spec, path),
-        scenery(spec, path, pts),
+        embankments(plan, path),
+        bump_marks(plan, path),
+        boost_pads(plan, path),
+        *finish(plan, path),
+        scenery(plan, path, pts),
         obj("spawn_pos", position=(sx, sy + 0.05, sz), rotation=(0, heading_deg(sh), 0)),
         obj("Level Controller", {
             "LevelController": {"spawn_pos": ref("spawn_pos"), "car_pref": [{"template": t} for t in TRUCKS]},
@@ -522,7 +522,7 @@ def road_scene(name, spec):
         win_pop_up(),
         lose_pop_up(),
         loading_overlay(),
-    ] + ([tutorial()] if spec.get("tutorial") else [])}
+    ] + ([tutorial()] if plan.get("tutorial") else [])}
 
 
 def dump(o):
@@ -533,13 +533,13 @@ def dump(o):
 
 
 def main():
-    for name, spec in ROADS.items():
-        scene = road_scene(name, spec)
+    for name, plan in ROADS.items():
+        scene = road_scene(name, plan)
         scene["//"] = "Made by road/make_road_scenes.py; edit the script, not this file."
         scene = {"//": scene.pop("//"), **scene}
         with open(os.path.join(SCENES, name + ".json"), "w", encoding="utf-8") as f:
             f.write(dump(scene))
-        print(name, "road %.0f m" % Path(spec["path"]).length)
+        print(name, "road %.0f m" % Path(plan["path"]).length)
 
 
 if __name__ == "__main__":
