@@ -87,7 +87,9 @@ static std::string_view first_part(std::string_view& path) {
   return head;
 }
 
-Object* World::find_any(std::string_view path) const {
+// The first-made object at a name or path; a path starts at a top object, a bare name
+// finds any object.
+Object* World::lookup(std::string_view path, bool active_only) const {
   std::string_view rest = path;
   std::string_view head = first_part(rest);
   auto it = by_name_.find(head);
@@ -95,32 +97,16 @@ Object* World::find_any(std::string_view path) const {
   Object* best = nullptr;
   for (ObjectId id : it->second) {
     Object* o = get(id);
-    if (!o) continue;
-    // A path starts at a top object; a bare name finds any object.
-    if (!rest.empty() && o->parent()) continue;
+    if (!o || (!rest.empty() && o->parent())) continue;
     Object* target = rest.empty() ? o : o->find_child(rest);
-    if (target && (!best || target->created_seq_ < best->created_seq_)) best = target;
+    if (!target || (active_only && !target->active_in_hierarchy())) continue;
+    if (!best || target->created_seq_ < best->created_seq_) best = target;
   }
   return best;
 }
 
-Object* World::find(std::string_view path) const {
-  std::string_view rest = path;
-  std::string_view head = first_part(rest);
-  auto it = by_name_.find(head);
-  if (it == by_name_.end()) return nullptr;
-  Object* best = nullptr;
-  for (ObjectId id : it->second) {
-    Object* o = get(id);
-    if (!o) continue;
-    if (!rest.empty() && o->parent()) continue;
-    Object* target = rest.empty() ? o : o->find_child(rest);
-    if (target && target->active_in_hierarchy() &&
-        (!best || target->created_seq_ < best->created_seq_))
-      best = target;
-  }
-  return best;
-}
+Object* World::find_any(std::string_view path) const { return lookup(path, false); }
+Object* World::find(std::string_view path) const { return lookup(path, true); }
 
 Object* World::find_with_tag(std::string_view tag) const {
   auto it = by_tag_.find(tag);

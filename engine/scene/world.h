@@ -148,6 +148,7 @@ class World {
     double at;
   };
   void mark_destroyed(Object* o);
+  Object* lookup(std::string_view path, bool active_only) const;
   void wake_walk(Object& root);
   void flush_destroyed();
   void rebuild_lists();
