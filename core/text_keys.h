@@ -16,4 +16,4 @@
   X(res_10) X(res_11) X(res_12) X(res_13) X(res_14) X(res_15) X(res_16)                    \
   X(car_1) X(car_2) X(car_3) X(car_4) X(car_5) X(car_6) X(car_7) X(car_8) X(car_9)         \
   X(car_10) X(car_11) X(car_12) X(car_13) X(car_14) X(car_15)                              \
-  X(loading) X(need_materials) X(choose_material)
+  X(loading) X(need_materials) X(choose_material) X(brake) X(gas)

@@ -256,7 +256,8 @@ def button(name, x, anchor, color, op, sprite=None, label=None):
                                              "Image": {"sprite": sprite, "raycast_target": False}}}
              if sprite else
              {"name": "label", "components": {"RectTransform": {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]},
-                                              "Text": {"text": label, "font_size": 32, "bold": True}}})
+                                              "Text": {"text": label, "font_size": 32, "bold": True},
+                                              "LocalisedText": {"key": (label or "").lower()}}})
     return {"name": name, "position": [x, 110, 0],
             "components": {"RectTransform": {"anchor_min": anchor, "anchor_max": anchor, "size": [150, 150]},
                            "Image": {"color": color, "rounded": True},
