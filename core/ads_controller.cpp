@@ -14,16 +14,15 @@ using eng::VideoEventInfo;
 // Calls an operation on the named object's component, by name; false when it is not there.
 bool call_on(const char* object, const char* component, const char* op,
              const eng::Json& args = eng::Json::array()) {
-  eng::Object* o = eng::world().find(object);
-  eng::Component* c = o ? o->get_by_type_name(component) : nullptr;
-  const eng::OpInfo* info = c && c->type() ? c->type()->op(op) : nullptr;
-  if (!info) {
-    eng::log(std::string("reward for a screen that is gone: no ") + component + " on \"" + object + "\"");
-    return false;
+  std::string err;
+  switch (eng::call_operation(eng::world().find(object), component, op, args, &err)) {
+    case eng::CallResult::Done: return true;
+    case eng::CallResult::Missing:
+      eng::log(std::string("reward for a screen that is gone: no ") + component + " on \"" + object + "\"");
+      return false;
+    case eng::CallResult::Failed: eng::log(std::string(component) + "." + op + ": " + err); return false;
   }
-  std::string err = info->call(c, args);
-  if (!err.empty()) eng::log(std::string(component) + "." + op + ": " + err);
-  return err.empty();
+  return false;
 }
 }  // namespace
 

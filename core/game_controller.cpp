@@ -37,11 +37,10 @@ void GameController::on_start() {
   // The intro belongs to the shell; reach it through the registry so core needs no header.
   eng::Object* intro = world().find("Intro");
   if (!intro) return;
-  eng::Component* c = intro->get_by_type_name("IntroController");
-  const eng::OpInfo* op = c && c->type() ? c->type()->op("Start_Intro") : nullptr;
-  if (!op) return;
-  std::string err = op->call(c, eng::Json::array());
-  if (!err.empty()) eng::log("Start_Intro: " + err);
+  std::string err;
+  if (eng::call_operation(intro, "IntroController", "Start_Intro", eng::Json::array(), &err) ==
+      eng::CallResult::Failed)
+    eng::log("Start_Intro: " + err);
 }
 
 void GameController::on_frame() { world().time().set_target_frame_rate(60); }

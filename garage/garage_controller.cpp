@@ -62,12 +62,10 @@ void set_fill(const eng::Ref<eng::Image>& r, float value, float max) {
 // Calls a public operation of a component found by its object's and its type's names:
 // the windows and the tutorial live in other parts of the game and may be absent.
 void call_named(const char* object, const char* type, const char* op) {
-  eng::Object* o = eng::world().find(object);
-  eng::Component* c = o ? o->get_by_type_name(type) : nullptr;
-  const eng::OpInfo* info = c && c->type() ? c->type()->op(op) : nullptr;
-  if (!info) return;
-  std::string err = info->call(c, eng::Json::array());
-  if (!err.empty()) eng::log(std::string(op) + ": " + err);
+  std::string err;
+  if (eng::call_operation(eng::world().find(object), type, op, eng::Json::array(), &err) ==
+      eng::CallResult::Failed)
+    eng::log(std::string(op) + ": " + err);
 }
 
 // Types that only show something; every other component of a truck model stays off.

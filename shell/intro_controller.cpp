@@ -66,11 +66,11 @@ void IntroController::hand_over() {
   // A stage stored with another type reads as absent, as every reader of the key sees it.
   if (!p.has("tutorial_stage", eng::PrefType::Int)) {
     p.set_int("tutorial_stage", 0);
-    shell::call_op(tutorial, "TutorialController", "Tutorial_Start", eng::Json::array(), true);
+    hv::call_operation(tutorial, "TutorialController", "Tutorial_Start", eng::Json::array(), true);
   } else if (p.get_int("tutorial_complite") == 1) {
     open_offline_gross();
   } else {
-    shell::call_op(tutorial, "TutorialController", "Tutorial_Start", eng::Json::array(), true);
+    hv::call_operation(tutorial, "TutorialController", "Tutorial_Start", eng::Json::array(), true);
   }
   object().set_active(false);
 }

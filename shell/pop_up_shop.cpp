@@ -99,7 +99,8 @@ void PopUpShop::But_Garage() {
     ClosedShop();
     return;
   }
-  if (!shell::call_op(world().find("UI_end_to_end"), "EndToEnd", "But_Change_Car")) ClosedShop();
+  if (!hv::call_operation(world().find("UI_end_to_end"), "EndToEnd", "But_Change_Car", eng::Json::array(), false))
+    ClosedShop();
 }
 
 void PopUpShop::describe(eng::TypeBuilder<PopUpShop>& t) {

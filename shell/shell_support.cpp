@@ -6,23 +6,6 @@
 
 namespace hv::shell {
 
-bool call_op(eng::Object* o, std::string_view component, std::string_view op,
-             const eng::Json& args, bool log_missing) {
-  eng::Component* c = o ? o->get_by_type_name(component) : nullptr;
-  const eng::OpInfo* info = c && c->type() ? c->type()->op(op) : nullptr;
-  if (!info) {
-    if (log_missing)
-      eng::log(std::string(component) + "." + std::string(op) + " is not there: nothing to call");
-    return false;
-  }
-  std::string err = info->call(c, args);
-  if (!err.empty()) {
-    eng::log(std::string(component) + "." + std::string(op) + ": " + err);
-    return false;
-  }
-  return true;
-}
-
 namespace {
 eng::Component* find_below(eng::Object& o, std::string_view type_name) {
   if (eng::Component* c = o.get_by_type_name(type_name)) return c;

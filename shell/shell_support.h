@@ -4,13 +4,9 @@
 #include <string_view>
 
 #include "engine/scene/world.h"
+#include "town/town_support.h"  // call_operation: calls by type name
 
 namespace hv::shell {
-
-// Calls a public operation by name on a component of an object, as a scene binding
-// would. False when the object, component or operation is missing (logged when asked).
-bool call_op(eng::Object* o, std::string_view component, std::string_view op,
-             const eng::Json& args = eng::Json::array(), bool log_missing = false);
 
 // The first component of this registered type in the scene, active or not.
 eng::Component* find_any_component(std::string_view type_name);

@@ -16,19 +16,18 @@ std::string format_general(float v) {
 
 bool call_operation(eng::Object* o, std::string_view component, std::string_view op,
                     const eng::Json& args, bool log_missing) {
-  eng::Component* c = o ? o->get_by_type_name(component) : nullptr;
-  const eng::OpInfo* info = c && c->type() ? c->type()->op(op) : nullptr;
-  if (!info) {
-    if (log_missing)
-      eng::log(std::string(component) + "." + std::string(op) + " is not there: nothing to call");
-    return false;
+  std::string err;
+  switch (eng::call_operation(o, component, op, args, &err)) {
+    case eng::CallResult::Done: return true;
+    case eng::CallResult::Missing:
+      if (log_missing)
+        eng::log(std::string(component) + "." + std::string(op) + " is not there: nothing to call");
+      return false;
+    case eng::CallResult::Failed:
+      eng::log(std::string(component) + "." + std::string(op) + ": " + err);
+      return false;
   }
-  std::string err = info->call(c, args);
-  if (!err.empty()) {
-    eng::log(std::string(component) + "." + std::string(op) + ": " + err);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 eng::CameraView* main_camera_view() {

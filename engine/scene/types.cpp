@@ -49,6 +49,17 @@ ComponentType& register_component_type(ComponentType t, const std::type_info& cl
   return it->second;
 }
 
+CallResult call_operation(Object* o, std::string_view component, std::string_view op,
+                          const Json& args, std::string* error) {
+  Component* c = o ? o->get_by_type_name(component) : nullptr;
+  const OpInfo* info = c && c->type() ? c->type()->op(op) : nullptr;
+  if (!info) return CallResult::Missing;
+  std::string err = info->call(c, args);
+  if (err.empty()) return CallResult::Done;
+  if (error) *error = std::move(err);
+  return CallResult::Failed;
+}
+
 std::string json_kind(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";

@@ -122,6 +122,12 @@ class TypeBuilder {
   ComponentType& t_;
 };
 
+// Calls a public operation by the names of a component type and of the operation, as a
+// scene binding would. Missing: no such component on the object, or no such operation.
+enum class CallResult { Done, Missing, Failed };
+CallResult call_operation(Object* o, std::string_view component, std::string_view op,
+                          const Json& args, std::string* error = nullptr);
+
 // Registers C under its name; C provides `static void describe(TypeBuilder<C>&)`.
 template <class C>
 bool register_component(const char* name) {

@@ -57,18 +57,13 @@ bool Binding::invoke() const {
     log("binding " + component + "." + call + ": its target is gone");
     return false;
   }
-  Component* c = o->get_by_type_name(component);
-  const OpInfo* op = c && c->type() ? c->type()->op(call) : nullptr;
-  if (!op) {
-    log("binding " + component + "." + call + ": no such operation on " + o->name());
-    return false;
+  std::string err;
+  switch (call_operation(o, component, call, args, &err)) {
+    case CallResult::Done: return true;
+    case CallResult::Missing: log("binding " + component + "." + call + ": no such operation on " + o->name()); break;
+    case CallResult::Failed: log("binding " + component + "." + call + ": " + err); break;
   }
-  std::string err = op->call(c, args);
-  if (!err.empty()) {
-    log("binding " + component + "." + call + ": " + err);
-    return false;
-  }
-  return true;
+  return false;
 }
 
 void Canvas::describe(TypeBuilder<Canvas>& t) {
