@@ -14,10 +14,12 @@ namespace {
 constexpr const char* kObjectName = "autodrive";
 
 // Heading change (degrees) of the path over the metres ahead of a point.
-float turn_ahead(const std::vector<glm::vec3>& p, const std::vector<float>& d, size_t seg, float from, float metres) {
+float turn_ahead(const std::vector<glm::vec3>& p, const std::vector<float>& d, size_t seg,
+                 float from, float metres) {
   float turn = 0;
   for (size_t i = seg + 1; i + 1 < p.size() && d[i] < from + metres; ++i) {
-    const glm::vec2 a(p[i].x - p[i - 1].x, p[i].z - p[i - 1].z), b(p[i + 1].x - p[i].x, p[i + 1].z - p[i].z);
+    const glm::vec2 a(p[i].x - p[i - 1].x, p[i].z - p[i - 1].z),
+        b(p[i + 1].x - p[i].x, p[i + 1].z - p[i].z);
     if (glm::dot(a, a) < 1e-8f || glm::dot(b, b) < 1e-8f) continue;
     turn += std::abs(glm::degrees(std::atan2(a.x * b.y - a.y * b.x, glm::dot(a, b))));
   }
@@ -56,7 +58,9 @@ void Autodrive::stop(eng::World& w) {
   WheelVehicle::gaz = WheelVehicle::brake = WheelVehicle::steer = 0;
 }
 
-void Autodrive::on_destroy() { WheelVehicle::gaz = WheelVehicle::brake = WheelVehicle::steer = 0; }
+void Autodrive::on_destroy() {
+  WheelVehicle::gaz = WheelVehicle::brake = WheelVehicle::steer = 0;
+}
 
 // The longest road strip of the scene is the road to follow.
 bool Autodrive::find_road() {
@@ -69,7 +73,8 @@ bool Autodrive::find_road() {
   eng::RoadStrip* chosen = nullptr;
   for (eng::RoadStrip* s : strips) {
     float len = 0;
-    for (size_t i = 1; i < s->points.size(); ++i) len += glm::distance(s->points[i - 1], s->points[i]);
+    for (size_t i = 1; i < s->points.size(); ++i)
+      len += glm::distance(s->points[i - 1], s->points[i]);
     if (len > best) {
       best = len;
       chosen = s;
@@ -100,7 +105,9 @@ float Autodrive::target_speed(size_t seg, float along) const {
       eng::RayFilter filter;
       if (auto hit = ps->bodies().raycast(p + glm::vec3(0, 4, 0), p - glm::vec3(0, 4, 0), filter)) {
         // The truck's own body and load are not ground.
-        if (eng::Object* o = ps->object_of(hit->body); o && (o->tag() == "Player_col" || o->get<eng::RigidBody>())) continue;
+        if (eng::Object* o = ps->object_of(hit->body);
+            o && (o->tag() == "Player_col" || o->get<eng::RigidBody>()))
+          continue;
         lo = std::min(lo, hit->point.y);
         hi = std::max(hi, hit->point.y);
       }
@@ -113,7 +120,8 @@ float Autodrive::target_speed(size_t seg, float along) const {
 // Pure pursuit towards a point ahead gives the wheel angle wanted; the buttons are on
 // or off, so that angle is made as a share of frames with the button held (the wheels
 // follow the button only a fifth of the way per step, which smooths the pulses).
-void Autodrive::steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle, float wheelbase) {
+void Autodrive::steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle,
+                              float wheelbase) {
   const glm::vec3 f = truck.forward();
   const glm::vec3 d = target - truck.world_position();
   const float side = d.x * f.z - d.z * f.x;  // positive: the target lies to the right
@@ -153,7 +161,8 @@ void Autodrive::on_frame() {
   // The wheelbase: how far apart the steering and the other wheels are.
   float wheelbase = 3.0f;
   if (!v->turnWheel.empty() && !v->driveWheel.empty() && v->turnWheel[0] && v->driveWheel[0])
-    wheelbase = std::max(1.0f, glm::distance(v->turnWheel[0]->object().world_position(), v->driveWheel[0]->object().world_position()));
+    wheelbase = std::max(1.0f, glm::distance(v->turnWheel[0]->object().world_position(),
+                                             v->driveWheel[0]->object().world_position()));
   steer_towards(point_at(path_, dist_, along + look), *player, v->steerAngle, wheelbase);
   if (reckless) {
     WheelVehicle::gaz = 1;
@@ -183,7 +192,8 @@ ENG_COMPONENT(Autodrive);
 
 namespace {
 const bool registered = [] {
-  Driver::add_command("autodrive", [](Driver& d, const std::vector<std::string>& a, const std::string&, std::string& err) {
+  Driver::add_command("autodrive", [](Driver& d, const std::vector<std::string>& a,
+                                      const std::string&, std::string& err) {
     if (a.size() != 2 || (a[1] != "careful" && a[1] != "reckless" && a[1] != "off")) {
       err = "usage: autodrive careful|reckless|off";
       return false;

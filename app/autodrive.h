@@ -1,9 +1,8 @@
 #pragma once
 // The driver's `autodrive`: works the four driving buttons to follow the road's centre
 // line. Careful keeps a safe pace through curves and over bumps; reckless keeps full gas.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/scene/world.h"
 
@@ -28,9 +27,10 @@ class Autodrive : public eng::Component {
  private:
   bool find_road();
   float target_speed(size_t seg, float along) const;
-  void steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle, float wheelbase);
-  std::vector<glm::vec3> path_;   // the centre line in world space
-  std::vector<float> dist_;       // distance along the path at each point
+  void steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle,
+                     float wheelbase);
+  std::vector<glm::vec3> path_;  // the centre line in world space
+  std::vector<float> dist_;      // distance along the path at each point
   eng::ObjectId road_;
   uint64_t road_version_ = 0;
   float pulse_ = 0;  // steering share still owed to the buttons

@@ -44,7 +44,9 @@ Json arg_value(const std::string& s) {
 
 Driver::Driver(GameApp& app, std::ostream& out) : app_(app), out_(out) {}
 
-void Driver::add_command(const std::string& name, Command cmd) { extra_commands()[name] = std::move(cmd); }
+void Driver::add_command(const std::string& name, Command cmd) {
+  extra_commands()[name] = std::move(cmd);
+}
 
 std::vector<std::string> Driver::split(const std::string& line, std::string& error) {
   std::vector<std::string> out;
@@ -193,7 +195,8 @@ bool Driver::do_get(const std::vector<std::string>& a, const std::string& line, 
   if (!fname.empty() && fname.back() == ']') {
     size_t open = fname.rfind('[');
     double d;
-    if (open == std::string::npos || !parse_number(fname.substr(open + 1, fname.size() - open - 2), d)) {
+    if (open == std::string::npos ||
+        !parse_number(fname.substr(open + 1, fname.size() - open - 2), d)) {
       err = "bad field index";
       return false;
     }
@@ -241,7 +244,8 @@ bool Driver::run_line(const std::string& raw) {
   double num = 0;
 
   if (cmd == "wait" || cmd == "frames") {
-    if (a.size() != 2 || !parse_number(a[1], num) || num < 0) return fail(line, "usage: " + cmd + " N");
+    if (a.size() != 2 || !parse_number(a[1], num) || num < 0)
+      return fail(line, "usage: " + cmd + " N");
     int n = cmd == "wait" ? static_cast<int>(num * 60.0 + 0.5) : static_cast<int>(num);
     frames(n);
     return true;
@@ -289,9 +293,12 @@ bool Driver::run_line(const std::string& raw) {
     Json v = nullptr, type = nullptr;
     if (auto t = p.type_of(a[1])) {
       type = eng::pref_type_name(*t);
-      if (*t == eng::PrefType::Int) v = p.get_int(a[1]);
-      else if (*t == eng::PrefType::Float) v = p.get_float(a[1]);
-      else v = p.get_string(a[1]);
+      if (*t == eng::PrefType::Int)
+        v = p.get_int(a[1]);
+      else if (*t == eng::PrefType::Float)
+        v = p.get_float(a[1]);
+      else
+        v = p.get_string(a[1]);
     }
     out_ << Json{{"cmd", line}, {"type", type}, {"value", v}}.dump() << "\n";
     out_.flush();
@@ -344,10 +351,13 @@ bool Driver::run_line(const std::string& raw) {
   }
   if (cmd == "touch_down" || cmd == "touch_move") {
     double id, x, y;
-    if (a.size() != 4 || !parse_number(a[1], id) || !parse_number(a[2], x) || !parse_number(a[3], y))
+    if (a.size() != 4 || !parse_number(a[1], id) || !parse_number(a[2], x) ||
+        !parse_number(a[3], y))
       return fail(line, "usage: " + cmd + " ID X Y");
-    if (cmd == "touch_down") eng::input().inject_touch_down(static_cast<int64_t>(id), x, y);
-    else eng::input().inject_touch_move(static_cast<int64_t>(id), x, y);
+    if (cmd == "touch_down")
+      eng::input().inject_touch_down(static_cast<int64_t>(id), x, y);
+    else
+      eng::input().inject_touch_move(static_cast<int64_t>(id), x, y);
     return true;
   }
   if (cmd == "touch_up") {

@@ -26,9 +26,12 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
   };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--headless") o.headless = true;
-    else if (a == "--verbose") o.verbose = true;
-    else if (a == "--check-data") o.check_data = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--verbose")
+      o.verbose = true;
+    else if (a == "--check-data")
+      o.check_data = true;
     else if (a == "--list-objects") {
       const char* v = need(i, "--list-objects");
       if (!v) return std::nullopt;
@@ -124,8 +127,10 @@ bool GameApp::start() {
   if (opts_.lang) eng::set_device_language(*opts_.lang);
   std::string path = eng::default_prefs_path(opts_.prefs);
   // A store that cannot be opened has said so once; the game goes on in memory.
-  if (path.empty()) eng::log_problem("no folder for the save file: progress is kept in memory only");
-  else eng::prefs().open(path);
+  if (path.empty())
+    eng::log_problem("no folder for the save file: progress is kept in memory only");
+  else
+    eng::prefs().open(path);
   // A sound device can take a tenth of a second to open or to fail: a window opens it
   // after its first frame instead, so the game shows up first.
   if (opts_.headless) eng::AudioDevice::open(eng::AudioMode::headless);

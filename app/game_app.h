@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/world.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_service.h"
+#include "engine/scene/world.h"
 #include "engine/ui/sponsored_screen.h"
 #include "engine/ui/ui_system.h"
 

@@ -18,14 +18,17 @@
 namespace hv {
 namespace {
 std::atomic<bool> g_stop{false};
-void on_signal(int) { g_stop = true; }
+void on_signal(int) {
+  g_stop = true;
+}
 
 int check_data() {
   auto scenes = load_build_list();
   auto problems = eng::check_all_data(scenes);
   for (auto& p : problems) std::cout << p.text() << "\n";
-  if (problems.empty()) std::cout << "data ok: " << scenes.size() << " scenes, "
-                                  << eng::list_data_names("templates").size() << " templates\n";
+  if (problems.empty())
+    std::cout << "data ok: " << scenes.size() << " scenes, "
+              << eng::list_data_names("templates").size() << " templates\n";
   return problems.empty() ? 0 : 1;
 }
 
@@ -85,9 +88,10 @@ int run_main(int argc, char** argv) {
   std::string error;
   auto opts = parse_options(argc, argv, error);
   if (!opts) {
-    std::cerr << "haulville: " << error << "\n"
-              << "usage: haulville [--headless] [--script FILE] [--prefs PATH] [--seed N]\n"
-              << "                 [--lang rus|eng] [--verbose] [--check-data] [--list-objects SCENE]\n";
+    std::cerr
+        << "haulville: " << error << "\n"
+        << "usage: haulville [--headless] [--script FILE] [--prefs PATH] [--seed N]\n"
+        << "                 [--lang rus|eng] [--verbose] [--check-data] [--list-objects SCENE]\n";
     return 2;
   }
   eng::set_log_verbose(opts->verbose);

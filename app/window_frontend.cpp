@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL.h>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
 
 #include "engine/input/input_service.h"
@@ -58,8 +58,11 @@ class WindowFrontend : public Frontend, public eng::Service {
               world_->send_pause(false);
             }
             break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: resized(); break;
-          default: break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            resized();
+            break;
+          default:
+            break;
         }
       }
       eng::input().feed_sdl_event(e);
@@ -175,9 +178,15 @@ class WindowFrontend : public Frontend, public eng::Service {
         if (it.greyed) r.colour *= glm::vec4(0.55f, 0.55f, 0.55f, 1.0f);
         if (it.image->sprite) r.sprite = renderer_->sprite_id(it.image->sprite.name);
         switch (static_cast<eng::ImageFill>(it.image->fill_mode)) {
-          case eng::ImageFill::Horizontal: r.fill_mode = eng::FillMode::from_left; break;
-          case eng::ImageFill::Vertical: r.fill_mode = eng::FillMode::from_bottom; break;
-          default: r.fill_mode = eng::FillMode::none; break;
+          case eng::ImageFill::Horizontal:
+            r.fill_mode = eng::FillMode::from_left;
+            break;
+          case eng::ImageFill::Vertical:
+            r.fill_mode = eng::FillMode::from_bottom;
+            break;
+          default:
+            r.fill_mode = eng::FillMode::none;
+            break;
         }
         r.fill = it.image->fill;
         r.alpha = it.alpha;
@@ -190,10 +199,12 @@ class WindowFrontend : public Frontend, public eng::Service {
         eng::TextStyle st;
         st.face = it.text->bold ? eng::FontFace::bold : eng::FontFace::regular;
         st.size = it.text->font_size * it.scale;
-        st.h_align = it.text->align == 0 ? eng::HAlign::left
-                     : it.text->align == 2 ? eng::HAlign::right : eng::HAlign::centre;
-        st.v_align = it.text->valign == 0 ? eng::VAlign::top
-                     : it.text->valign == 2 ? eng::VAlign::bottom : eng::VAlign::middle;
+        st.h_align = it.text->align == 0   ? eng::HAlign::left
+                     : it.text->align == 2 ? eng::HAlign::right
+                                           : eng::HAlign::centre;
+        st.v_align = it.text->valign == 0   ? eng::VAlign::top
+                     : it.text->valign == 2 ? eng::VAlign::bottom
+                                            : eng::VAlign::middle;
         st.wrap = it.text->wrap;
         renderer_->set_text(id, it.text->text, st, {it.rect.w, it.rect.h});
         glm::vec4 colour = it.text->color;

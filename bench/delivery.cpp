@@ -32,15 +32,20 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 std::string store_path() {
-  return (std::filesystem::temp_directory_path() / ("hv_bench_delivery_" + std::to_string(getpid()) + ".sqlite3"))
+  return (std::filesystem::temp_directory_path() /
+          ("hv_bench_delivery_" + std::to_string(getpid()) + ".sqlite3"))
       .string();
 }
 
@@ -125,7 +130,8 @@ void BM_MapToRoad(benchmark::State& state) {
     worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     state.PauseTiming();
     // Loaded: the truck with its forty bricks, and no other material's load.
-    if (w.scene_name() != "Road_1" || !w.find("Player") || !w.find("brick_40") || w.find("cargo_coal"))
+    if (w.scene_name() != "Road_1" || !w.find("Player") || !w.find("brick_40") ||
+        w.find("cargo_coal"))
       state.SkipWithError("the road did not load with its cargo");
     w.load_scene("Map");
     app->frame(1.0f / 60);

@@ -19,8 +19,12 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -54,7 +58,8 @@ void BM_ThousandSequencesAndTweens(benchmark::State& state) {
     objs.push_back(o);
   }
   auto restart_tweens = [&] {
-    for (eng::Object* o : objs) eng::tween_local_position(*o, {1e6f, 0, 0}, 1e6f, eng::Ease::QuadOut);
+    for (eng::Object* o : objs)
+      eng::tween_local_position(*o, {1e6f, 0, 0}, 1e6f, eng::Ease::QuadOut);
   };
   restart_tweens();
   w.run_frame(1.0f / 60);
@@ -82,7 +87,8 @@ void BM_FindByName(benchmark::State& state) {
     benchmark::DoNotOptimize(w.find("GameController"));
     ++n;
   }
-  state.counters["allocs_per_find"] = static_cast<double>(g_allocs - before) / static_cast<double>(n ? n : 1);
+  state.counters["allocs_per_find"] =
+      static_cast<double>(g_allocs - before) / static_cast<double>(n ? n : 1);
 }
 BENCHMARK(BM_FindByName);
 

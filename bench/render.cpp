@@ -7,10 +7,9 @@
 // a ratio to a bare clear-and-swap frame.
 #include <benchmark/benchmark.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <chrono>
 #include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,7 +77,8 @@ void BM_TinyScene(benchmark::State& state) {
     r.begin_frame({0.4f, 0.6f, 0.8f, 1});
     r.set_camera(cam);
     for (int i = 0; i < 4; ++i)
-      r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {i * 2.0f - 3, 0.5f, 0}), {0.8f, 0.3f, 0.2f, 1});
+      r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {i * 2.0f - 3, 0.5f, 0}),
+                  {0.8f, 0.3f, 0.2f, 1});
     eng::UiRect panel;
     panel.pos = {20, 20};
     panel.size = {400, 120};
@@ -107,7 +107,8 @@ void BM_BigScene(benchmark::State& state) {
   st.size = 20;
   for (int i = 0; i < 60; ++i) {
     texts.push_back(r.create_text());
-    r.set_text(texts.back(), (i % 2 ? "Кирпич 12/40 " : "Revenue 3.5/sec ") + std::to_string(i), st, {0, 0});
+    r.set_text(texts.back(), (i % 2 ? "Кирпич 12/40 " : "Revenue 3.5/sec ") + std::to_string(i), st,
+               {0, 0});
   }
   std::vector<glm::mat4> models;
   for (int i = 0; i < 500; ++i) {
@@ -136,7 +137,8 @@ void BM_BigScene(benchmark::State& state) {
       r.draw_ui_rect(e);
     }
     for (int i = 0; i < 60 * with_ui; ++i)
-      r.draw_text(texts[i], {static_cast<float>((i % 6) * 210 + 10), static_cast<float>((i / 6) * 70 + 40)},
+      r.draw_text(texts[i],
+                  {static_cast<float>((i % 6) * 210 + 10), static_cast<float>((i / 6) * 70 + 40)},
                   {1, 1, 1, 1}, 4);
     r.end_frame();
     c.window->swap();
@@ -196,7 +198,12 @@ void BM_TextLayoutRebuild(benchmark::State& state) {
 
 BENCHMARK(BM_BareClearAndSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyScene)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BigScene)->Arg(3)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BigScene)
+    ->Arg(3)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 // The same, counting only the calling thread: our code plus the driver's share on it.
 BENCHMARK(BM_BareClearAndSwap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigScene)->Arg(3)->Unit(benchmark::kMillisecond);

@@ -32,8 +32,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -43,7 +47,9 @@ constexpr float kCruise = 10.0f;  // m/s
 constexpr int kStepsPerRun = 500;
 
 // Gas eased off near the cruise speed, so the load stays on.
-float cruise_torque(float speed) { return std::clamp((kCruise - speed) * 1000.0f, 0.0f, 500.0f); }
+float cruise_torque(float speed) {
+  return std::clamp((kCruise - speed) * 1000.0f, 0.0f, 500.0f);
+}
 
 // The rig's road, truck and crates made of scene objects and components: the crates are
 // children of the truck, as on a game truck.
@@ -169,7 +175,8 @@ struct PlainRig {
   explicit PlainRig(int count) {
     world.setGravity({0, -9.81f, 0});
     world.getSolverInfo().m_numIterations = 10;
-    world.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    world.getSolverInfo().m_solverMode |=
+        SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     road_mesh.addTriangle({-40, 0, -20}, {40, 0, 4000}, {40, 0, -20});
     road_mesh.addTriangle({-40, 0, -20}, {-40, 0, 4000}, {40, 0, 4000});
     shapes.push_back(std::make_unique<btBvhTriangleMeshShape>(&road_mesh, true));
@@ -190,8 +197,9 @@ struct PlainRig {
     car = std::make_unique<btRaycastVehicle>(tuning, chassis, rays.get());
     car->setCoordinateSystem(0, 1, 2);
     for (const WheelSettings& ws : rig::truck_wheels().wheels) {
-      btWheelInfo& info = car->addWheel({ws.connection.x, ws.connection.y, ws.connection.z}, {0, -1, 0}, {-1, 0, 0},
-                                        ws.rest_length, ws.radius, tuning, ws.is_front);
+      btWheelInfo& info =
+          car->addWheel({ws.connection.x, ws.connection.y, ws.connection.z}, {0, -1, 0}, {-1, 0, 0},
+                        ws.rest_length, ws.radius, tuning, ws.is_front);
       info.m_rollInfluence = 0.3f;
     }
     world.addVehicle(car.get());
@@ -218,12 +226,15 @@ struct PlainRig {
 void plain_driving(benchmark::State& state) {
   PlainRig p(static_cast<int>(state.range(0)));
   for (int i = 0; i < 50; ++i) p.step(0, 1500 / rig::kWheelRadius * 0.01f);
-  auto drive = [&] { p.step(cruise_torque(p.chassis->getLinearVelocity().z()) / rig::kWheelRadius, 0); };
+  auto drive = [&] {
+    p.step(cruise_torque(p.chassis->getLinearVelocity().z()) / rig::kWheelRadius, 0);
+  };
   for (int i = 0; i < 750; ++i) drive();
   for (auto _ : state) drive();
   int on_bed = 0;
   for (size_t i = 2; i < p.bodies.size(); ++i)
-    on_bed += p.bodies[i]->getWorldTransform().getOrigin().y() > p.chassis->getWorldTransform().getOrigin().y();
+    on_bed += p.bodies[i]->getWorldTransform().getOrigin().y() >
+              p.chassis->getWorldTransform().getOrigin().y();
   state.counters["crates_on_bed"] = on_bed;
 }
 
@@ -285,9 +296,32 @@ void spawn_truck(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(spawn_truck)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(layer_driving)->Arg(0)->Arg(40)->Arg(80)->Iterations(kStepsPerRun)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(plain_driving)->Arg(0)->Arg(40)->Arg(80)->Iterations(kStepsPerRun)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(layer_parked)->Arg(40)->Iterations(kStepsPerRun)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(game_frame_test_track)->Iterations(kStepsPerRun)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(layer_driving)
+    ->Arg(0)
+    ->Arg(40)
+    ->Arg(80)
+    ->Iterations(kStepsPerRun)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(plain_driving)
+    ->Arg(0)
+    ->Arg(40)
+    ->Arg(80)
+    ->Iterations(kStepsPerRun)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(layer_parked)
+    ->Arg(40)
+    ->Iterations(kStepsPerRun)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(game_frame_test_track)
+    ->Iterations(kStepsPerRun)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -99,8 +99,10 @@ void BM_TownSoak24Hours(benchmark::State& state) {
     std::error_code ec;
     if (fs::exists(path + "-wal")) file += fs::file_size(path + "-wal", ec);
     state.counters["rss_growth_kb_after_hour_1"] = static_cast<double>(rss_end - rss_after_hour);
-    state.counters["frame_us_hour_1"] = first_hour_us / static_cast<double>(first_hour_frames ? first_hour_frames : 1);
-    state.counters["frame_us_hour_24"] = last_hour_us / static_cast<double>(last_hour_frames ? last_hour_frames : 1);
+    state.counters["frame_us_hour_1"] =
+        first_hour_us / static_cast<double>(first_hour_frames ? first_hour_frames : 1);
+    state.counters["frame_us_hour_24"] =
+        last_hour_us / static_cast<double>(last_hour_frames ? last_hour_frames : 1);
     state.counters["save_file_kb"] = static_cast<double>(file) / 1024.0;
   }
   fs::remove_all(dir);

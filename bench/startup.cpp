@@ -20,8 +20,8 @@ void BM_MinimalWindowFirstFrame(benchmark::State& state) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* w = SDL_CreateWindow("minimal", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720,
-                                     SDL_WINDOW_OPENGL);
+    SDL_Window* w = SDL_CreateWindow("minimal", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     1280, 720, SDL_WINDOW_OPENGL);
     SDL_GLContext ctx = w ? SDL_GL_CreateContext(w) : nullptr;
     if (!ctx) {
       state.SkipWithError("no GL window");
@@ -43,7 +43,10 @@ void BM_MinimalWindowFirstFrame(benchmark::State& state) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 }
-BENCHMARK(BM_MinimalWindowFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinimalWindowFirstFrame)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GameFirstFrame(benchmark::State& state) {
   using clock = std::chrono::steady_clock;

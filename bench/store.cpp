@@ -23,8 +23,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -41,8 +45,8 @@ struct Write {
 std::vector<Write> house_save() {
   std::vector<Write> w;
   const std::string h = "house_3";
-  for (const char* k : {"_house_buying", "_buying_house_id", "_plant_active", "_house_build", "_builder_lvl",
-                        "_all_need_res"})
+  for (const char* k : {"_house_buying", "_buying_house_id", "_plant_active", "_house_build",
+                        "_builder_lvl", "_all_need_res"})
     w.push_back({h + k, Kind::Int});
   w.push_back({"3house_lvl", Kind::Int});
   for (int i = 0; i < 3; ++i) {
@@ -79,9 +83,15 @@ struct TempFile {
 void burst(eng::PrefStore& s, const std::vector<Write>& writes, int64_t n) {
   for (const Write& w : writes) {
     switch (w.kind) {
-      case Kind::Int: s.set_int(w.key, static_cast<int32_t>(n)); break;
-      case Kind::Float: s.set_float(w.key, static_cast<float>(n) * 0.5f); break;
-      case Kind::String: s.set_string(w.key, kTexts[n & 1]); break;
+      case Kind::Int:
+        s.set_int(w.key, static_cast<int32_t>(n));
+        break;
+      case Kind::Float:
+        s.set_float(w.key, static_cast<float>(n) * 0.5f);
+        break;
+      case Kind::String:
+        s.set_string(w.key, kTexts[n & 1]);
+        break;
     }
   }
 }
@@ -104,7 +114,8 @@ void BM_WriteBurst30(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     s.commit();
   }
-  state.counters["allocs_per_burst"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_burst"] =
+      static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 // A fixed count: every iteration also pays an untimed commit, so the burst starts clean.
 BENCHMARK(BM_WriteBurst30)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20000);
@@ -129,7 +140,8 @@ void BM_FrameCommit30(benchmark::State& state) {
     worst = std::max(worst, secs);
     state.SetIterationTime(secs);
   }
-  state.counters["allocs_per_commit"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_commit"] =
+      static_cast<double>(allocs) / static_cast<double>(state.iterations());
   // The slowest commit: the one that runs SQLite's automatic checkpoint (two syncs).
   state.counters["worst_us"] = worst * 1e6;
 }
@@ -194,10 +206,14 @@ void plain_sqlite30(benchmark::State& state, bool skip_check) {
   sqlite3_close(db);
 }
 // As written by anyone: the CHECK is evaluated on every upsert.
-void BM_PlainSqlite30(benchmark::State& state) { plain_sqlite30(state, false); }
+void BM_PlainSqlite30(benchmark::State& state) {
+  plain_sqlite30(state, false);
+}
 BENCHMARK(BM_PlainSqlite30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // Like for like with the store, which skips the CHECK for its own writes.
-void BM_PlainSqlite30NoCheck(benchmark::State& state) { plain_sqlite30(state, true); }
+void BM_PlainSqlite30NoCheck(benchmark::State& state) {
+  plain_sqlite30(state, true);
+}
 BENCHMARK(BM_PlainSqlite30NoCheck)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Pause or quit: the commit that syncs to the device (for scale; not a per-frame cost).
@@ -227,9 +243,15 @@ void BM_ReadBack30(benchmark::State& state) {
     double sum = 0;
     for (const Write& w : writes) {
       switch (w.kind) {
-        case Kind::Int: sum += s.get_int(w.key); break;
-        case Kind::Float: sum += s.get_float(w.key); break;
-        case Kind::String: sum += static_cast<double>(s.get_string(w.key).size()); break;
+        case Kind::Int:
+          sum += s.get_int(w.key);
+          break;
+        case Kind::Float:
+          sum += s.get_float(w.key);
+          break;
+        case Kind::String:
+          sum += static_cast<double>(s.get_string(w.key).size());
+          break;
       }
     }
     benchmark::DoNotOptimize(sum);

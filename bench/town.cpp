@@ -26,13 +26,18 @@ void* operator new(size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
 std::string store_path() {
-  return (std::filesystem::temp_directory_path() / ("hv_bench_town_" + std::to_string(getpid()) + ".sqlite3"))
+  return (std::filesystem::temp_directory_path() /
+          ("hv_bench_town_" + std::to_string(getpid()) + ".sqlite3"))
       .string();
 }
 
@@ -92,7 +97,8 @@ void BM_TownFrame(benchmark::State& state) {
     app->frame(1.0f / 60);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocs - a0) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocs - a0) / static_cast<double>(frames);
   app->quit();
   app.reset();
   eng::prefs().close();
@@ -119,7 +125,8 @@ void BM_TownGameSteps(benchmark::State& state) {
     w.run_frame(1.0f / 60);
     ++frames;
   }
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocs - a0) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocs - a0) / static_cast<double>(frames);
   w.add_service(&app->ui());
   app->quit();
   app.reset();

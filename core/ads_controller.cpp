@@ -16,11 +16,15 @@ bool call_on(const char* object, const char* component, const char* op,
              const eng::Json& args = eng::Json::array()) {
   std::string err;
   switch (eng::call_operation(eng::world().find(object), component, op, args, &err)) {
-    case eng::CallResult::Done: return true;
+    case eng::CallResult::Done:
+      return true;
     case eng::CallResult::Missing:
-      eng::log(std::string("reward for a screen that is gone: no ") + component + " on \"" + object + "\"");
+      eng::log(std::string("reward for a screen that is gone: no ") + component + " on \"" +
+               object + "\"");
       return false;
-    case eng::CallResult::Failed: eng::log(std::string(component) + "." + op + ": " + err); return false;
+    case eng::CallResult::Failed:
+      eng::log(std::string(component) + "." + op + ": " + err);
+      return false;
   }
   return false;
 }
@@ -48,13 +52,22 @@ void AdsController::on_start() {
       if (AdsController* a = o ? o->get<AdsController>() : nullptr) fn(*a, e);
     };
   };
-  v.set_handler(VideoEvent::Opened, with_self([](AdsController& a, const VideoEventInfo&) { a.RewardedVideoAdOpenedEvent(); }));
-  v.set_handler(VideoEvent::Closed, with_self([](AdsController& a, const VideoEventInfo&) { a.RewardedVideoAdClosedEvent(); }));
-  v.set_handler(VideoEvent::AvailabilityChanged, with_self([](AdsController& a, const VideoEventInfo& e) {
+  v.set_handler(VideoEvent::Opened, with_self([](AdsController& a, const VideoEventInfo&) {
+                  a.RewardedVideoAdOpenedEvent();
+                }));
+  v.set_handler(VideoEvent::Closed, with_self([](AdsController& a, const VideoEventInfo&) {
+                  a.RewardedVideoAdClosedEvent();
+                }));
+  v.set_handler(VideoEvent::AvailabilityChanged,
+                with_self([](AdsController& a, const VideoEventInfo& e) {
                   a.RewardedVideoAvailabilityChangedEvent(e.available);
                 }));
-  v.set_handler(VideoEvent::Started, with_self([](AdsController& a, const VideoEventInfo&) { a.RewardedVideoAdStartedEvent(); }));
-  v.set_handler(VideoEvent::Ended, with_self([](AdsController& a, const VideoEventInfo&) { a.RewardedVideoAdEndedEvent(); }));
+  v.set_handler(VideoEvent::Started, with_self([](AdsController& a, const VideoEventInfo&) {
+                  a.RewardedVideoAdStartedEvent();
+                }));
+  v.set_handler(VideoEvent::Ended, with_self([](AdsController& a, const VideoEventInfo&) {
+                  a.RewardedVideoAdEndedEvent();
+                }));
   v.set_handler(VideoEvent::Rewarded, with_self([](AdsController& a, const VideoEventInfo& e) {
                   a.RewardedVideoAdRewardedEvent(e.placement);
                 }));
@@ -70,7 +83,9 @@ void AdsController::on_destroy() {
     v.set_handler(static_cast<VideoEvent>(e), nullptr);
 }
 
-void AdsController::on_app_pause(bool paused) { eng::RewardedVideoService::instance().on_pause(paused); }
+void AdsController::on_app_pause(bool paused) {
+  eng::RewardedVideoService::instance().on_pause(paused);
+}
 
 void AdsController::Play_Reward() {
   eng::RewardedVideoService::instance().show(eng::prefs().get_string("ads_placement"));
@@ -92,8 +107,10 @@ void AdsController::RewardedVideoAdRewardedEvent(const std::string& placement) {
     eng::Component* c = o ? o->get_by_type_name("TrackPopUpWin") : nullptr;
     const eng::FieldInfo* f = c && c->type() ? c->type()->field("res_plus") : nullptr;
     eng::Json v = f ? f->write(c) : eng::Json();
-    if (v.is_number_integer()) CargoController::curr_res_count += v.get<int32_t>();
-    else eng::log("reward for a screen that is gone: no TrackPopUpWin on \"PopUp_Win\"");
+    if (v.is_number_integer())
+      CargoController::curr_res_count += v.get<int32_t>();
+    else
+      eng::log("reward for a screen that is gone: no TrackPopUpWin on \"PopUp_Win\"");
   } else if (p == "free_resource") {
     call_on("SceneController", "ResourceShopController", "Give_Reward_Resources");
   }

@@ -6,9 +6,9 @@
 namespace hv {
 namespace {
 struct PerTruck {
-  const char* key;   // store key prefix, + index
+  const char* key;  // store key prefix, + index
   const char* field;
-  std::vector<float> CarCharasteristic::* list;
+  std::vector<float> CarCharasteristic::*list;
 };
 // In the order they are read and written. The keys spell "carrying" with two r, the
 // level field with one.
@@ -26,7 +26,9 @@ float at(const std::vector<float>& v, int i) {
 }
 }  // namespace
 
-void CarCharasteristic::on_wake() { Load(); }
+void CarCharasteristic::on_wake() {
+  Load();
+}
 
 void CarCharasteristic::fit_lists() {
   for (const PerTruck& p : kPerTruck) {
@@ -62,11 +64,18 @@ const std::string& CarCharasteristic::name_of(int i) const {
   static const std::string none;
   return i >= 0 && i < truck_count() ? car_name[static_cast<size_t>(i)] : none;
 }
-float CarCharasteristic::carrying_of(int i) const { return at(car_carrying, i); }
-float CarCharasteristic::speed_of(int i) const { return at(car_speed, i); }
-float CarCharasteristic::power_of(int i) const { return at(car_power, i); }
+float CarCharasteristic::carrying_of(int i) const {
+  return at(car_carrying, i);
+}
+float CarCharasteristic::speed_of(int i) const {
+  return at(car_speed, i);
+}
+float CarCharasteristic::power_of(int i) const {
+  return at(car_power, i);
+}
 
-void CarCharasteristic::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
+void CarCharasteristic::check_data(
+    std::vector<std::pair<std::string, std::string>>& problems) const {
   if (car_name.empty()) problems.emplace_back("car_name", "no trucks");
   for (const PerTruck& p : kPerTruck)
     if ((this->*p.list).size() < car_name.size())

@@ -25,7 +25,8 @@ void CargoController::check_data(std::vector<std::pair<std::string, std::string>
     problems.emplace_back("res_tonn", "needs " + std::to_string(kResourceCount) + " entries, has " +
                                           std::to_string(res_tonn.size()));
   for (size_t i = 0; i < res_tonn.size(); ++i)
-    if (!(res_tonn[i] > 0)) problems.emplace_back("res_tonn", "entry " + std::to_string(i) + " is not positive");
+    if (!(res_tonn[i] > 0))
+      problems.emplace_back("res_tonn", "entry " + std::to_string(i) + " is not positive");
   // Crates beyond the model's count do not exist, so a limit above it could never be loaded.
   for (const ResourceInfo& r : resource_catalogue()) {
     int32_t limit = this->*(r.limit_field);

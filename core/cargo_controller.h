@@ -20,9 +20,8 @@ class CargoController : public eng::Component {
 
   // Most crates of each material one delivery may carry, in catalogue order.
   int32_t woods_max = 0, coal_max = 0, iron_max = 0, clay_max = 0, rock_max = 0, brick_max = 0,
-          iron_beam_max = 0, cement_max = 0, piles_max = 0, cinder_block_max = 0,
-          furniture_max = 0, marble_max = 0, electrik_max = 0, tile_max = 0, roof_tiles_max = 0,
-          paint_max = 0;
+          iron_beam_max = 0, cement_max = 0, piles_max = 0, cinder_block_max = 0, furniture_max = 0,
+          marble_max = 0, electrik_max = 0, tile_max = 0, roof_tiles_max = 0, paint_max = 0;
   // Weight of one crate in tons, by resource index.
   std::vector<float> res_tonn;
 

@@ -40,8 +40,10 @@ void CargoController::Load_Resource() {
   eng::World& w = world();
   std::string missing;
   for (const ResourceInfo& r : resource_catalogue()) {
-    if (eng::Object* o = find_part(w, r.cargo_object)) o->set_active(r.index == row->index);
-    else missing += (missing.empty() ? "" : ", ") + std::string(r.cargo_object);
+    if (eng::Object* o = find_part(w, r.cargo_object))
+      o->set_active(r.index == row->index);
+    else
+      missing += (missing.empty() ? "" : ", ") + std::string(r.cargo_object);
   }
   // Crates are numbered from 1: a count below zero still leaves only real crates to hide.
   std::string name(row->crate_prefix);

@@ -43,7 +43,9 @@ void GameController::on_start() {
     eng::log("Start_Intro: " + err);
 }
 
-void GameController::on_frame() { world().time().set_target_frame_rate(60); }
+void GameController::on_frame() {
+  world().time().set_target_frame_rate(60);
+}
 
 void GameController::stamp_and_save() {
   write_time_stamp("LastSession");
@@ -54,7 +56,9 @@ void GameController::on_app_pause(bool paused) {
   if (paused) stamp_and_save();
 }
 
-void GameController::on_app_quit() { stamp_and_save(); }
+void GameController::on_app_quit() {
+  stamp_and_save();
+}
 
 void GameController::describe(eng::TypeBuilder<GameController>& t) {
   t.shared("money", &GameController::money)
@@ -66,7 +70,9 @@ void GameController::describe(eng::TypeBuilder<GameController>& t) {
 }
 ENG_COMPONENT(GameController);
 
-eng::Object* game_object() { return eng::world().find(kGameObjectName); }
+eng::Object* game_object() {
+  return eng::world().find(kGameObjectName);
+}
 
 eng::Object* ensure_game_object(const eng::TemplateRef& tmpl, const glm::vec3& pos,
                                 const glm::quat& rot) {

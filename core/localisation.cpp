@@ -15,7 +15,9 @@ const Localisation::Key kKeys[] = {HV_TEXT_KEYS(HV_KEY_ROW)};
 #undef HV_KEY_ROW
 }  // namespace
 
-std::span<const Localisation::Key> Localisation::keys() { return kKeys; }
+std::span<const Localisation::Key> Localisation::keys() {
+  return kKeys;
+}
 
 const std::string* Localisation::curr_text(std::string_view key) const {
   for (const Key& k : kKeys)

@@ -31,9 +31,9 @@ class Localisation : public eng::Component {
   // One text key with its three columns.
   struct Key {
     const char* name;
-    std::string Localisation::* rus;
-    std::string Localisation::* eng;
-    std::string Localisation::* curr;
+    std::string Localisation::*rus;
+    std::string Localisation::*eng;
+    std::string Localisation::*curr;
   };
   static std::span<const Key> keys();
   // The text in force for a key; nullptr for a key the table does not have.

@@ -7,7 +7,9 @@ void PopUpLoad::on_wake() {
     if (eng::Object* o = r.get()) o->set_active(false);
 }
 
-void PopUpLoad::describe(eng::TypeBuilder<PopUpLoad>& t) { t.field("pop_ups", &PopUpLoad::pop_ups); }
+void PopUpLoad::describe(eng::TypeBuilder<PopUpLoad>& t) {
+  t.field("pop_ups", &PopUpLoad::pop_ups);
+}
 ENG_COMPONENT(PopUpLoad);
 
 }  // namespace hv

@@ -16,9 +16,12 @@ void PopUpTween::PopUp_Closed(eng::Object* gm, eng::Image* fade, eng::Object* ca
   eng::TweenHandle slide;
   if (gm) slide = eng::tween_local_position(*gm, {0, kHiddenY, 0}, kDuration, eng::Ease::ExpoInOut);
   // The container goes when the overlay is faded out; with no overlay, when the slide ends.
-  if (fade) eng::tween_alpha(*fade, 0.0f, kDuration).on_complete(hide);
-  else if (gm) slide.on_complete(hide);
-  else hide();
+  if (fade)
+    eng::tween_alpha(*fade, 0.0f, kDuration).on_complete(hide);
+  else if (gm)
+    slide.on_complete(hide);
+  else
+    hide();
 }
 
 void PopUpTween::PopUp_Open(eng::Object* gm, eng::Object* fade) {
@@ -33,7 +36,9 @@ void PopUpTween::PopUpInActive(eng::ObjRef gm) {
   if (eng::Object* o = gm.get()) o->set_active(false);
 }
 
-void PopUpTween::op_open(eng::ObjRef gm, eng::ObjRef fade) { PopUp_Open(gm.get(), fade.get()); }
+void PopUpTween::op_open(eng::ObjRef gm, eng::ObjRef fade) {
+  PopUp_Open(gm.get(), fade.get());
+}
 
 void PopUpTween::op_closed(eng::ObjRef gm, eng::ObjRef fade, eng::ObjRef canv) {
   PopUp_Closed(gm.get(), fade.get(), canv.get());

@@ -15,23 +15,28 @@ const ResourceInfo kCatalogue[kResourceCount] = {
     {5, "brick", "Кирпич", &L::curr_res_6, "cargo_brick", "brick_", 40, &C::brick_max, "brick_max"},
     {6, "iron_beam", "Железная балка", &L::curr_res_7, "cargo_iron_beam", "iron_beam_", 19,
      &C::iron_beam_max, "iron_beam_max"},
-    {7, "cement", "Цемент", &L::curr_res_8, "cargo_cement", "cement_", 14, &C::cement_max, "cement_max"},
+    {7, "cement", "Цемент", &L::curr_res_8, "cargo_cement", "cement_", 14, &C::cement_max,
+     "cement_max"},
     {8, "piles", "Свая", &L::curr_res_9, "cargo_piles", "piles_", 38, &C::piles_max, "piles_max"},
     {9, "cinder_block", "Шлакоблок", &L::curr_res_10, "cargo_cinder_block", "cinder_block_", 40,
      &C::cinder_block_max, "cinder_block_max"},
     {10, "furniture", "Мебель", &L::curr_res_11, "cargo_furniture", "furniture_", 3,
      &C::furniture_max, "furniture_max"},
-    {11, "marble", "Мрамор", &L::curr_res_12, "cargo_marble", "marble_", 40, &C::marble_max, "marble_max"},
+    {11, "marble", "Мрамор", &L::curr_res_12, "cargo_marble", "marble_", 40, &C::marble_max,
+     "marble_max"},
     {12, "electrik", "Техника", &L::curr_res_13, "cargo_electrik", "electrik_", 14,
      &C::electrik_max, "electrik_max"},
     {13, "tile", "Плитка", &L::curr_res_14, "cargo_tile", "tile_", 14, &C::tile_max, "tile_max"},
     {14, "roof_tiles", "Черепица", &L::curr_res_15, "cargo_roof_tiles", "roof_tiles_", 40,
      &C::roof_tiles_max, "roof_tiles_max"},
-    {15, "paint", "Краска", &L::curr_res_16, "cargo_paint", "paint_", 40, &C::paint_max, "paint_max"},
+    {15, "paint", "Краска", &L::curr_res_16, "cargo_paint", "paint_", 40, &C::paint_max,
+     "paint_max"},
 };
 }  // namespace
 
-std::span<const ResourceInfo> resource_catalogue() { return kCatalogue; }
+std::span<const ResourceInfo> resource_catalogue() {
+  return kCatalogue;
+}
 
 const ResourceInfo* resource_at(int index) {
   return index >= 0 && index < kResourceCount ? &kCatalogue[index] : nullptr;

@@ -12,15 +12,15 @@
 namespace hv {
 
 struct ResourceInfo {
-  int index;                                  // 0..15, the position in every per-material list
-  std::string_view code;                      // "wood", "iron_beam", ...
-  std::string_view name_key;                  // "Доска", "Железная балка", ...
-  std::string Localisation::* display_field;  // curr_res_<index + 1>
-  std::string_view cargo_object;              // the model on the truck's bed
-  std::string_view crate_prefix;              // crates are prefix + 1, 2, ...
-  int crate_count;                            // crate objects the truck model holds
-  int32_t CargoController::* limit_field;     // woods_max .. paint_max
-  std::string_view limit_name;                // that field's name
+  int index;                                 // 0..15, the position in every per-material list
+  std::string_view code;                     // "wood", "iron_beam", ...
+  std::string_view name_key;                 // "Доска", "Железная балка", ...
+  std::string Localisation::*display_field;  // curr_res_<index + 1>
+  std::string_view cargo_object;             // the model on the truck's bed
+  std::string_view crate_prefix;             // crates are prefix + 1, 2, ...
+  int crate_count;                           // crate objects the truck model holds
+  int32_t CargoController::*limit_field;     // woods_max .. paint_max
+  std::string_view limit_name;               // that field's name
 };
 
 inline constexpr int kResourceCount = 16;

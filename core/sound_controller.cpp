@@ -11,7 +11,8 @@ void SoundController::Button_Sound() {
 }
 
 void SoundController::describe(eng::TypeBuilder<SoundController>& t) {
-  t.field("but_sound", &SoundController::but_sound).op("Button_Sound", &SoundController::Button_Sound);
+  t.field("but_sound", &SoundController::but_sound)
+      .op("Button_Sound", &SoundController::Button_Sound);
 }
 ENG_COMPONENT(SoundController);
 

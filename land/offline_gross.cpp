@@ -21,7 +21,9 @@ HouseController* house_of(const eng::ObjRef& r) {
 }
 }  // namespace
 
-void OfflineGross::on_start() { CheckOffline(); }
+void OfflineGross::on_start() {
+  CheckOffline();
+}
 
 void OfflineGross::CheckOffline() {
   // The offer is made once per run.
@@ -42,8 +44,8 @@ void OfflineGross::CheckOffline() {
       sec = away->seconds;
       paid_seconds_ = hour * 3600 + min * 60 + sec;
     }
-    put(t_timer, "0" + std::to_string(hour) + ":" + two_digits(min) + ":" + two_digits(sec) +
-                     "/03:00:00");
+    put(t_timer,
+        "0" + std::to_string(hour) + ":" + two_digits(min) + ":" + two_digits(sec) + "/03:00:00");
   }
   for (const eng::ObjRef& r : houses)
     if (const HouseController* hc = house_of(r); hc && hc->house_build)
@@ -61,9 +63,13 @@ void OfflineGross::on_frame() {
   put(t_x2, loc->curr_offline_gross_x2);
 }
 
-void OfflineGross::But_Ok() { pay(cost); }
+void OfflineGross::But_Ok() {
+  pay(cost);
+}
 
-void OfflineGross::But_X2() { pay(2 * cost); }
+void OfflineGross::But_X2() {
+  pay(2 * cost);
+}
 
 void OfflineGross::pay(float amount) {
   // A second press while the window slides away would pay the offer twice.

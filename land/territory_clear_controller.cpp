@@ -28,7 +28,8 @@ void TerritoryClearController::on_frame() {
         bar->fill = t->time_start > 0 ? std::clamp(t->time_now / t->time_start, 0.0f, 1.0f) : 1.0f;
     }
   }
-  if (const Localisation* loc = game_component<Localisation>()) put(t_header.get(), loc->curr_clear);
+  if (const Localisation* loc = game_component<Localisation>())
+    put(t_header.get(), loc->curr_clear);
 }
 
 void TerritoryClearController::describe(eng::TypeBuilder<TerritoryClearController>& t) {

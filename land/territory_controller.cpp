@@ -16,8 +16,10 @@ void set_text(const eng::Ref<eng::Text>& r, std::string v) {
   if (eng::Text* t = r.get()) t->set(std::move(v));
 }
 void save_wallet() {
-  if (GameController* gc = game_component<GameController>()) gc->Save();
-  else GameController().Save();  // the wallet is class-wide: no object needed to store it
+  if (GameController* gc = game_component<GameController>())
+    gc->Save();
+  else
+    GameController().Save();  // the wallet is class-wide: no object needed to store it
 }
 TerritoryClearController* clear_controller() {
   eng::Object* sc = eng::world().find("SceneController");

@@ -10,7 +10,9 @@ void Booster::on_contact_begin(const eng::ContactInfo& c) {
   world().destroy(&object());
 }
 
-void Booster::describe(eng::TypeBuilder<Booster>& t) { t.field("boost", &Booster::boost).no_steps(); }
+void Booster::describe(eng::TypeBuilder<Booster>& t) {
+  t.field("boost", &Booster::boost).no_steps();
+}
 ENG_COMPONENT(Booster);
 
 }  // namespace hv

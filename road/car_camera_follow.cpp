@@ -15,10 +15,12 @@ struct CameraRow {
   float distance, height, rotation_damping, height_damping;
 };
 constexpr CameraRow kRows[] = {
-    {"Traktor", 10.14f, 3.1f, 2, 2},      {"Mercedec", 10.14f, 3.1f, 2, 2},   {"Cybertruck", 8.01f, 3.29f, 2, 2},
-    {"Jeep", 6.8f, 2.97f, 2, 2},          {"Hummer", 6.8f, 2.97f, 2, 2},      {"maz(Clone)", 9.64f, 5.25f, 2, 2},
-    {"Buhanka", 7.7f, 3.44f, 2, 2},       {"Unimog", 7.7f, 3.44f, 2, 2},      {"T-1000", 15.8f, 7.21f, 2, 2},
-    {"Kamaz", 15.8f, 7.21f, 2, 2},        {"Amerian Truck", 15.8f, 7.21f, 2, 2},
+    {"Traktor", 10.14f, 3.1f, 2, 2},       {"Mercedec", 10.14f, 3.1f, 2, 2},
+    {"Cybertruck", 8.01f, 3.29f, 2, 2},    {"Jeep", 6.8f, 2.97f, 2, 2},
+    {"Hummer", 6.8f, 2.97f, 2, 2},         {"maz(Clone)", 9.64f, 5.25f, 2, 2},
+    {"Buhanka", 7.7f, 3.44f, 2, 2},        {"Unimog", 7.7f, 3.44f, 2, 2},
+    {"T-1000", 15.8f, 7.21f, 2, 2},        {"Kamaz", 15.8f, 7.21f, 2, 2},
+    {"Amerian Truck", 15.8f, 7.21f, 2, 2},
 };
 }  // namespace
 
@@ -54,7 +56,9 @@ void CarCameraFollow::bind() {
   Parameters(tagged ? tagged->name() : std::string());
 }
 
-void CarCameraFollow::on_start() { bind(); }
+void CarCameraFollow::on_start() {
+  bind();
+}
 
 void CarCameraFollow::Restart() {
   eng::log("Restart_Camera");
@@ -70,11 +74,14 @@ void CarCameraFollow::on_fixed_step() {
   // Backing up keeps the last heading, so the camera does not swing round to the front.
   if (truck->to_local_direction(velocity).z >= -0.5f) rotationVector = heading_of(truck->forward());
   eng::Object& cam = object();
-  if (auto* view = cam.get<eng::CameraView>()) view->field_of_view = defaultFOV + glm::length(velocity) * zoomRatio * t;
+  if (auto* view = cam.get<eng::CameraView>())
+    view->field_of_view = defaultFOV + glm::length(velocity) * zoomRatio * t;
   const float heading = lerp_angle(heading_of(cam.forward()), rotationVector, rotationDamping * t);
   const glm::vec3 target = truck->world_position();
-  const float level = glm::mix(cam.world_position().y, target.y + height, std::clamp(heightDamping * t, 0.0f, 1.0f));
-  const glm::vec3 back = glm::angleAxis(glm::radians(heading), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1);
+  const float level = glm::mix(cam.world_position().y, target.y + height,
+                               std::clamp(heightDamping * t, 0.0f, 1.0f));
+  const glm::vec3 back =
+      glm::angleAxis(glm::radians(heading), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1);
   glm::vec3 p = target - back * distance;
   p.y = level;
   cam.set_world_position(p);

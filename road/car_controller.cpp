@@ -70,7 +70,8 @@ void CarController::on_frame() {
       shown_cargo_ = CargoController::curr_res_count;
     }
   const int index = resource_index_of(CargoController::load_res_name);
-  if (eng::Image* img = res_img.get(); img && index >= 0 && static_cast<size_t>(index) < spr_res.size())
+  if (eng::Image* img = res_img.get();
+      img && index >= 0 && static_cast<size_t>(index) < spr_res.size())
     img->sprite = spr_res[static_cast<size_t>(index)];
 }
 

@@ -15,7 +15,9 @@ void CarDeathZone::on_contact_begin(const eng::ContactInfo& c) {
   if (eng::Object* crash = ui_crash.get()) crash->set_active(true);
 }
 
-void CarDeathZone::describe(eng::TypeBuilder<CarDeathZone>& t) { t.field("ui_crash", &CarDeathZone::ui_crash); }
+void CarDeathZone::describe(eng::TypeBuilder<CarDeathZone>& t) {
+  t.field("ui_crash", &CarDeathZone::ui_crash);
+}
 ENG_COMPONENT(CarDeathZone);
 
 }  // namespace hv

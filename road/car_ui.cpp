@@ -5,10 +5,18 @@
 
 namespace hv {
 
-void CarUI::But_Gaz(bool tap) { WheelVehicle::gaz = tap ? 1.0f : 0.0f; }
-void CarUI::But_Brake(bool tap) { WheelVehicle::brake = tap ? 1.0f : 0.0f; }
-void CarUI::But_Left(bool tap) { WheelVehicle::steer = tap ? -1.0f : 0.0f; }
-void CarUI::But_Right(bool tap) { WheelVehicle::steer = tap ? 1.0f : 0.0f; }
+void CarUI::But_Gaz(bool tap) {
+  WheelVehicle::gaz = tap ? 1.0f : 0.0f;
+}
+void CarUI::But_Brake(bool tap) {
+  WheelVehicle::brake = tap ? 1.0f : 0.0f;
+}
+void CarUI::But_Left(bool tap) {
+  WheelVehicle::steer = tap ? -1.0f : 0.0f;
+}
+void CarUI::But_Right(bool tap) {
+  WheelVehicle::steer = tap ? 1.0f : 0.0f;
+}
 
 void CarUI::read_keys() {
   // Only changes press or release a button, so keys and on-screen buttons share the pedals.
@@ -16,8 +24,10 @@ void CarUI::read_keys() {
   const eng::InputState& in = eng::input();
   const float stick = in.controller_axis(SDL_CONTROLLER_AXIS_LEFTX);
   const bool now[4] = {
-      in.key_held("Up") || in.key_held("W") || in.controller_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.5f,
-      in.key_held("Down") || in.key_held("S") || in.controller_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.5f,
+      in.key_held("Up") || in.key_held("W") ||
+          in.controller_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.5f,
+      in.key_held("Down") || in.key_held("S") ||
+          in.controller_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.5f,
       in.key_held("Left") || in.key_held("A") || stick < -0.5f,
       in.key_held("Right") || in.key_held("D") || stick > 0.5f,
   };
@@ -25,10 +35,18 @@ void CarUI::read_keys() {
     if (now[i] == held[i]) continue;
     held[i] = now[i];
     switch (i) {
-      case 0: WheelVehicle::gaz = now[i] ? 1.0f : 0.0f; break;
-      case 1: WheelVehicle::brake = now[i] ? 1.0f : 0.0f; break;
-      case 2: WheelVehicle::steer = now[i] ? -1.0f : 0.0f; break;
-      default: WheelVehicle::steer = now[i] ? 1.0f : 0.0f; break;
+      case 0:
+        WheelVehicle::gaz = now[i] ? 1.0f : 0.0f;
+        break;
+      case 1:
+        WheelVehicle::brake = now[i] ? 1.0f : 0.0f;
+        break;
+      case 2:
+        WheelVehicle::steer = now[i] ? -1.0f : 0.0f;
+        break;
+      default:
+        WheelVehicle::steer = now[i] ? 1.0f : 0.0f;
+        break;
     }
   }
 }

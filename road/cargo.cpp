@@ -6,8 +6,8 @@
 namespace hv {
 
 namespace {
-constexpr float kVanish = 0.2f;      // seconds to shrink away
-constexpr float kPuffLife = 2.0f;    // the puff's particles are gone by then
+constexpr float kVanish = 0.2f;    // seconds to shrink away
+constexpr float kPuffLife = 2.0f;  // the puff's particles are gone by then
 }  // namespace
 
 void Cargo::on_start() {
@@ -30,7 +30,9 @@ void Cargo::on_contact_begin(const eng::ContactInfo& c) {
   destroy = true;
 }
 
-void Cargo::describe(eng::TypeBuilder<Cargo>& t) { t.field("destroy", &Cargo::destroy).field("puf", &Cargo::puf); }
+void Cargo::describe(eng::TypeBuilder<Cargo>& t) {
+  t.field("destroy", &Cargo::destroy).field("puf", &Cargo::puf);
+}
 ENG_COMPONENT(Cargo);
 
 }  // namespace hv

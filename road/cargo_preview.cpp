@@ -19,11 +19,14 @@ bool CargoPreview::load(std::string_view material, int count) {
   for (const ResourceInfo& r : resource_catalogue())
     if (eng::Object* o = w.find(std::string(r.cargo_object))) o->set_active(r.index == row->index);
   for (int n = std::max(count, 0) + 1; n <= row->crate_count; ++n)
-    if (eng::Object* crate = w.find(std::string(row->crate_prefix) + std::to_string(n))) crate->set_active(false);
+    if (eng::Object* crate = w.find(std::string(row->crate_prefix) + std::to_string(n)))
+      crate->set_active(false);
   return true;
 }
 
-void CargoPreview::on_start() { load(material, count); }
+void CargoPreview::on_start() {
+  load(material, count);
+}
 
 void CargoPreview::describe(eng::TypeBuilder<CargoPreview>& t) {
   t.field("material", &CargoPreview::material).field("count", &CargoPreview::count);

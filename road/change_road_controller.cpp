@@ -9,17 +9,18 @@
 namespace hv {
 
 namespace {
-constexpr int kTutorialDone = 18;   // "tutorial_stage" from which roads are drawn
+constexpr int kTutorialDone = 18;  // "tutorial_stage" from which roads are drawn
 constexpr const char* kFallbackRoad = "Road_1";
 }  // namespace
 
-std::string ChangeRoadController::pick_road(const std::vector<std::string>& roads, int tutorial_stage,
-                                            const std::string& last_road) {
+std::string ChangeRoadController::pick_road(const std::vector<std::string>& roads,
+                                            int tutorial_stage, const std::string& last_road) {
   if (roads.empty()) return {};
   if (tutorial_stage < kTutorialDone) return roads.front();
   // Drawing again until the road differs would never end when none differs (one road,
   // or every entry the last one): then the first road is taken as it is.
-  if (std::none_of(roads.begin(), roads.end(), [&](const std::string& r) { return r != last_road; }))
+  if (std::none_of(roads.begin(), roads.end(),
+                   [&](const std::string& r) { return r != last_road; }))
     return roads.front();
   const int n = static_cast<int>(roads.size());
   for (;;) {
@@ -39,14 +40,17 @@ void ChangeRoadController::ChooseRoad() {
   world().load_scene(road);
 }
 
-void ChangeRoadController::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
+void ChangeRoadController::check_data(
+    std::vector<std::pair<std::string, std::string>>& problems) const {
   if (road_name.empty()) problems.emplace_back("road_name", "lists no road");
   for (size_t i = 0; i < road_name.size(); ++i)
-    if (road_name[i].empty()) problems.emplace_back("road_name", "entry " + std::to_string(i) + " is empty");
+    if (road_name[i].empty())
+      problems.emplace_back("road_name", "entry " + std::to_string(i) + " is empty");
 }
 
 void ChangeRoadController::describe(eng::TypeBuilder<ChangeRoadController>& t) {
-  t.field("road_name", &ChangeRoadController::road_name).op("ChooseRoad", &ChangeRoadController::ChooseRoad);
+  t.field("road_name", &ChangeRoadController::road_name)
+      .op("ChooseRoad", &ChangeRoadController::ChooseRoad);
 }
 ENG_COMPONENT(ChangeRoadController);
 

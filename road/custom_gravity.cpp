@@ -12,11 +12,13 @@ void CustomGravity::on_enable() {
 
 void CustomGravity::on_fixed_step() {
   if (eng::RigidBody* rb = body_.get())
-    rb->add_force(glm::vec3(0.0f, globalGravity * gravityScale, 0.0f), eng::ForceMode::acceleration);
+    rb->add_force(glm::vec3(0.0f, globalGravity * gravityScale, 0.0f),
+                  eng::ForceMode::acceleration);
 }
 
 void CustomGravity::describe(eng::TypeBuilder<CustomGravity>& t) {
-  t.shared("globalGravity", &CustomGravity::globalGravity).field("gravityScale", &CustomGravity::gravityScale);
+  t.shared("globalGravity", &CustomGravity::globalGravity)
+      .field("gravityScale", &CustomGravity::gravityScale);
 }
 ENG_COMPONENT(CustomGravity);
 

@@ -14,7 +14,9 @@ void Finish::on_contact_begin(const eng::ContactInfo& c) {
     call_operation(world().find("Tutorial"), "TutorialController", "Block_10");
 }
 
-void Finish::describe(eng::TypeBuilder<Finish>& t) { t.field("win_pop_up", &Finish::win_pop_up).no_steps(); }
+void Finish::describe(eng::TypeBuilder<Finish>& t) {
+  t.field("win_pop_up", &Finish::win_pop_up).no_steps();
+}
 ENG_COMPONENT(Finish);
 
 }  // namespace hv

@@ -32,10 +32,13 @@ void LevelController::spawn_truck(eng::Sequence (LevelController::*then)()) {
     spawned = true;
     start_sequence((this->*then)());
   }
-  if (!spawned) eng::log("LevelController: no truck model named \"" + GameController::active_car_name + "\"");
+  if (!spawned)
+    eng::log("LevelController: no truck model named \"" + GameController::active_car_name + "\"");
 }
 
-void LevelController::on_wake() { spawn_truck(&LevelController::carCharacteristic); }
+void LevelController::on_wake() {
+  spawn_truck(&LevelController::carCharacteristic);
+}
 
 // Every component of the scene exists by the first start step: the cargo can be loaded.
 void LevelController::on_start() {

@@ -10,7 +10,7 @@ namespace hv {
 
 class LevelController : public eng::Component {
  public:
-  eng::ObjRef spawn_pos;                // where the truck is put (position and rotation)
+  eng::ObjRef spawn_pos;                   // where the truck is put (position and rotation)
   std::vector<eng::TemplateRef> car_pref;  // one model per truck, named as the truck
 
   // Marks a pending restart, asks for the scene again and puts a new truck on the road.

@@ -24,7 +24,9 @@ void TrackPopUpLose::But_Restart() {
   if (auto* ads = game_component<AdsController>()) ads->Play_Reward();
 }
 
-void TrackPopUpLose::But_Close() { leave_road_for_town(world(), canvas_loaded); }
+void TrackPopUpLose::But_Close() {
+  leave_road_for_town(world(), canvas_loaded);
+}
 
 void TrackPopUpLose::describe(eng::TypeBuilder<TrackPopUpLose>& t) {
   t.field("img_res", &TrackPopUpLose::img_res)

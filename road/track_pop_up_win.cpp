@@ -51,8 +51,8 @@ void TrackPopUpWin::credit_house() {
   const std::string house = "house_" + std::to_string(CargoController::house_id);
   for (int32_t i = 0; i < p.get_int(house + "_all_need_res"); ++i) {
     if (i == kMostNeedEntries) {
-      eng::log("TrackPopUpWin: " + house + "_all_need_res is past " + std::to_string(kMostNeedEntries) +
-               "; the rest is not credited");
+      eng::log("TrackPopUpWin: " + house + "_all_need_res is past " +
+               std::to_string(kMostNeedEntries) + "; the rest is not credited");
       break;
     }
     const std::string n = std::to_string(i);

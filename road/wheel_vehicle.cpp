@@ -37,17 +37,37 @@ eng::RigidBody* body_of(eng::Object* o) {
   return nullptr;
 }
 
-void WheelVehicle::SteerAngle(float v) { steerAngle = std::clamp(v, 0.0f, 50.0f); }
-void WheelVehicle::SteerSpeed(float v) { steerSpeed = std::clamp(v, 0.001f, 1.0f); }
-void WheelVehicle::JumpVel(float v) { jumpVel = std::clamp(v, 1.0f, 1.5f); }
-void WheelVehicle::DriftIntensity(float v) { driftIntensity = std::clamp(v, 0.0f, 2.0f); }
-void WheelVehicle::Downforce(float v) { downforce = std::clamp(v, 0.0f, 5.0f); }
-void WheelVehicle::Steering(float v) { steering = std::clamp(v, -1.0f, 1.0f); }
-void WheelVehicle::Throttle(float v) { throttle = std::clamp(v, -1.0f, 1.0f); }
-void WheelVehicle::Boost(float v) { boost = std::clamp(v, 0.0f, std::max(0.0f, maxBoost)); }
-void WheelVehicle::BoostRegen(float v) { boostRegen = std::clamp(v, 0.0f, 1.0f); }
+void WheelVehicle::SteerAngle(float v) {
+  steerAngle = std::clamp(v, 0.0f, 50.0f);
+}
+void WheelVehicle::SteerSpeed(float v) {
+  steerSpeed = std::clamp(v, 0.001f, 1.0f);
+}
+void WheelVehicle::JumpVel(float v) {
+  jumpVel = std::clamp(v, 1.0f, 1.5f);
+}
+void WheelVehicle::DriftIntensity(float v) {
+  driftIntensity = std::clamp(v, 0.0f, 2.0f);
+}
+void WheelVehicle::Downforce(float v) {
+  downforce = std::clamp(v, 0.0f, 5.0f);
+}
+void WheelVehicle::Steering(float v) {
+  steering = std::clamp(v, -1.0f, 1.0f);
+}
+void WheelVehicle::Throttle(float v) {
+  throttle = std::clamp(v, -1.0f, 1.0f);
+}
+void WheelVehicle::Boost(float v) {
+  boost = std::clamp(v, 0.0f, std::max(0.0f, maxBoost));
+}
+void WheelVehicle::BoostRegen(float v) {
+  boostRegen = std::clamp(v, 0.0f, 1.0f);
+}
 
-float WheelVehicle::GetInput(const std::string& input) const { return eng::input().axis(input); }
+float WheelVehicle::GetInput(const std::string& input) const {
+  return eng::input().axis(input);
+}
 
 bool WheelVehicle::IsGrounded() {
   const long long frame = world().time().frame();
@@ -73,7 +93,8 @@ void WheelVehicle::on_start() {
   spawnPosition = object().world_position();
   spawnRotation = object().world_rotation();
   if (rb && centerOfMass) {
-    const glm::vec3 local = glm::inverse(spawnRotation) * (centerOfMass->world_position() - spawnPosition);
+    const glm::vec3 local =
+        glm::inverse(spawnRotation) * (centerOfMass->world_position() - spawnPosition);
     rb->set_center_of_mass(local);
   }
   std::vector<eng::Wheel*> found;
@@ -107,7 +128,8 @@ void WheelVehicle::on_frame() {
       p->set_emission_rate(now + (target - now) * 0.1f);
     }
   }
-  if (isPlayer && allowBoost) boost = std::min(boost + world().time().delta() * boostRegen, maxBoost);
+  if (isPlayer && allowBoost)
+    boost = std::min(boost + world().time().delta() * boostRegen, maxBoost);
   if (bust_on) {
     start_sequence(Timer());
     bust_on = false;
@@ -134,7 +156,8 @@ void WheelVehicle::on_fixed_step() {
   }
   const float share = std::clamp(steerSpeed, 0.0f, 1.0f);
   for (const auto& ref : turnWheel)
-    if (eng::Wheel* w = ref.get()) w->set_steer_angle(w->steer_angle() + (steering - w->steer_angle()) * share);
+    if (eng::Wheel* w = ref.get())
+      w->set_steer_angle(w->steer_angle() + (steering - w->steer_angle()) * share);
   for (const auto& ref : wheels)
     if (eng::Wheel* w = ref.get()) w->set_brake_torque(0);
 
@@ -146,7 +169,8 @@ void WheelVehicle::on_fixed_step() {
       }
   } else if (gaz == 1 || brake == 1) {
     const float n = static_cast<float>(driveWheel.size());
-    const float torque = speed < max_speed ? throttle * power * diffGearing / n : throttle * power / n;
+    const float torque =
+        speed < max_speed ? throttle * power * diffGearing / n : throttle * power / n;
     for (const auto& ref : driveWheel)
       if (eng::Wheel* w = ref.get()) w->set_motor_torque(torque);
     rb->set_drag(kDrivingDrag);
@@ -198,7 +222,8 @@ void WheelVehicle::ResetPos() {
 }
 
 void WheelVehicle::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
-  if (!object().get<eng::RigidBody>()) problems.push_back({"", "the truck needs a RigidBody on the same object"});
+  if (!object().get<eng::RigidBody>())
+    problems.push_back({"", "the truck needs a RigidBody on the same object"});
   if (driveWheel.empty()) problems.push_back({"driveWheel", "no wheel drives the truck"});
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // The truck's controller: four driving buttons become motor torque, brake torque and
 // steering on the wheels; boost, drift, downforce and jump act on the truck's body.
-#include <string>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/physics/physics_components.h"
 #include "engine/render/scene_views.h"
@@ -17,10 +16,10 @@ namespace hv {
 class WheelVehicle : public eng::Component {
  public:
   // The driving inputs and flags, one set for the process.
-  static float gaz;     // gas pedal held: 0 or 1
-  static float brake;   // brake pedal held: 0 or 1
-  static float steer;   // -1 left, 0 none, 1 right
-  static bool bust_on;  // a boost pad was hit; the boost is still to start
+  static float gaz;          // gas pedal held: 0 or 1
+  static float brake;        // brake pedal held: 0 or 1
+  static float steer;        // -1 left, 0 none, 1 right
+  static bool bust_on;       // a boost pad was hit; the boost is still to start
   static bool change_stats;  // take speed and power from the truck table again
 
   // Settings.

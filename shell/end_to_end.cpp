@@ -17,9 +17,13 @@ void EndToEnd::on_wake() {
     ensure_game_object(game_controller, glm::vec3(0), object().world_rotation());
 }
 
-void EndToEnd::on_start() { ChangeCarImg(); }
+void EndToEnd::on_start() {
+  ChangeCarImg();
+}
 
-void EndToEnd::on_frame() { Update_Count(); }
+void EndToEnd::on_frame() {
+  Update_Count();
+}
 
 // The wallet shows whole units, cut toward zero.
 static std::string whole(float v) {
@@ -38,9 +42,15 @@ void EndToEnd::ChangeCarImg() {
       o->set_active(static_cast<int>(i) == GameController::active_car_id);
 }
 
-void EndToEnd::But_Change_Car() { Transition("Garage"); }
-void EndToEnd::But_Location() { Transition(scene_back_name); }
-void EndToEnd::But_Map() { Transition(scene_back_name); }
+void EndToEnd::But_Change_Car() {
+  Transition("Garage");
+}
+void EndToEnd::But_Location() {
+  Transition(scene_back_name);
+}
+void EndToEnd::But_Map() {
+  Transition(scene_back_name);
+}
 
 void EndToEnd::But_Open_Resource_Shop() {
   if (eng::Object* o = pop_up_res_shop.get()) o->set_active(true);
@@ -56,7 +66,9 @@ void EndToEnd::But_Restart_Level() {
   if (AdsController* ads = game_component<AdsController>()) ads->Play_Reward();
 }
 
-void EndToEnd::Transition(std::string scene_name) { start_sequence(transition(std::move(scene_name))); }
+void EndToEnd::Transition(std::string scene_name) {
+  start_sequence(transition(std::move(scene_name)));
+}
 
 eng::Sequence EndToEnd::transition(std::string scene_name) {
   if (eng::Object* o = pop_up_loading.get()) o->set_active(true);

@@ -48,7 +48,8 @@ void IntroController::But_Play() {
   auto done = [self] {
     if (IntroController* c = self.get()) c->hand_over();
   };
-  if (eng::Image* overlay = fade.get()) eng::tween_alpha(*overlay, 0.0f, kExitSeconds).on_complete(done);
+  if (eng::Image* overlay = fade.get())
+    eng::tween_alpha(*overlay, 0.0f, kExitSeconds).on_complete(done);
   // Also when there is no overlay, or a global clear of the tweens took its completion:
   // the intro never stays over the game.
   start_sequence([](auto done) -> eng::Sequence {
@@ -99,7 +100,8 @@ void IntroController::open_offline_gross() {
 }
 
 void IntroController::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
-  for (const auto& [name, value] : {std::pair{"ease_enter", &ease_enter}, {"ease_exit", &ease_exit}})
+  for (const auto& [name, value] :
+       {std::pair{"ease_enter", &ease_enter}, {"ease_exit", &ease_exit}})
     if (!eng::ease_from_name(*value))
       problems.emplace_back(name, "\"" + *value + "\" is not an easing curve");
 }

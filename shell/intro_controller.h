@@ -2,9 +2,8 @@
 // The title screen over the start scene: the title and the truck drop in, the play
 // button rises, and pressing play sends them out and hands over to the tutorial (a new
 // player) or to the offline income window (a player who finished the tutorial).
-#include <string>
-
 #include <glm/vec3.hpp>
+#include <string>
 
 #include "engine/scene/world.h"
 #include "engine/time/tween.h"

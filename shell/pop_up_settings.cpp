@@ -21,7 +21,9 @@ void PopUpSettings::stop_motion() {
   if (eng::Object* o = ui_fade_popup.object()) tweens.clear_for(o->id());
 }
 
-void PopUpSettings::Load() { But_Lang(eng::prefs().get_string("lang")); }
+void PopUpSettings::Load() {
+  But_Lang(eng::prefs().get_string("lang"));
+}
 
 void PopUpSettings::PopUp_Open() {
   Load();

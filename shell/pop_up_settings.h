@@ -11,8 +11,8 @@ namespace hv {
 
 class PopUpSettings : public eng::Component {
  public:
-  static constexpr float kPauseDelay = 0.4f;     // the opening motion plays before time stops
-  static constexpr float kOverlayDelay = 0.4f;   // the closing motion plays before the overlay goes
+  static constexpr float kPauseDelay = 0.4f;    // the opening motion plays before time stops
+  static constexpr float kOverlayDelay = 0.4f;  // the closing motion plays before the overlay goes
 
   eng::ObjRef ui_pop_up;
   eng::Ref<eng::Image> ui_fade_popup;

@@ -31,9 +31,13 @@ bool PopUpShop::is_open() const {
   return o && o->active_in_hierarchy();
 }
 
-void PopUpShop::on_start() { show_page(Page::Special); }
+void PopUpShop::on_start() {
+  show_page(Page::Special);
+}
 
-void PopUpShop::on_frame() { refresh(); }
+void PopUpShop::on_frame() {
+  refresh();
+}
 
 void PopUpShop::refresh() {
   set_text(t_money, whole(GameController::money));
@@ -53,7 +57,9 @@ void PopUpShop::OpenShop() {
   refresh();
 }
 
-void PopUpShop::ClosedShop() { shell::show(gl_canvas, false); }
+void PopUpShop::ClosedShop() {
+  shell::show(gl_canvas, false);
+}
 
 void PopUpShop::show_page(Page p) {
   shell::show(special, p == Page::Special);
@@ -91,15 +97,20 @@ void PopUpShop::But_Cars() {
   slide_tabs(Page::Cars, but_tween_speed);
 }
 
-void PopUpShop::But_Money_Ads() { ask_video("10_money"); }
-void PopUpShop::But_Ruby_Ads() { ask_video("10_ruby"); }
+void PopUpShop::But_Money_Ads() {
+  ask_video("10_money");
+}
+void PopUpShop::But_Ruby_Ads() {
+  ask_video("10_ruby");
+}
 
 void PopUpShop::But_Garage() {
   if (world().scene_name() == "Garage") {
     ClosedShop();
     return;
   }
-  if (!hv::call_operation(world().find("UI_end_to_end"), "EndToEnd", "But_Change_Car", eng::Json::array(), false))
+  if (!hv::call_operation(world().find("UI_end_to_end"), "EndToEnd", "But_Change_Car",
+                          eng::Json::array(), false))
     ClosedShop();
 }
 

@@ -1,7 +1,6 @@
 #include "shell/tutorial_controller.h"
 
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 #include "core/game_controller.h"
@@ -45,9 +44,9 @@ struct PhoneScript {
   std::vector<int> texts;
 };
 const std::vector<PhoneScript>& phone_scripts() {
-  static const std::vector<PhoneScript> s = {
-      {1, {1, 2, 3}},    {4, {4, 5}},       {9, {6, 7, 8}}, {11, {9, 10}},
-      {13, {11}},        {17, {12, 13}},    {18, {14, 15, 16}}};
+  static const std::vector<PhoneScript> s = {{1, {1, 2, 3}},    {4, {4, 5}}, {9, {6, 7, 8}},
+                                             {11, {9, 10}},     {13, {11}},  {17, {12, 13}},
+                                             {18, {14, 15, 16}}};
   return s;
 }
 const PhoneScript* script_of(int block) {
@@ -65,7 +64,9 @@ void scale_to(eng::Object* o, float s) {
 void move_to(eng::Object* o, const glm::vec3& p) {
   if (o) o->set_local_position(p);
 }
-eng::Image* image_of(eng::Object* o) { return o ? o->get<eng::Image>() : nullptr; }
+eng::Image* image_of(eng::Object* o) {
+  return o ? o->get<eng::Image>() : nullptr;
+}
 void alpha_to(eng::Object* o, float a) {
   if (eng::Image* img = image_of(o)) img->set_alpha(a);
 }
@@ -153,9 +154,10 @@ ENG_COMPONENT(TutorialHand);
 
 TutorialController::PhoneParts TutorialController::phone_parts(int n) const {
   switch (n) {
-#define HV_PHONE_CASE(k) \
-  case k:                \
-    return {b##k##_t.get(), b##k##_phone.get(), b##k##_place_text.get(), b##k##_back.get(), b##k##_but_next.get()};
+#define HV_PHONE_CASE(k)                                                                    \
+  case k:                                                                                   \
+    return {b##k##_t.get(), b##k##_phone.get(), b##k##_place_text.get(), b##k##_back.get(), \
+            b##k##_but_next.get()};
     HV_TUTORIAL_PHONE_BLOCKS(HV_PHONE_CASE)
 #undef HV_PHONE_CASE
     default:
@@ -201,8 +203,12 @@ void TutorialController::show_block(int n, bool on) const {
   b->set_active(on);
 }
 
-void TutorialController::set_stage(int n) const { eng::prefs().set_int(kStage, n); }
-int TutorialController::stage() { return eng::prefs().get_int(kStage); }
+void TutorialController::set_stage(int n) const {
+  eng::prefs().set_int(kStage, n);
+}
+int TutorialController::stage() {
+  return eng::prefs().get_int(kStage);
+}
 
 std::string TutorialController::tutorial_text(int k) {
   Localisation* loc = game_component<Localisation>();
@@ -239,7 +245,9 @@ void TutorialController::bind_controls() {
   }
 }
 
-void TutorialController::on_wake() { bind_controls(); }
+void TutorialController::on_wake() {
+  bind_controls();
+}
 
 // Resumption: the block that a scene change interrupted opens in the scene it led to.
 void TutorialController::on_start() {
@@ -296,11 +304,20 @@ eng::Sequence TutorialController::phone_out(int n) {
   scale_to(place.get(), 0);
   alpha_to(back.get(), 0);
   switch (n) {
-    case 4: Block_5(); break;
-    case 11: Block_12(); break;
-    case 13: Block_14(); break;
-    case 18: EndTutorial(); break;
-    default: break;  // 9 and 17 wait for the finish line and the construction
+    case 4:
+      Block_5();
+      break;
+    case 11:
+      Block_12();
+      break;
+    case 13:
+      Block_14();
+      break;
+    case 18:
+      EndTutorial();
+      break;
+    default:
+      break;  // 9 and 17 wait for the finish line and the construction
   }
   show_block(n, false);
 }
@@ -322,24 +339,49 @@ void TutorialController::phone_next(int n) {
   if (count < 1 || count >= close_at) return;
   ++count;
   if (count < close_at) {
-    if (eng::Text* t = phone_parts(n).text) t->set(tutorial_text(s->texts[static_cast<size_t>(count - 1)]));
+    if (eng::Text* t = phone_parts(n).text)
+      t->set(tutorial_text(s->texts[static_cast<size_t>(count - 1)]));
     return;
   }
   start_sequence(phone_out(n));
 }
 
-void TutorialController::Block_4() { open_phone(4); }
-void TutorialController::Block_9() { open_phone(9); }
-void TutorialController::Block_11() { open_phone(11); }
-void TutorialController::Block_13() { open_phone(13); }
-void TutorialController::Block_17() { open_phone(17); }
-void TutorialController::Block_18() { open_phone(18); }
-void TutorialController::Block_4_But_Next() { phone_next(4); }
-void TutorialController::Block_9_But_Next() { phone_next(9); }
-void TutorialController::Block_11_But_Next() { phone_next(11); }
-void TutorialController::Block_13_But_Next() { phone_next(13); }
-void TutorialController::Block_17_But_Next() { phone_next(17); }
-void TutorialController::Block_18_But_Next() { phone_next(18); }
+void TutorialController::Block_4() {
+  open_phone(4);
+}
+void TutorialController::Block_9() {
+  open_phone(9);
+}
+void TutorialController::Block_11() {
+  open_phone(11);
+}
+void TutorialController::Block_13() {
+  open_phone(13);
+}
+void TutorialController::Block_17() {
+  open_phone(17);
+}
+void TutorialController::Block_18() {
+  open_phone(18);
+}
+void TutorialController::Block_4_But_Next() {
+  phone_next(4);
+}
+void TutorialController::Block_9_But_Next() {
+  phone_next(9);
+}
+void TutorialController::Block_11_But_Next() {
+  phone_next(11);
+}
+void TutorialController::Block_13_But_Next() {
+  phone_next(13);
+}
+void TutorialController::Block_17_But_Next() {
+  phone_next(17);
+}
+void TutorialController::Block_18_But_Next() {
+  phone_next(18);
+}
 
 // ---- block 1: the call and the gift --------------------------------------------------
 
@@ -527,43 +569,110 @@ void TutorialController::hand_end_step(int n) {
   if (n == 10) set_stage(11);
   show_block(n, false);
   switch (n) {
-    case 2: Block_3(); break;
-    case 3: Block_4(); break;
-    case 5: Block_6(); break;
-    case 6: Block_7(); break;
-    case 7: Block_8(); break;
-    case 8: Block_9(); break;
-    case 10: Block_11(); break;
-    case 12: Block_13(); break;
-    case 14: Block_15(); break;
-    case 15: Block_16(); break;
-    case 16: Block_17(); break;
-    default: break;
+    case 2:
+      Block_3();
+      break;
+    case 3:
+      Block_4();
+      break;
+    case 5:
+      Block_6();
+      break;
+    case 6:
+      Block_7();
+      break;
+    case 7:
+      Block_8();
+      break;
+    case 8:
+      Block_9();
+      break;
+    case 10:
+      Block_11();
+      break;
+    case 12:
+      Block_13();
+      break;
+    case 14:
+      Block_15();
+      break;
+    case 15:
+      Block_16();
+      break;
+    case 16:
+      Block_17();
+      break;
+    default:
+      break;
   }
 }
 
-void TutorialController::Block_2() { open_hand(2); }
-void TutorialController::Block_3() { open_hand(3); }
-void TutorialController::Block_5() { open_hand(5); }
-void TutorialController::Block_6() { open_hand(6); }
-void TutorialController::Block_7() { open_hand(7); }
-void TutorialController::Block_8() { open_hand(8); }
-void TutorialController::Block_10() { open_hand(10); }
-void TutorialController::Block_12() { open_hand(12); }
-void TutorialController::Block_14() { open_hand(14); }
-void TutorialController::Block_15() { open_hand(15); }
-void TutorialController::Block_16() { open_hand(16); }
-void TutorialController::Block_2_Next() { hand_next(2); }
-void TutorialController::Block_3_Next() { hand_next(3); }
-void TutorialController::Block_5_Next() { hand_next(5); }
-void TutorialController::Block_6_Next() { hand_next(6); }
-void TutorialController::Block_7_Next() { hand_next(7); }
-void TutorialController::Block_8_Next() { hand_next(8); }
-void TutorialController::Block_10_Next() { hand_next(10); }
-void TutorialController::Block_12_Next() { hand_next(12); }
-void TutorialController::Block_14_Next() { hand_next(14); }
-void TutorialController::Block_15_Next() { hand_next(15); }
-void TutorialController::Block_16_Next() { hand_next(16); }
+void TutorialController::Block_2() {
+  open_hand(2);
+}
+void TutorialController::Block_3() {
+  open_hand(3);
+}
+void TutorialController::Block_5() {
+  open_hand(5);
+}
+void TutorialController::Block_6() {
+  open_hand(6);
+}
+void TutorialController::Block_7() {
+  open_hand(7);
+}
+void TutorialController::Block_8() {
+  open_hand(8);
+}
+void TutorialController::Block_10() {
+  open_hand(10);
+}
+void TutorialController::Block_12() {
+  open_hand(12);
+}
+void TutorialController::Block_14() {
+  open_hand(14);
+}
+void TutorialController::Block_15() {
+  open_hand(15);
+}
+void TutorialController::Block_16() {
+  open_hand(16);
+}
+void TutorialController::Block_2_Next() {
+  hand_next(2);
+}
+void TutorialController::Block_3_Next() {
+  hand_next(3);
+}
+void TutorialController::Block_5_Next() {
+  hand_next(5);
+}
+void TutorialController::Block_6_Next() {
+  hand_next(6);
+}
+void TutorialController::Block_7_Next() {
+  hand_next(7);
+}
+void TutorialController::Block_8_Next() {
+  hand_next(8);
+}
+void TutorialController::Block_10_Next() {
+  hand_next(10);
+}
+void TutorialController::Block_12_Next() {
+  hand_next(12);
+}
+void TutorialController::Block_14_Next() {
+  hand_next(14);
+}
+void TutorialController::Block_15_Next() {
+  hand_next(15);
+}
+void TutorialController::Block_16_Next() {
+  hand_next(16);
+}
 
 // ---- the end -------------------------------------------------------------------------
 
@@ -593,15 +702,16 @@ void TutorialController::EndTutorial() {
 
 // ---- data ----------------------------------------------------------------------------
 
-void TutorialController::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
+void TutorialController::check_data(
+    std::vector<std::pair<std::string, std::string>>& problems) const {
   if (blocks.size() != static_cast<size_t>(kBlocks))
     problems.push_back({"blocks", "needs " + std::to_string(kBlocks) + " entries, one per block"});
   for (size_t i = 0; i < blocks.size(); ++i)
     if (!blocks[i]) problems.push_back({"blocks", "entry " + std::to_string(i) + " is missing"});
-#define HV_PHONE_CHECK(n)                                                              \
-  if (!b##n##_t) problems.push_back({"b" #n "_t", "the phone's text is missing"});     \
-  if (!b##n##_phone) problems.push_back({"b" #n "_phone", "the phone is missing"});    \
-  if (!b##n##_back) problems.push_back({"b" #n "_back", "the overlay is missing"});    \
+#define HV_PHONE_CHECK(n)                                                           \
+  if (!b##n##_t) problems.push_back({"b" #n "_t", "the phone's text is missing"});  \
+  if (!b##n##_phone) problems.push_back({"b" #n "_phone", "the phone is missing"}); \
+  if (!b##n##_back) problems.push_back({"b" #n "_back", "the overlay is missing"}); \
   if (!b##n##_but_next) problems.push_back({"b" #n "_but_next", "the next button is missing"});
   HV_TUTORIAL_PHONE_BLOCKS(HV_PHONE_CHECK)
 #undef HV_PHONE_CHECK
@@ -614,18 +724,20 @@ void TutorialController::check_data(std::vector<std::pair<std::string, std::stri
 
 void TutorialController::describe(eng::TypeBuilder<TutorialController>& t) {
   using C = TutorialController;
-  t.field("blocks", &C::blocks).field("but_garage", &C::but_garage).field("b1_img_coin", &C::b1_img_coin);
-#define HV_PHONE_DESCRIBE(n)                      \
-  t.field("b" #n "_t", &C::b##n##_t)              \
-      .field("b" #n "_phone", &C::b##n##_phone)   \
+  t.field("blocks", &C::blocks)
+      .field("but_garage", &C::but_garage)
+      .field("b1_img_coin", &C::b1_img_coin);
+#define HV_PHONE_DESCRIBE(n)                              \
+  t.field("b" #n "_t", &C::b##n##_t)                      \
+      .field("b" #n "_phone", &C::b##n##_phone)           \
       .field("b" #n "_place_text", &C::b##n##_place_text) \
-      .field("b" #n "_back", &C::b##n##_back)     \
+      .field("b" #n "_back", &C::b##n##_back)             \
       .field("b" #n "_but_next", &C::b##n##_but_next)     \
       .op("Block_" #n "_But_Next", &C::Block_##n##_But_Next);
   HV_TUTORIAL_PHONE_BLOCKS(HV_PHONE_DESCRIBE)
 #undef HV_PHONE_DESCRIBE
-#define HV_HAND_DESCRIBE(n)                          \
-  t.field("b" #n "_hand", &C::b##n##_hand)           \
+#define HV_HAND_DESCRIBE(n)                           \
+  t.field("b" #n "_hand", &C::b##n##_hand)            \
       .field("b" #n "_controls", &C::b##n##_controls) \
       .op("Block_" #n "_Next", &C::Block_##n##_Next);
   HV_TUTORIAL_HAND_BLOCKS(HV_HAND_DESCRIBE)
@@ -636,11 +748,12 @@ void TutorialController::describe(eng::TypeBuilder<TutorialController>& t) {
       .op("Tutorial_Start", &C::Tutorial_Start)
       .op("Block_1_But_Phone", &C::Block_1_But_Phone);
 #define HV_BLOCK_DESCRIBE(n) t.op("Block_" #n, &C::Block_##n);
-  HV_BLOCK_DESCRIBE(1) HV_BLOCK_DESCRIBE(2) HV_BLOCK_DESCRIBE(3) HV_BLOCK_DESCRIBE(4)
-  HV_BLOCK_DESCRIBE(5) HV_BLOCK_DESCRIBE(6) HV_BLOCK_DESCRIBE(7) HV_BLOCK_DESCRIBE(8)
-  HV_BLOCK_DESCRIBE(9) HV_BLOCK_DESCRIBE(10) HV_BLOCK_DESCRIBE(11) HV_BLOCK_DESCRIBE(12)
-  HV_BLOCK_DESCRIBE(13) HV_BLOCK_DESCRIBE(14) HV_BLOCK_DESCRIBE(15) HV_BLOCK_DESCRIBE(16)
-  HV_BLOCK_DESCRIBE(17) HV_BLOCK_DESCRIBE(18)
+  HV_BLOCK_DESCRIBE(1)
+  HV_BLOCK_DESCRIBE(2) HV_BLOCK_DESCRIBE(3) HV_BLOCK_DESCRIBE(4) HV_BLOCK_DESCRIBE(5)
+      HV_BLOCK_DESCRIBE(6) HV_BLOCK_DESCRIBE(7) HV_BLOCK_DESCRIBE(8) HV_BLOCK_DESCRIBE(9)
+          HV_BLOCK_DESCRIBE(10) HV_BLOCK_DESCRIBE(11) HV_BLOCK_DESCRIBE(12) HV_BLOCK_DESCRIBE(13)
+              HV_BLOCK_DESCRIBE(14) HV_BLOCK_DESCRIBE(15) HV_BLOCK_DESCRIBE(16)
+                  HV_BLOCK_DESCRIBE(17) HV_BLOCK_DESCRIBE(18)
 #undef HV_BLOCK_DESCRIBE
 }
 ENG_COMPONENT(TutorialController);

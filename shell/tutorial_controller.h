@@ -52,21 +52,21 @@ class TutorialController : public eng::Component {
   static constexpr int kBlocks = 18;
   static constexpr int kFinished = 999;
 
-  std::vector<eng::ObjRef> blocks;  // block N's overlay at entry N-1
+  std::vector<eng::ObjRef> blocks;   // block N's overlay at entry N-1
   eng::Ref<eng::Button> but_garage;  // the town's garage button; may be missing
   eng::ObjRef b1_img_coin;           // the flying coin of block 1 (copied)
 
-#define HV_PHONE_FIELDS(n)                 \
-  eng::Ref<eng::Text> b##n##_t;            \
-  eng::ObjRef b##n##_phone;                \
-  eng::ObjRef b##n##_place_text;           \
-  eng::ObjRef b##n##_back;                 \
+#define HV_PHONE_FIELDS(n)       \
+  eng::Ref<eng::Text> b##n##_t;  \
+  eng::ObjRef b##n##_phone;      \
+  eng::ObjRef b##n##_place_text; \
+  eng::ObjRef b##n##_back;       \
   eng::ObjRef b##n##_but_next;
   HV_TUTORIAL_PHONE_BLOCKS(HV_PHONE_FIELDS)
 #undef HV_PHONE_FIELDS
   // Each hand block's hand, and the controls it points at: using any of them (a click,
   // or a press for the blocks in press_blocks) calls the block's next operation.
-#define HV_HAND_FIELDS(n)   \
+#define HV_HAND_FIELDS(n)  \
   eng::ObjRef b##n##_hand; \
   std::vector<eng::ObjRef> b##n##_controls;
   HV_TUTORIAL_HAND_BLOCKS(HV_HAND_FIELDS)
@@ -77,11 +77,12 @@ class TutorialController : public eng::Component {
   void Tutorial_Start();
 
 #define HV_BLOCK_OP(n) void Block_##n();
-  HV_BLOCK_OP(1) HV_BLOCK_OP(2) HV_BLOCK_OP(3) HV_BLOCK_OP(4) HV_BLOCK_OP(5) HV_BLOCK_OP(6)
-  HV_BLOCK_OP(7) HV_BLOCK_OP(8) HV_BLOCK_OP(9) HV_BLOCK_OP(10) HV_BLOCK_OP(11) HV_BLOCK_OP(12)
-  HV_BLOCK_OP(13) HV_BLOCK_OP(14) HV_BLOCK_OP(15) HV_BLOCK_OP(16) HV_BLOCK_OP(17) HV_BLOCK_OP(18)
+  HV_BLOCK_OP(1)
+  HV_BLOCK_OP(2) HV_BLOCK_OP(3) HV_BLOCK_OP(4) HV_BLOCK_OP(5) HV_BLOCK_OP(6) HV_BLOCK_OP(7)
+      HV_BLOCK_OP(8) HV_BLOCK_OP(9) HV_BLOCK_OP(10) HV_BLOCK_OP(11) HV_BLOCK_OP(12) HV_BLOCK_OP(13)
+          HV_BLOCK_OP(14) HV_BLOCK_OP(15) HV_BLOCK_OP(16) HV_BLOCK_OP(17) HV_BLOCK_OP(18)
 #undef HV_BLOCK_OP
-  void Block_1_But_Phone();
+              void Block_1_But_Phone();
 #define HV_NEXT_OP(n) void Block_##n##_But_Next();
   HV_TUTORIAL_PHONE_BLOCKS(HV_NEXT_OP)
 #undef HV_NEXT_OP
@@ -95,7 +96,9 @@ class TutorialController : public eng::Component {
   static void describe(eng::TypeBuilder<TutorialController>& t);
 
   // Private counters, readable by tests and the driver.
-  int32_t click_count(int block) const { return block >= 1 && block <= kBlocks ? clicks_[block] : 0; }
+  int32_t click_count(int block) const {
+    return block >= 1 && block <= kBlocks ? clicks_[block] : 0;
+  }
   int32_t b7_click_count = 0;
   int32_t b1_coins_count = 0;
 
@@ -129,10 +132,10 @@ class TutorialController : public eng::Component {
   void hand_end_step(int n);
   void EndTutorial();
 
-  std::array<int32_t, kBlocks + 1> clicks_{};       // pages shown so far, per phone block
-  std::array<bool, kBlocks + 1> hand_leaving_{};    // a hand is shrinking: its next step is due
+  std::array<int32_t, kBlocks + 1> clicks_{};     // pages shown so far, per phone block
+  std::array<bool, kBlocks + 1> hand_leaving_{};  // a hand is shrinking: its next step is due
   std::array<int, kBlocks + 1> motion_{};         // bumped by each motion: a stale one stops
-  int b1_phase_ = 0;  // 0 closed, 1 ringing, 2 talking, 3 paying out
+  int b1_phase_ = 0;                              // 0 closed, 1 ringing, 2 talking, 3 paying out
 };
 
 }  // namespace hv

@@ -30,7 +30,8 @@ void CameraMove::on_frame() {
       const auto& t = in.touches();
       glm::vec2 a = t[0].position, b = t[1].position;
       if (wasZoomingLastFrame) {
-        float offset = glm::distance(a, b) - glm::distance(lastZoomPositions[0], lastZoomPositions[1]);
+        float offset =
+            glm::distance(a, b) - glm::distance(lastZoomPositions[0], lastZoomPositions[1]);
         ZoomCamera(offset, ZoomSpeedTouch);
       }
       lastZoomPositions[0] = a;
@@ -53,8 +54,10 @@ void CameraMove::on_frame() {
     }
     return;
   }
-  if (in.mouse_went_down()) lastPanPosition = in.mouse_position();
-  else if (in.mouse_held()) PanCamera(in.mouse_position());
+  if (in.mouse_went_down())
+    lastPanPosition = in.mouse_position();
+  else if (in.mouse_held())
+    PanCamera(in.mouse_position());
 }
 
 void CameraMove::PanCamera(glm::vec2 p) {

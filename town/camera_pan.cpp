@@ -20,7 +20,9 @@ glm::vec2 viewport() {
 }
 }  // namespace
 
-void CameraPan::PanTouch() { scroll_accept = true; }
+void CameraPan::PanTouch() {
+  scroll_accept = true;
+}
 
 void CameraPan::on_start() {
   scroll_accept = false;
@@ -45,8 +47,10 @@ glm::vec3 CameraPan::world_point(glm::vec2 screen) const {
 }
 
 void CameraPan::set_size_clamped(float s) {
-  if (s < zoomOutMin) s = zoomOutMin;
-  else if (s > zoonOutMax) s = zoonOutMax;
+  if (s < zoomOutMin)
+    s = zoomOutMin;
+  else if (s > zoonOutMax)
+    s = zoonOutMax;
   if (auto* cam = object().get<eng::CameraView>()) cam->orthographic_size = s;
 }
 

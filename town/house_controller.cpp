@@ -14,10 +14,10 @@
 #include "engine/render/scene_views.h"
 #include "engine/scene/loader.h"
 #include "engine/store/pref_store.h"
+#include "town/camera_pan.h"
 #include "town/house_build_controller.h"
 #include "town/house_shop_controller.h"
 #include "town/resource_shop_controller.h"
-#include "town/camera_pan.h"
 #include "town/town_support.h"
 
 namespace hv {
@@ -58,15 +58,21 @@ void place_camera(const glm::vec3& p) {
   if (eng::CameraView* cam = main_camera_view()) cam->object().set_world_position(p);
 }
 // A bar's fill from summed counts; a total of 0 counts as complete.
-float progress(float have, float need) { return need > 0 ? have / need : 1.0f; }
+float progress(float have, float need) {
+  return need > 0 ? have / need : 1.0f;
+}
 }  // namespace
 
 float house_vision_degrees(House_Vision v) {
   switch (v) {
-    case House_Vision::Right_1: return 45.0f;
-    case House_Vision::Right_2: return 135.0f;
-    case House_Vision::Right_3: return 225.0f;
-    case House_Vision::Right_4: return 315.0f;
+    case House_Vision::Right_1:
+      return 45.0f;
+    case House_Vision::Right_2:
+      return 135.0f;
+    case House_Vision::Right_3:
+      return 225.0f;
+    case House_Vision::Right_4:
+      return 315.0f;
   }
   return 45.0f;
 }
@@ -155,8 +161,10 @@ void HouseController::Load() {
   buying_house_id = kind;
   auto flag = [&](const char* f, bool& field) {
     int32_t v = p.get_int(key(f));
-    if (v == 1) field = true;
-    else if (v == 0) field = false;
+    if (v == 1)
+      field = true;
+    else if (v == 0)
+      field = false;
   };
   flag("house_buying", house_buying);
   flag("plant_active", plant_active);
@@ -235,10 +243,14 @@ void HouseController::ButtonsChange() {
     show(but_pop_up_build_house, build);
     show(but_money_give, give);
   };
-  if (!house_buying && !house_build && !plant_active) set3(false, false, false);
-  else if (!house_buying && !house_build && plant_active) set3(true, false, false);
-  else if (house_buying && !house_build && plant_active) set3(false, true, false);
-  else if (house_buying && house_build && plant_active) set3(false, true, true);
+  if (!house_buying && !house_build && !plant_active)
+    set3(false, false, false);
+  else if (!house_buying && !house_build && plant_active)
+    set3(true, false, false);
+  else if (house_buying && !house_build && plant_active)
+    set3(false, true, false);
+  else if (house_buying && house_build && plant_active)
+    set3(false, true, true);
 }
 
 void HouseController::Builder() {
@@ -452,7 +464,8 @@ eng::Sequence HouseController::HouseConstructAnim() {
     revenue_in_sec = p.get_float(key("revenue_per_sec"));
   } else {
     size_t k = static_cast<size_t>(buying_house_id);
-    revenue_in_sec = buying_house_id >= 0 && k < revenue_economic.size() ? revenue_economic[k] : 0.0f;
+    revenue_in_sec =
+        buying_house_id >= 0 && k < revenue_economic.size() ? revenue_economic[k] : 0.0f;
     p.set_float(key("revenue_per_sec"), revenue_in_sec);
   }
   set_scale(site_canvas, 0);
@@ -513,7 +526,6 @@ eng::Sequence HouseController::HouseUpgradeAnim() {
   house_build = true;
 }
 
-
 // ---- windows --------------------------------------------------------------------
 
 void HouseController::But_PopUp_BuyPlant() {
@@ -543,7 +555,8 @@ eng::Object* at(const std::vector<eng::ObjRef>& v, int i) {
 }
 void fill_row(const Row& r, int have, int need, bool open) {
   if (r.block) r.block->set_active(true);
-  if (r.count) r.count->set(open ? std::to_string(have) + "/" + std::to_string(need) : std::string());
+  if (r.count)
+    r.count->set(open ? std::to_string(have) + "/" + std::to_string(need) : std::string());
   if (r.plus) r.plus->set_active(open);
   if (r.toggle) r.toggle->set_active(!open);
   if (r.icon)
@@ -571,13 +584,14 @@ void HouseController::But_PopUp_Build_House() {
   int n = rows();
   auto icon_of = [&](const std::vector<eng::SpriteRef>& list, int i) {
     int r = res_id[static_cast<size_t>(i)];
-    return r >= 0 && r < static_cast<int>(list.size()) ? list[static_cast<size_t>(r)] : eng::SpriteRef{};
+    return r >= 0 && r < static_cast<int>(list.size()) ? list[static_cast<size_t>(r)]
+                                                       : eng::SpriteRef{};
   };
   if (!house_build) {
     for (auto& r : block_res_in_popup) show(r, false);
     for (int i = 0; i < n; ++i) {
       Row row{at(block_res_in_popup, i), at(t_res_name, i), at(img_res, i),
-              at(t_res_count, i), at(img_toggle, i), at(img_plus, i)};
+              at(t_res_count, i),        at(img_toggle, i), at(img_plus, i)};
       bool open = curr_res_count[i] < need_res_count[i];
       if (!open) curr_res_count[i] = need_res_count[i];
       fill_row(row, curr_res_count[i], need_res_count[i], open);
@@ -598,12 +612,13 @@ void HouseController::But_PopUp_Build_House() {
   } else {
     for (auto& r : house_img) show(r, false);
     int pic = vip_house ? (house_id == 33 ? 13 : house_id == 34 ? 14 : -1) : buying_house_id;
-    if (pic >= 0 && pic < static_cast<int>(house_img.size())) show(house_img[static_cast<size_t>(pic)], true);
+    if (pic >= 0 && pic < static_cast<int>(house_img.size()))
+      show(house_img[static_cast<size_t>(pic)], true);
     for (auto& r : block_res_in_popup_upg) show(r, false);
     for (int i = 0; i < n; ++i) {
       eng::log("Проблема 1");
       Row row{at(block_res_in_popup_upg, i), at(t_res_name_upg, i), at(img_res_upg, i),
-              at(t_res_count_upg, i), at(img_toggle_upg, i), at(img_plus_upg, i)};
+              at(t_res_count_upg, i),        at(img_toggle_upg, i), at(img_plus_upg, i)};
       bool open = curr_res_count[i] < need_res_count[i];
       fill_row(row, curr_res_count[i], need_res_count[i], open);
       if (row.name && loc)
@@ -625,7 +640,8 @@ void HouseController::But_PopUp_Build_House() {
       }
     show(canvas_build_house, false);
     show(canvas_upgrade_house, true);
-    if (tween) tween->PopUp_Open(ui_build_house_upg_from_anim.get(), ui_fade_build_house_popup.get());
+    if (tween)
+      tween->PopUp_Open(ui_build_house_upg_from_anim.get(), ui_fade_build_house_popup.get());
   }
   CameraPan::scroll_accept = false;
 }
@@ -634,10 +650,12 @@ void HouseController::But_PopUp_Build_House() {
 
 void HouseController::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
   if (object().name() != "Place_" + std::to_string(house_id))
-    problems.push_back({"house_id", "the object is not named \"Place_" + std::to_string(house_id) + "\""});
+    problems.push_back(
+        {"house_id", "the object is not named \"Place_" + std::to_string(house_id) + "\""});
   if (res_max.size() != static_cast<size_t>(kResourceCount))
     problems.push_back({"res_max", "needs one base count per material (16)"});
-  if (res_coeff.size() < 13) problems.push_back({"res_coeff", "needs one multiplier per house kind (13)"});
+  if (res_coeff.size() < 13)
+    problems.push_back({"res_coeff", "needs one multiplier per house kind (13)"});
   if (revenue_economic.size() < 13)
     problems.push_back({"revenue_economic", "needs one rate per house kind (13)"});
   if (block_res_in_popup.size() < 5)
@@ -753,4 +771,6 @@ std::string eng::Codec<hv::House_Vision>::read(const Json& j, hv::House_Vision& 
   return "expected Right_1..Right_4 or 0..3";
 }
 
-eng::Json eng::Codec<hv::House_Vision>::write(hv::House_Vision v) { return static_cast<int>(v); }
+eng::Json eng::Codec<hv::House_Vision>::write(hv::House_Vision v) {
+  return static_cast<int>(v);
+}

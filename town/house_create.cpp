@@ -15,7 +15,9 @@ void HouseCreate::on_start() {
   copy->set_local_scale(glm::vec3(copy->name() == "Стройка(Clone)" ? 1.0f : 0.7f));
 }
 
-void HouseCreate::describe(eng::TypeBuilder<HouseCreate>& t) { t.field("house_pos", &HouseCreate::house_pos); }
+void HouseCreate::describe(eng::TypeBuilder<HouseCreate>& t) {
+  t.field("house_pos", &HouseCreate::house_pos);
+}
 ENG_COMPONENT(HouseCreate);
 
 void VipHouseCountroller::on_frame() {

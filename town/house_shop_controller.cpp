@@ -21,8 +21,10 @@ void put(const std::vector<eng::Ref<eng::Text>>& v, size_t i, const std::string&
 
 void HouseShopController::on_start() {
   for (size_t k = 0; k < houses.size(); ++k) {
-    if (k < house_money_price.size()) put(t_house_money_price, k, format_general(house_money_price[k]));
-    if (k < house_ruby_price.size()) put(t_house_ruby_price, k, format_general(house_ruby_price[k]));
+    if (k < house_money_price.size())
+      put(t_house_money_price, k, format_general(house_money_price[k]));
+    if (k < house_ruby_price.size())
+      put(t_house_ruby_price, k, format_general(house_ruby_price[k]));
     if (k < house_revenue.size()) put(t_house_revenue, k, format_general(house_revenue[k]));
   }
 }
@@ -41,7 +43,8 @@ void HouseShopController::on_frame() {
 }
 
 void HouseShopController::buy(int kind, float& wallet, const std::vector<float>& price) {
-  if (kind < 0 || kind >= static_cast<int>(price.size()) || kind >= static_cast<int>(houses.size())) {
+  if (kind < 0 || kind >= static_cast<int>(price.size()) ||
+      kind >= static_cast<int>(houses.size())) {
     eng::log("HouseShopController: no house kind " + std::to_string(kind));
     return;
   }
@@ -63,7 +66,8 @@ void HouseShopController::buy(int kind, float& wallet, const std::vector<float>&
   h->Builder();
   h->NeedResourceGenerate();
   if (auto* t = game_component<PopUpTween>())
-    t->PopUp_Closed(ui_buy_plant_from_anim.get(), ui_fade_buy_plant_popup.get(), pop_up_buy_houses.get());
+    t->PopUp_Closed(ui_buy_plant_from_anim.get(), ui_fade_buy_plant_popup.get(),
+                    pop_up_buy_houses.get());
   HouseController::pop_up_open = false;
   CameraPan::scroll_accept = true;
   wallet -= cost;
@@ -85,17 +89,20 @@ void HouseShopController::But_Shop() {
 void HouseShopController::But_Close_PopUp() {
   HouseController::pop_up_open = false;
   if (auto* t = game_component<PopUpTween>())
-    t->PopUp_Closed(ui_buy_plant_from_anim.get(), ui_fade_buy_plant_popup.get(), pop_up_buy_houses.get());
+    t->PopUp_Closed(ui_buy_plant_from_anim.get(), ui_fade_buy_plant_popup.get(),
+                    pop_up_buy_houses.get());
   CameraPan::scroll_accept = true;
 }
 
-void HouseShopController::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
+void HouseShopController::check_data(
+    std::vector<std::pair<std::string, std::string>>& problems) const {
   size_t n = houses.size();
   if (house_money_price.size() != n || house_ruby_price.size() != n || house_revenue.size() != n)
     problems.push_back({"houses", "houses and the three price lists need one entry per kind"});
   if (t_house_name.size() < 13) problems.push_back({"t_house_name", "needs thirteen labels"});
   for (size_t k = 0; k < n; ++k)
-    if (!houses[k]) problems.push_back({"houses", "entry " + std::to_string(k) + " names no template"});
+    if (!houses[k])
+      problems.push_back({"houses", "entry " + std::to_string(k) + " names no template"});
 }
 
 void HouseShopController::describe(eng::TypeBuilder<HouseShopController>& t) {

@@ -19,7 +19,9 @@ void LocalisedText::check_data(std::vector<std::pair<std::string, std::string>>&
   if (!known) problems.push_back({"key", "\"" + key + "\" is not a key of the language table"});
 }
 
-void LocalisedText::describe(eng::TypeBuilder<LocalisedText>& t) { t.field("key", &LocalisedText::key); }
+void LocalisedText::describe(eng::TypeBuilder<LocalisedText>& t) {
+  t.field("key", &LocalisedText::key);
+}
 ENG_COMPONENT(LocalisedText);
 
 }  // namespace hv

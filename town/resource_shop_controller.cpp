@@ -56,7 +56,8 @@ void ResourceShopController::on_frame() {
   pressable(but_buy_money, some);
   pressable(but_buy_ruby, some);
   if (const Localisation* loc = game_component<Localisation>())
-    if (eng::Text* t = t_resource.get(); t && t->text != loc->curr_resources) t->set(loc->curr_resources);
+    if (eng::Text* t = t_resource.get(); t && t->text != loc->curr_resources)
+      t->set(loc->curr_resources);
 }
 
 void ResourceShopController::Settings(int id) {
@@ -75,8 +76,8 @@ void ResourceShopController::Settings(int id) {
   }
   if (id < 0 || id >= static_cast<int>(h->need_res_name.size()) ||
       id >= static_cast<int>(h->need_res_id.size())) {
-    eng::log("ResourceShopController: Place_" + std::to_string(house_id) + " has no requirement row " +
-             std::to_string(id));
+    eng::log("ResourceShopController: Place_" + std::to_string(house_id) +
+             " has no requirement row " + std::to_string(id));
     return;
   }
   const std::string& name = h->need_res_name[static_cast<size_t>(id)];
@@ -140,7 +141,8 @@ void ResourceShopController::But_Res_Plus(int) {
   ++curr_res_count;
   pressable(but_minus, true);
   show_totals();
-  if (tonn() * static_cast<float>(curr_res_count + 1) > capacity() || curr_res_count == curr_res_max)
+  if (tonn() * static_cast<float>(curr_res_count + 1) > capacity() ||
+      curr_res_count == curr_res_max)
     pressable(but_plus, false);
 }
 
@@ -209,15 +211,18 @@ void ResourceShopController::But_Close_PopUp() {
   slide_x(ui_buy_plant_from_anim, 0);
   eng::ObjRef container = pop_up_res_shop;
   eng::TweenHandle last = slide_x(ui_buy_plant_upg_from_anim, 0);
-  if (last.running()) last.on_complete([container] { show(container, false); });
-  else show(container, false);
+  if (last.running())
+    last.on_complete([container] { show(container, false); });
+  else
+    show(container, false);
   if (HouseController::pop_up_open) {
     show(pop_up_house_build, true);
     CameraPan::scroll_accept = false;
   }
 }
 
-void ResourceShopController::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
+void ResourceShopController::check_data(
+    std::vector<std::pair<std::string, std::string>>& problems) const {
   if (res_money_price.size() != static_cast<size_t>(kResourceCount))
     problems.push_back({"res_money_price", "needs one price per material (16)"});
   if (res_ruby_price.size() != static_cast<size_t>(kResourceCount))

@@ -18,7 +18,8 @@ bool call_operation(eng::Object* o, std::string_view component, std::string_view
                     const eng::Json& args, bool log_missing) {
   std::string err;
   switch (eng::call_operation(o, component, op, args, &err)) {
-    case eng::CallResult::Done: return true;
+    case eng::CallResult::Done:
+      return true;
     case eng::CallResult::Missing:
       if (log_missing)
         eng::log(std::string(component) + "." + std::string(op) + " is not there: nothing to call");

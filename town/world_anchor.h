@@ -9,8 +9,8 @@ namespace hv {
 
 class WorldAnchor : public eng::Component {
  public:
-  eng::ObjRef target;          // the world point's object; none: the canvas's parent
-  glm::vec3 offset{0, 0, 0};   // added to the target's world position
+  eng::ObjRef target;         // the world point's object; none: the canvas's parent
+  glm::vec3 offset{0, 0, 0};  // added to the target's world position
 
   void on_late_step() override;
   static void describe(eng::TypeBuilder<WorldAnchor>& t);

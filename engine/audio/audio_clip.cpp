@@ -67,8 +67,8 @@ std::shared_ptr<AudioClip> AudioClip::from_wav(std::string name, std::span<const
     log("audio: \"" + name + "\" is not a readable WAV: " + SDL_GetError());
     return nullptr;
   }
-  std::vector<uint8_t> f32 = convert(buf, len, wav.format, wav.channels, wav.freq, AUDIO_F32SYS,
-                                     wav.channels, wav.freq);
+  std::vector<uint8_t> f32 =
+      convert(buf, len, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, wav.channels, wav.freq);
   SDL_FreeWAV(buf);
   if (f32.empty()) {
     log("audio: \"" + name + "\" has a sample format that cannot be converted");

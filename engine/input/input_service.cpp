@@ -7,7 +7,9 @@ namespace {
 InputService* g_input = nullptr;
 }
 
-InputService::InputService(UiSystem* ui) : ui_(ui) { g_input = this; }
+InputService::InputService(UiSystem* ui) : ui_(ui) {
+  g_input = this;
+}
 InputService::~InputService() {
   if (g_input == this) g_input = nullptr;
 }
@@ -17,9 +19,12 @@ void InputService::input_phase(World&) {
   if (!ui_) return;
   for (const PointerEvent& e : state_.pointer_events()) {
     int id = e.pointer_id == PointerEvent::kMouse ? -1 : static_cast<int>(e.pointer_id);
-    if (e.kind == PointerEventKind::press) ui_->pointer_down(id, e.position.x, e.position.y);
-    else if (e.kind == PointerEventKind::release) ui_->pointer_up(id, e.position.x, e.position.y);
-    else if (e.kind == PointerEventKind::cancel) ui_->pointer_cancel(id);
+    if (e.kind == PointerEventKind::press)
+      ui_->pointer_down(id, e.position.x, e.position.y);
+    else if (e.kind == PointerEventKind::release)
+      ui_->pointer_up(id, e.position.x, e.position.y);
+    else if (e.kind == PointerEventKind::cancel)
+      ui_->pointer_cancel(id);
   }
 }
 

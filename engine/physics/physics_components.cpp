@@ -11,12 +11,16 @@
 namespace eng {
 namespace {
 
-PhysicsService* service_of(const Component& c) { return PhysicsService::of(c.world()); }
+PhysicsService* service_of(const Component& c) {
+  return PhysicsService::of(c.world());
+}
 
 // The smallest half extent a box may have: flat trigger pads are drawn with no height.
 constexpr float kMinHalf = 0.005f;
 
-glm::vec3 half_of(glm::vec3 size, glm::vec3 scale) { return glm::max(glm::abs(size * scale) * 0.5f, glm::vec3(kMinHalf)); }
+glm::vec3 half_of(glm::vec3 size, glm::vec3 scale) {
+  return glm::max(glm::abs(size * scale) * 0.5f, glm::vec3(kMinHalf));
+}
 
 }  // namespace
 
@@ -96,14 +100,20 @@ void RigidBody::add_force(glm::vec3 f, ForceMode mode) {
   Reach r = reach(*this);
   if (!r) return;
   switch (mode) {
-    case ForceMode::force: r.w->add_force(r.id, f); break;
-    case ForceMode::acceleration: r.w->add_acceleration(r.id, f); break;
+    case ForceMode::force:
+      r.w->add_force(r.id, f);
+      break;
+    case ForceMode::acceleration:
+      r.w->add_acceleration(r.id, f);
+      break;
     case ForceMode::impulse: {
       const float m = r.w->mass(r.id);
       if (m > 0) r.w->add_velocity_change(r.id, f / m);
       break;
     }
-    case ForceMode::velocity_change: r.w->add_velocity_change(r.id, f); break;
+    case ForceMode::velocity_change:
+      r.w->add_velocity_change(r.id, f);
+      break;
   }
 }
 
@@ -111,12 +121,18 @@ void RigidBody::add_torque(glm::vec3 t, ForceMode mode) {
   Reach r = reach(*this);
   if (!r) return;
   switch (mode) {
-    case ForceMode::force: r.w->add_torque(r.id, t); break;
+    case ForceMode::force:
+      r.w->add_torque(r.id, t);
+      break;
     // Without the inertia at hand, a torque taken as acceleration or impulse acts as a
     // change of angular velocity over the next step or at once.
-    case ForceMode::acceleration: r.w->add_angular_velocity_change(r.id, t * GameTime::kFixedStep); break;
+    case ForceMode::acceleration:
+      r.w->add_angular_velocity_change(r.id, t * GameTime::kFixedStep);
+      break;
     case ForceMode::impulse:
-    case ForceMode::velocity_change: r.w->add_angular_velocity_change(r.id, t); break;
+    case ForceMode::velocity_change:
+      r.w->add_angular_velocity_change(r.id, t);
+      break;
   }
 }
 
@@ -199,10 +215,14 @@ void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
 ENG_COMPONENT(BoxCollider);
 
 std::string Codec<ColliderBox>::read(const Json& j, ColliderBox& v, LoadContext&) {
-  if (!j.is_object()) return "expected a box {\"center\": [x,y,z], \"size\": [x,y,z], \"rotation\": [x,y,z]}";
+  if (!j.is_object())
+    return "expected a box {\"center\": [x,y,z], \"size\": [x,y,z], \"rotation\": [x,y,z]}";
   v = ColliderBox{};
   for (auto& [k, val] : j.items()) {
-    glm::vec3* dst = k == "center" ? &v.center : k == "size" ? &v.size : k == "rotation" ? &v.rotation : nullptr;
+    glm::vec3* dst = k == "center"     ? &v.center
+                     : k == "size"     ? &v.size
+                     : k == "rotation" ? &v.rotation
+                                       : nullptr;
     if (!dst) return "unknown box key \"" + k + "\"";
     std::string e = read_floats<3>(val, &dst->x, "a list of 3 numbers");
     if (!e.empty()) return k + ": " + e;
@@ -219,7 +239,8 @@ Json Codec<ColliderBox>::write(const ColliderBox& v) {
 namespace {
 
 // A flat strip `width` wide along a path, as the road strips are drawn.
-void add_strip(const std::vector<glm::vec3>& in, float width, std::vector<glm::vec3>& v, std::vector<uint32_t>& idx) {
+void add_strip(const std::vector<glm::vec3>& in, float width, std::vector<glm::vec3>& v,
+               std::vector<uint32_t>& idx) {
   std::vector<glm::vec3> path;
   for (const glm::vec3& p : in) {
     if (!path.empty()) {
@@ -254,7 +275,8 @@ void add_box(const ColliderBox& b, std::vector<glm::vec3>& v, std::vector<uint32
     v.push_back(b.center + q * c);
   }
   // Two triangles for each face of the cube whose corners are numbered by their bits.
-  static const uint32_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  static const uint32_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
   for (const auto& f : faces)
     for (uint32_t k : {f[0], f[1], f[2], f[0], f[2], f[3]}) idx.push_back(base + k);
 }
@@ -281,7 +303,8 @@ bool MeshCollider::shape(const glm::vec3& scale, ShapeSettings& out) const {
   const auto base = static_cast<uint32_t>(out.vertices.size());
   for (int i : triangles) {
     if (i < 0 || static_cast<size_t>(i) >= vertices.size()) {
-      log_problem("MeshCollider on " + object().path() + ": triangle index " + std::to_string(i) + " has no vertex");
+      log_problem("MeshCollider on " + object().path() + ": triangle index " + std::to_string(i) +
+                  " has no vertex");
       return false;
     }
     out.indices.push_back(base + static_cast<uint32_t>(i));

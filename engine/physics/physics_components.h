@@ -6,11 +6,10 @@
 //   - a collider with no RigidBody above it is a static body of its own;
 //   - a trigger collider below a RigidBody is a body of its own that follows its object.
 // Sizes are taken with the objects' scale when the body is made.
-#include <string>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/physics/physics_world.h"
 #include "engine/scene/types.h"
@@ -63,8 +62,8 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsService;
-  int link_ = 0;  // the service's record of the body, 0 = none
-  int queued_ = -1;  // place in the service's waiting list
+  int link_ = 0;       // the service's record of the body, 0 = none
+  int queued_ = -1;    // place in the service's waiting list
   bool gone_ = false;  // destroyed: never to be built again
   bool com_set_ = false;
   glm::vec3 com_{0.0f};

@@ -35,7 +35,8 @@ PhysicsService::PhysicsService(World& w) : world_(w), physics_(std::make_unique<
 
 PhysicsService::~PhysicsService() {
   auto& r = registry();
-  const bool registered = std::any_of(r.begin(), r.end(), [&](const Entry& e) { return e.service == this; });
+  const bool registered =
+      std::any_of(r.begin(), r.end(), [&](const Entry& e) { return e.service == this; });
   std::erase_if(r, [&](const Entry& e) { return e.service == this; });
   if (registered) world_.remove_service(this);
 }
@@ -77,7 +78,8 @@ void PhysicsService::free_link(int i) {
 }
 
 PhysicsService::Link* PhysicsService::link(int i) {
-  if (i <= 0 || static_cast<size_t>(i) >= links_.size() || !links_[static_cast<size_t>(i)].used) return nullptr;
+  if (i <= 0 || static_cast<size_t>(i) >= links_.size() || !links_[static_cast<size_t>(i)].used)
+    return nullptr;
   return &links_[static_cast<size_t>(i)];
 }
 
@@ -127,7 +129,8 @@ void PhysicsService::delist(Collider& c) {
     std::erase(l->parts, &c);
     c.part_of_ = 0;
     if (l->parts.empty())
-      physics_->set_collision_enabled(l->body, false);  // a crate switched off: no shape left to touch
+      physics_->set_collision_enabled(l->body,
+                                      false);  // a crate switched off: no shape left to touch
     else if (l->rigid && !l->rigid->gone_)
       queue(l->rigid);  // the shape is made again without it
   }
@@ -160,8 +163,10 @@ void PhysicsService::build_pending() {
     if (auto* rb = dynamic_cast<RigidBody*>(c)) {
       rb->queued_ = -1;
       if (!rb->is_live() || rb->gone_) continue;
-      if (rb->link_) rebuild(*rb);
-      else build_rigid(*rb);
+      if (rb->link_)
+        rebuild(*rb);
+      else
+        build_rigid(*rb);
     } else if (auto* col = dynamic_cast<Collider*>(c)) {
       col->queued_ = -1;
       if (col->is_live() && !col->gone_ && !col->link_ && !col->part_of_) build_collider(*col);
@@ -169,8 +174,10 @@ void PhysicsService::build_pending() {
       w->queued_ = -1;
       if (!w->is_live() || w->gone_ || w->link_) continue;
       if (RigidBody* rb = owner_of(w->object())) {
-        if (rb->link_) rebuild(*rb);
-        else build_rigid(*rb);
+        if (rb->link_)
+          rebuild(*rb);
+        else
+          build_rigid(*rb);
       }
     }
   }
@@ -198,7 +205,9 @@ void PhysicsService::collect(Object& o, const RigidBody& rb, std::vector<Collide
   for (ObjectId id : o.children()) {
     Object* ch = world_.get(id);
     if (!ch) continue;
-    if (RigidBody* other = ch->get<RigidBody>(); other && other != &rb && other->is_live() && !other->gone_) continue;
+    if (RigidBody* other = ch->get<RigidBody>();
+        other && other != &rb && other->is_live() && !other->gone_)
+      continue;
     collect(*ch, rb, parts, wheels);
   }
 }
@@ -232,7 +241,8 @@ void PhysicsService::build_rigid(RigidBody& rb) {
     for (Collider* p : parts) {
       auto* box = dynamic_cast<BoxCollider*>(p);
       if (!box) {
-        log_problem("physics: a mesh collider must be the only collider of its body: " + p->object().path());
+        log_problem("physics: a mesh collider must be the only collider of its body: " +
+                    p->object().path());
         continue;
       }
       Object& po = p->object();
@@ -307,7 +317,8 @@ void PhysicsService::make_vehicle(Link& l, RigidBody& rb) {
   for (const Wheel* w : l.wheels) {
     WheelSettings ws;
     // The wheel object marks the wheel's centre at rest: the suspension hangs from above it.
-    ws.connection = inv * (w->object().world_position() - pos) + glm::vec3(0.0f, w->suspension_distance, 0.0f);
+    ws.connection =
+        inv * (w->object().world_position() - pos) + glm::vec3(0.0f, w->suspension_distance, 0.0f);
     ws.radius = w->radius;
     ws.rest_length = w->suspension_distance;
     ws.max_travel = w->max_travel;
@@ -330,8 +341,10 @@ void PhysicsService::build_collider(Collider& c) {
   Object& o = c.object();
   RigidBody* rb = owner_of(o);
   if (rb && !c.is_trigger) {
-    if (rb->link_) rebuild(*rb);
-    else build_rigid(*rb);
+    if (rb->link_)
+      rebuild(*rb);
+    else
+      build_rigid(*rb);
     return;
   }
   BodySettings s;
@@ -382,7 +395,8 @@ void PhysicsService::drop_rigid(RigidBody& rb, bool release) {
   if (!l) return;
   for (Collider* p : l->parts) {
     p->part_of_ = 0;
-    if (release && !p->gone_ && p->is_live()) queue(p);  // it may stand alone now, or join a body above
+    if (release && !p->gone_ && p->is_live())
+      queue(p);  // it may stand alone now, or join a body above
   }
   for (Wheel* w : l->wheels) {
     w->link_ = 0;
@@ -447,8 +461,9 @@ void PhysicsService::refresh_order() {
         break;
       }
   }
-  std::stable_sort(order_.begin(), order_.end(),
-                   [&](int a, int b) { return links_[static_cast<size_t>(a)].depth < links_[static_cast<size_t>(b)].depth; });
+  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+    return links_[static_cast<size_t>(a)].depth < links_[static_cast<size_t>(b)].depth;
+  });
   order_dirty_ = false;
 }
 
@@ -516,12 +531,14 @@ void PhysicsService::deliver_contacts() {
   auto tell = [&](BodyId self, uint64_t self_user, BodyId other, uint64_t other_user) {
     const Link* ls = link(static_cast<int>(self_user));
     const Link* lo = link(static_cast<int>(other_user));
-    if (!ls || !lo || ls->body != self || lo->body != other) return;  // gone during an earlier handler
+    if (!ls || !lo || ls->body != self || lo->body != other)
+      return;  // gone during an earlier handler
     const Object* oo = world_.get(lo->object);
     if (!oo) return;
     const Object* tagged = world_.get(lo->tag_object);
     const ObjectId to = ls->object;
-    world_.deliver_contact(to, ContactInfo{lo->object, tagged ? std::string_view(tagged->tag()) : std::string_view(oo->tag())});
+    world_.deliver_contact(to, ContactInfo{lo->object, tagged ? std::string_view(tagged->tag())
+                                                              : std::string_view(oo->tag())});
   };
   for (const ContactBegin& c : begins_) {
     tell(c.a, c.user_a, c.b, c.user_b);

@@ -65,7 +65,7 @@ class PhysicsService : public Service {
     glm::vec3 pos{0.0f};  // world pose (followers) or local pose (moving bodies) last seen
     glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
     int depth = 0;
-    int parent = 0;  // the nearest moving body above, 0 = none
+    int parent = 0;       // the nearest moving body above, 0 = none
     bool moving = false;  // dynamic: the body moves the object
     bool written = false;
     bool used = false;
@@ -82,7 +82,8 @@ class PhysicsService : public Service {
   void drop_rigid(RigidBody& rb, bool release_parts);
   void drop_collider(Collider& c);
   void make_vehicle(Link& l, RigidBody& rb);
-  void collect(Object& o, const RigidBody& rb, std::vector<Collider*>& parts, std::vector<Wheel*>& wheels) const;
+  void collect(Object& o, const RigidBody& rb, std::vector<Collider*>& parts,
+               std::vector<Wheel*>& wheels) const;
   void refresh_order();
   void push_moved();
   void pull_moved();
@@ -97,7 +98,8 @@ class PhysicsService : public Service {
   template <class T>
   void unqueue(T* c) {
     if (c->queued_ < 0) return;
-    if (static_cast<size_t>(c->queued_) < pending_.size() && pending_[static_cast<size_t>(c->queued_)] == c)
+    if (static_cast<size_t>(c->queued_) < pending_.size() &&
+        pending_[static_cast<size_t>(c->queued_)] == c)
       pending_[static_cast<size_t>(c->queued_)] = nullptr;
     c->queued_ = -1;
   }

@@ -12,7 +12,9 @@ double g_offset = 0.0;
 bool g_held = false;
 double g_held_at = 0.0;  // real seconds since the epoch when the clock was held
 
-bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool is_leap(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int days_in_month(int y, int mon) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -48,11 +50,19 @@ void clock_hold(bool on) {
   g_held = on;
 }
 
-DateTime clock_now() { return epoch_to_local(clock_now_epoch()); }
+DateTime clock_now() {
+  return epoch_to_local(clock_now_epoch());
+}
 
-void clock_advance(double seconds) { g_offset += seconds; }
-void clock_set_offset(double seconds) { g_offset = seconds; }
-double clock_offset() { return g_offset; }
+void clock_advance(double seconds) {
+  g_offset += seconds;
+}
+void clock_set_offset(double seconds) {
+  g_offset = seconds;
+}
+double clock_offset() {
+  return g_offset;
+}
 
 std::string format_stamp(const DateTime& t) {
   char buf[64];
@@ -73,8 +83,8 @@ std::optional<DateTime> parse_stamp(std::string_view text) {
     return v;
   };
   DateTime t{num(0, 4), num(5, 2), num(8, 2), num(11, 2), num(14, 2), num(17, 2)};
-  if (t.y < 1 || t.mon < 1 || t.mon > 12 || t.d < 1 || t.d > days_in_month(t.y, t.mon) || t.h > 23 ||
-      t.min > 59 || t.s > 59)
+  if (t.y < 1 || t.mon < 1 || t.mon > 12 || t.d < 1 || t.d > days_in_month(t.y, t.mon) ||
+      t.h > 23 || t.min > 59 || t.s > 59)
     return std::nullopt;
   return t;
 }
@@ -104,6 +114,8 @@ TimeSpan time_between(const DateTime& earlier, const DateTime& later) {
 
 // Now is taken as epoch seconds directly, so the hour repeated when clocks go back
 // does not make the present ambiguous.
-TimeSpan elapsed_since(const DateTime& earlier) { return span_of(clock_now_epoch() - local_to_epoch(earlier)); }
+TimeSpan elapsed_since(const DateTime& earlier) {
+  return span_of(clock_now_epoch() - local_to_epoch(earlier));
+}
 
 }  // namespace eng

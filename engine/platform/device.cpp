@@ -50,8 +50,12 @@ void set_device_language(std::string_view code) {
   g_lang_override = c;
 }
 
-int screen_width() { return g_w; }
-int screen_height() { return g_h; }
+int screen_width() {
+  return g_w;
+}
+int screen_height() {
+  return g_h;
+}
 
 void set_screen_size(int w, int h) {
   if (w < 1 || h < 1) return;
@@ -68,6 +72,8 @@ DeviceRect safe_area() {
   return DeviceRect{x0, y0, x1 - x0, y1 - y0};
 }
 
-void set_safe_area(DeviceRect r) { g_safe = r; }
+void set_safe_area(DeviceRect r) {
+  g_safe = r;
+}
 
 }  // namespace eng

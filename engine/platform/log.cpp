@@ -27,10 +27,18 @@ void log_problem(std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-void set_log_verbose(bool on) { g_verbose = on; }
-bool log_verbose() { return g_verbose; }
-const std::vector<std::string>& log_lines() { return buffer(); }
-void clear_log_lines() { buffer().clear(); }
+void set_log_verbose(bool on) {
+  g_verbose = on;
+}
+bool log_verbose() {
+  return g_verbose;
+}
+const std::vector<std::string>& log_lines() {
+  return buffer();
+}
+void clear_log_lines() {
+  buffer().clear();
+}
 bool log_contains(std::string_view fragment) {
   for (const auto& l : buffer())
     if (l.find(fragment) != std::string::npos) return true;

@@ -27,7 +27,9 @@ uint32_t below(uint32_t range) {
 
 }  // namespace
 
-void random_seed(uint32_t seed) { gen().seed(seed); }
+void random_seed(uint32_t seed) {
+  gen().seed(seed);
+}
 
 int random_int(int low, int high) {
   if (high <= low) return low;
@@ -36,7 +38,9 @@ int random_int(int low, int high) {
   return static_cast<int>(static_cast<int64_t>(low) + below(range));
 }
 
-float random_float01() { return static_cast<float>(gen()() >> 8) * (1.0f / 16777216.0f); }
+float random_float01() {
+  return static_cast<float>(gen()() >> 8) * (1.0f / 16777216.0f);
+}
 
 float random_float(float low, float high) {
   if (!(high > low)) return low;

@@ -22,7 +22,8 @@ void RewardedVideoService::init(const std::string& app_key, const std::string& u
   if (!was) emit(VideoEvent::AvailabilityChanged);
 }
 
-void RewardedVideoService::set_handler(VideoEvent e, std::function<void(const VideoEventInfo&)> fn) {
+void RewardedVideoService::set_handler(VideoEvent e,
+                                       std::function<void(const VideoEventInfo&)> fn) {
   handlers_[static_cast<int>(e)] = std::move(fn);
 }
 
@@ -31,9 +32,12 @@ void RewardedVideoService::validate_integration() const {
       (key_.empty() ? "missing" : "set") + ", " + std::to_string(init_count_) + " start calls");
 }
 
-void RewardedVideoService::on_pause(bool paused) { paused_ = paused; }
+void RewardedVideoService::on_pause(bool paused) {
+  paused_ = paused;
+}
 
-void RewardedVideoService::emit(VideoEvent e, const std::string& placement, const std::string& error) {
+void RewardedVideoService::emit(VideoEvent e, const std::string& placement,
+                                const std::string& error) {
   VideoEventInfo info;
   info.kind = e;
   info.placement = placement;

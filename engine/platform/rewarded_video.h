@@ -12,9 +12,9 @@ enum class VideoEvent { Opened, Closed, AvailabilityChanged, Started, Ended, Rew
 
 struct VideoEventInfo {
   VideoEvent kind = VideoEvent::Opened;
-  std::string placement;  // for Rewarded: the placement the video was shown for
-  bool available = false; // for AvailabilityChanged
-  std::string error;      // for ShowFailed
+  std::string placement;   // for Rewarded: the placement the video was shown for
+  bool available = false;  // for AvailabilityChanged
+  std::string error;       // for ShowFailed
 };
 
 class RewardedVideoService {

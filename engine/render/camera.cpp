@@ -1,10 +1,9 @@
 #include "engine/render/camera.h"
 
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
-
-#include <cmath>
 
 namespace eng {
 

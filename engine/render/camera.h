@@ -5,18 +5,17 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-
 #include <optional>
 
 namespace eng {
 
 struct Camera {
   bool orthographic = false;
-  float fov_y_deg = 60.0f;   // perspective: vertical field of view
-  float ortho_size = 5.0f;   // orthographic: half the view's height in world units
+  float fov_y_deg = 60.0f;  // perspective: vertical field of view
+  float ortho_size = 5.0f;  // orthographic: half the view's height in world units
   float near_clip = 0.3f;
   float far_clip = 1000.0f;
-  glm::mat4 world{1.0f};     // the camera's placement (world from camera)
+  glm::mat4 world{1.0f};  // the camera's placement (world from camera)
   // Mirror the view left-right: for a world whose +X is on the right when looking along +Z.
   bool mirror_x = false;
 };

@@ -19,8 +19,8 @@ struct Range {
   char32_t first;
   int count;
 };
-constexpr Range kRanges[] = {{32, 95},      {0x0400, 96}, {0x00A0, 96},
-                             {0x2010, 24},  {0x2116, 1},  {0x20BD, 1}};
+constexpr Range kRanges[] = {{32, 95},     {0x0400, 96}, {0x00A0, 96},
+                             {0x2010, 24}, {0x2116, 1},  {0x20BD, 1}};
 constexpr int kRangeCount = static_cast<int>(std::size(kRanges));
 constexpr int slot_total() {
   int n = 0;
@@ -52,7 +52,9 @@ bool read_file(const std::string& path, std::vector<unsigned char>& out) {
   return !out.empty();
 }
 
-bool is_control(char32_t cp) { return cp < 32 || cp == 0x7F; }
+bool is_control(char32_t cp) {
+  return cp < 32 || cp == 0x7F;
+}
 
 }  // namespace
 
@@ -150,7 +152,9 @@ struct FontLibrary::Impl {
     int64_t last_space = -1;
     float pen = 0;
     int prev = -1;
-    auto push = [&](uint32_t b, uint32_t e) { lines.push_back({b, e, run_width(f, t, b, e, scale)}); };
+    auto push = [&](uint32_t b, uint32_t e) {
+      lines.push_back({b, e, run_width(f, t, b, e, scale)});
+    };
     for (uint32_t i = 0; i < n; ++i) {
       char32_t cp = t[i];
       if (cp == U'\n') {
@@ -169,7 +173,8 @@ struct FontLibrary::Impl {
       }
       int s = draw_slot(f, cp, nullptr);
       int g = f.glyph[s];
-      float adv = f.advance[s] * scale + (prev >= 0 ? stbtt_GetGlyphKernAdvance(&f.info, prev, g) * scale : 0);
+      float adv = f.advance[s] * scale +
+                  (prev >= 0 ? stbtt_GetGlyphKernAdvance(&f.info, prev, g) * scale : 0);
       if (cp == U' ') {
         last_space = i;
       } else if (max_w > 0 && pen + adv > max_w && i > begin) {
@@ -179,7 +184,8 @@ struct FontLibrary::Impl {
           while (begin < i && t[begin] == U' ') ++begin;
           pen = run_width(f, t, begin, i, scale);
           prev = begin < i ? f.glyph[draw_slot(f, t[i - 1], nullptr)] : -1;
-          adv = f.advance[s] * scale + (prev >= 0 ? stbtt_GetGlyphKernAdvance(&f.info, prev, g) * scale : 0);
+          adv = f.advance[s] * scale +
+                (prev >= 0 ? stbtt_GetGlyphKernAdvance(&f.info, prev, g) * scale : 0);
         }
         // A word longer than the box breaks between letters.
         if (pen + adv > max_w && i > begin) {
@@ -281,8 +287,9 @@ bool FontLibrary::load(const Options& o, std::string* why) {
     return false;
   };
   impl_ = std::make_unique<Impl>();
-  const std::string paths[2] = {o.regular_path.empty() ? default_path(FontFace::regular) : o.regular_path,
-                                o.bold_path.empty() ? default_path(FontFace::bold) : o.bold_path};
+  const std::string paths[2] = {
+      o.regular_path.empty() ? default_path(FontFace::regular) : o.regular_path,
+      o.bold_path.empty() ? default_path(FontFace::bold) : o.bold_path};
   for (int fi = 0; fi < 2; ++fi) {
     Impl::Face& f = impl_->faces[fi];
     if (!read_file(paths[fi], f.ttf)) return fail("cannot read font " + paths[fi]);
@@ -332,13 +339,16 @@ bool FontLibrary::load(const Options& o, std::string* why) {
   for (auto& f : impl_->faces) f.packed_ok = all_fit;
   for (auto& f : impl_->faces)
     for (auto& per_size : f.packed)
-      for (const stbtt_packedchar& pc : per_size) impl_->used_height = std::max<int>(impl_->used_height, pc.y1 + 2);
+      for (const stbtt_packedchar& pc : per_size)
+        impl_->used_height = std::max<int>(impl_->used_height, pc.y1 + 2);
   impl_->used_height = std::min(impl_->used_height, kAtlasHeight);
   impl_->atlas = true;
   return true;
 }
 
-bool FontLibrary::loaded() const { return impl_->loaded; }
+bool FontLibrary::loaded() const {
+  return impl_->loaded;
+}
 
 TextMetrics FontLibrary::measure(std::string_view text, const TextStyle& style,
                                  float max_width) const {
@@ -368,9 +378,13 @@ float FontLibrary::line_height(FontFace face, float size) const {
   return (f.ascent - f.descent + f.gap) * stbtt_ScaleForMappingEmToPixels(&f.info, size);
 }
 
-const std::vector<uint8_t>& FontLibrary::atlas_pixels() const { return impl_->pixels; }
+const std::vector<uint8_t>& FontLibrary::atlas_pixels() const {
+  return impl_->pixels;
+}
 
-int FontLibrary::atlas_used_height() const { return impl_->atlas ? impl_->used_height : 0; }
+int FontLibrary::atlas_used_height() const {
+  return impl_->atlas ? impl_->used_height : 0;
+}
 
 glm::ivec2 FontLibrary::atlas_size() const {
   return impl_->atlas ? glm::ivec2(kAtlasWidth, kAtlasHeight) : glm::ivec2(0, 0);

@@ -2,9 +2,8 @@
 // Fonts and text layout on the CPU: UTF-8 (Latin and Cyrillic), sizes, alignment and
 // wrapping. No GL here, so the headless game measures texts with the same code that
 // the window draws them with; the renderer only uploads atlas_pixels().
-#include <glm/vec2.hpp>
-
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,11 +17,11 @@ enum class VAlign : uint8_t { top, middle, bottom };
 
 struct TextStyle {
   FontFace face = FontFace::regular;
-  float size = 24.0f;          // em size in pixels
+  float size = 24.0f;  // em size in pixels
   HAlign h_align = HAlign::left;
   VAlign v_align = VAlign::top;
-  bool wrap = true;            // wrap to the box width (when the box has one)
-  float line_spacing = 1.0f;   // multiplier of the font's line height
+  bool wrap = true;           // wrap to the box width (when the box has one)
+  float line_spacing = 1.0f;  // multiplier of the font's line height
   bool operator==(const TextStyle&) const = default;
 };
 
@@ -40,13 +39,16 @@ struct TextMetrics {
 // The result of a layout; reuse one object to keep its buffers.
 struct TextLayout {
   std::vector<GlyphQuad> quads;
-  glm::vec2 size{0, 0};      // as TextMetrics::size
-  glm::vec2 origin{0, 0};    // top-left of the text block inside the box
+  glm::vec2 size{0, 0};    // as TextMetrics::size
+  glm::vec2 origin{0, 0};  // top-left of the text block inside the box
   int lines = 0;
-  int missing = 0;           // code points shown as '?' (not in the font's packed ranges)
+  int missing = 0;  // code points shown as '?' (not in the font's packed ranges)
   // Scratch kept between layouts so that steady-state rebuilds do not allocate.
   std::vector<char32_t> scratch_text;
-  struct Line { uint32_t begin, end; float width; };
+  struct Line {
+    uint32_t begin, end;
+    float width;
+  };
   std::vector<Line> scratch_lines;
 };
 
@@ -56,9 +58,9 @@ void decode_utf8(std::string_view text, std::vector<char32_t>& out);
 class FontLibrary {
  public:
   struct Options {
-    std::string regular_path;     // empty: DejaVu Sans from fonts-dejavu-core
-    std::string bold_path;        // empty: DejaVu Sans Bold
-    bool build_atlas = true;      // false: metrics only (headless measuring)
+    std::string regular_path;  // empty: DejaVu Sans from fonts-dejavu-core
+    std::string bold_path;     // empty: DejaVu Sans Bold
+    bool build_atlas = true;   // false: metrics only (headless measuring)
   };
   FontLibrary();
   ~FontLibrary();
@@ -73,8 +75,7 @@ class FontLibrary {
   TextMetrics measure(std::string_view text, const TextStyle& style, float max_width = 0) const;
   // Glyph quads of `text` aligned inside `box` (a zero box side aligns around 0).
   // Without an atlas the quads are left empty but sizes are still filled in.
-  void layout(std::string_view text, const TextStyle& style, glm::vec2 box,
-              TextLayout& out) const;
+  void layout(std::string_view text, const TextStyle& style, glm::vec2 box, TextLayout& out) const;
   // True when the code point has a real glyph in the face (packed, not the fallback).
   bool has_glyph(FontFace face, char32_t cp) const;
   // Distance between baselines at `size`.

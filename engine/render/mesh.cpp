@@ -1,20 +1,21 @@
 #include "engine/render/mesh.h"
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/constants.hpp>
-#include <glm/trigonometric.hpp>
-#include <glm/vec3.hpp>
-#include <glm/gtc/matrix_inverse.hpp>
-#include <glm/mat3x3.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec3.hpp>
 
 namespace eng {
 
 namespace {
 
-MeshVertex vert(glm::vec3 p, glm::vec3 n) { return MeshVertex{p, n, {255, 255, 255, 255}}; }
+MeshVertex vert(glm::vec3 p, glm::vec3 n) {
+  return MeshVertex{p, n, {255, 255, 255, 255}};
+}
 
 // Adds a quad a-b-c-d (counter-clockwise seen from the side `n` points to).
 void quad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
@@ -29,7 +30,9 @@ void tri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
   for (uint32_t i : {0u, 1u, 2u}) m.indices.push_back(base + i);
 }
 
-uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+uint8_t to_byte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 }  // namespace
 
@@ -169,12 +172,18 @@ MeshData make_compound(const std::vector<ModelPart>& parts) {
   MeshData out;
   for (const ModelPart& p : parts) {
     switch (p.kind) {
-      case PrimitiveKind::box: append_mesh(out, make_box(), p.local, p.colour); break;
+      case PrimitiveKind::box:
+        append_mesh(out, make_box(), p.local, p.colour);
+        break;
       case PrimitiveKind::cylinder:
         append_mesh(out, make_cylinder(p.segments), p.local, p.colour);
         break;
-      case PrimitiveKind::wedge: append_mesh(out, make_wedge(), p.local, p.colour); break;
-      case PrimitiveKind::plane: append_mesh(out, make_plane(), p.local, p.colour); break;
+      case PrimitiveKind::wedge:
+        append_mesh(out, make_wedge(), p.local, p.colour);
+        break;
+      case PrimitiveKind::plane:
+        append_mesh(out, make_plane(), p.local, p.colour);
+        break;
     }
   }
   return out;

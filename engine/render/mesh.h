@@ -1,10 +1,9 @@
 #pragma once
 // CPU mesh data and the primitive generators (no GL here; the renderer uploads them).
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-
-#include <cstdint>
 #include <vector>
 
 namespace eng {

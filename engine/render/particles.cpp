@@ -1,18 +1,19 @@
 #include "engine/render/particles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 
-#include <algorithm>
-#include <cmath>
-
 namespace eng {
 
 namespace {
 
-float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finite_or(float v, float fallback) {
+  return std::isfinite(v) ? v : fallback;
+}
 
 }  // namespace
 
@@ -64,7 +65,8 @@ float ParticleEmitter::random01() {
 
 void ParticleEmitter::spawn(glm::vec3 position, glm::vec3 direction) {
   if (particles_.size() >= static_cast<size_t>(settings_.max_particles)) return;
-  glm::vec3 axis = glm::dot(direction, direction) > 1e-12f ? glm::normalize(direction) : glm::vec3(0, 1, 0);
+  glm::vec3 axis =
+      glm::dot(direction, direction) > 1e-12f ? glm::normalize(direction) : glm::vec3(0, 1, 0);
   glm::vec3 helper = std::abs(axis.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
   glm::vec3 u = glm::normalize(glm::cross(axis, helper)), v = glm::cross(axis, u);
   // A direction inside the cone, uniform over its cap.
@@ -79,7 +81,8 @@ void ParticleEmitter::spawn(glm::vec3 position, glm::vec3 direction) {
     glm::vec3 r(random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1);
     offset = r * settings_.spawn_radius * 0.577f;
   }
-  float life = std::max(0.01f, settings_.lifetime + (random01() * 2 - 1) * settings_.lifetime_spread);
+  float life =
+      std::max(0.01f, settings_.lifetime + (random01() * 2 - 1) * settings_.lifetime_spread);
   particles_.push_back(Particle{position + offset, dir * speed, 0.0f, life});
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // A CPU particle emitter (exhaust smoke, dust, building-site sparks). Simulation only;
 // the renderer draws what particles() holds. No GL here.
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-
-#include <cstdint>
 #include <vector>
 
 namespace eng {
@@ -12,22 +11,22 @@ namespace eng {
 enum class ParticleLook : uint8_t { billboard, cube };
 
 struct ParticleSettings {
-  float emission_rate = 10.0f;     // particles per second while playing
-  int burst = 0;                   // particles released at once by play()
-  bool looping = true;             // false: emit for `duration`, then stop
-  float duration = 1.0f;           // seconds of emission when not looping
-  float lifetime = 1.0f;           // seconds
-  float lifetime_spread = 0.0f;    // +- seconds
-  float start_speed = 1.0f;        // units per second along the emission cone
-  float speed_spread = 0.0f;       // +- units per second
-  float cone_deg = 15.0f;          // half angle around the emission direction
+  float emission_rate = 10.0f;   // particles per second while playing
+  int burst = 0;                 // particles released at once by play()
+  bool looping = true;           // false: emit for `duration`, then stop
+  float duration = 1.0f;         // seconds of emission when not looping
+  float lifetime = 1.0f;         // seconds
+  float lifetime_spread = 0.0f;  // +- seconds
+  float start_speed = 1.0f;      // units per second along the emission cone
+  float speed_spread = 0.0f;     // +- units per second
+  float cone_deg = 15.0f;        // half angle around the emission direction
   float start_size = 0.2f;
   float end_size = 0.2f;
   glm::vec4 start_colour{1.0f};
   glm::vec4 end_colour{1.0f, 1.0f, 1.0f, 0.0f};
   glm::vec3 gravity{0.0f, 0.0f, 0.0f};  // acceleration, units per second squared
-  float spawn_radius = 0.0f;       // particles start within this sphere
-  int max_particles = 256;         // fixed pool: emission beyond it waits
+  float spawn_radius = 0.0f;            // particles start within this sphere
+  int max_particles = 256;              // fixed pool: emission beyond it waits
   ParticleLook look = ParticleLook::billboard;
 };
 
@@ -75,8 +74,8 @@ class ParticleEmitter {
   ParticleSettings settings_;
   std::vector<Particle> particles_;
   bool playing_ = false;
-  float emit_clock_ = 0;      // seconds since play
-  float emit_debt_ = 0;       // fractional particles owed
+  float emit_clock_ = 0;  // seconds since play
+  float emit_debt_ = 0;   // fractional particles owed
   int pending_burst_ = 0;
   uint32_t rng_;
 };

@@ -2,15 +2,14 @@
 
 #include <stb_image_write.h>
 
-#include <glm/geometric.hpp>
-#include <glm/gtc/matrix_inverse.hpp>
-#include <glm/gtc/type_ptr.hpp>
-#include <glm/mat3x3.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat3x3.hpp>
 #include <map>
 
 #include "engine/platform/log.h"
@@ -229,7 +228,8 @@ struct Renderer::Impl {
     }
     api.BindVertexArray(ui_vao);
     api.BindBuffer(kElementArrayBuffer, ui_ibo);
-    api.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), kStaticDraw);
+    api.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                   kStaticDraw);
     ui_ibo_quads = cap;
   }
 };
@@ -237,7 +237,8 @@ struct Renderer::Impl {
 Renderer::Renderer(Window& window)
     : window_(&window), texts_(fonts_), ui_(sprites_, texts_), impl_(std::make_unique<Impl>()) {}
 
-std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& options, std::string* why) {
+std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& options,
+                                           std::string* why) {
   std::unique_ptr<Renderer> r(new Renderer(window));
   std::string err;
   if (!r->fonts_.load(options.fonts, &err)) {
@@ -269,11 +270,14 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& option
   api.BindVertexArray(m.ui_vao);
   api.BindBuffer(kArrayBuffer, m.ui_vbo);
   api.EnableVertexAttribArray(0);
-  api.VertexAttribPointer(0, 2, kFloat, kFalse, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, pos)));
+  api.VertexAttribPointer(0, 2, kFloat, kFalse, sizeof(UiVertex),
+                          reinterpret_cast<const void*>(offsetof(UiVertex, pos)));
   api.EnableVertexAttribArray(1);
-  api.VertexAttribPointer(1, 2, kFloat, kFalse, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
+  api.VertexAttribPointer(1, 2, kFloat, kFalse, sizeof(UiVertex),
+                          reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
   api.EnableVertexAttribArray(2);
-  api.VertexAttribPointer(2, 4, kUnsignedByte, kTrue, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, colour)));
+  api.VertexAttribPointer(2, 4, kUnsignedByte, kTrue, sizeof(UiVertex),
+                          reinterpret_cast<const void*>(offsetof(UiVertex, colour)));
   m.ensure_ui_indices(4096);
   api.BindVertexArray(0);
 
@@ -310,7 +314,8 @@ unsigned Renderer::upload_ui_atlas() {
   const int w = std::max(ss.x, gs.x), h = ss.y + glyph_rows;
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
   for (int y = 0; y < ss.y; ++y)
-    std::copy_n(&sprites_.pixels()[static_cast<size_t>(y) * ss.x * 4], ss.x * 4, &px[static_cast<size_t>(y) * w * 4]);
+    std::copy_n(&sprites_.pixels()[static_cast<size_t>(y) * ss.x * 4], ss.x * 4,
+                &px[static_cast<size_t>(y) * w * 4]);
   const std::vector<uint8_t>& g = fonts_.atlas_pixels();
   for (int y = 0; y < glyph_rows; ++y) {
     uint8_t* dst = &px[static_cast<size_t>(ss.y + y) * w * 4];
@@ -318,7 +323,8 @@ unsigned Renderer::upload_ui_atlas() {
     for (int x = 0; x < gs.x; ++x) std::fill_n(dst + x * 4, 4, src[x]);
   }
   glm::vec2 size(w, h);
-  ui_.set_uv_placement({glm::vec2(ss) / size, 0, 0}, {glm::vec2(gs) / size, 0, static_cast<float>(ss.y) / size.y});
+  ui_.set_uv_placement({glm::vec2(ss) / size, 0, 0},
+                       {glm::vec2(gs) / size, 0, static_cast<float>(ss.y) / size.y});
   return make_texture(w, h, kRgba8, kRgba, px.data(), false);
 }
 
@@ -354,11 +360,14 @@ MeshId Renderer::replace_mesh(std::string_view key, const MeshData& data) {
     api.BindVertexArray(g.vao);
     api.BindBuffer(kArrayBuffer, g.vbo);
     api.EnableVertexAttribArray(0);
-    api.VertexAttribPointer(0, 3, kFloat, kFalse, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    api.VertexAttribPointer(0, 3, kFloat, kFalse, sizeof(MeshVertex),
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
     api.EnableVertexAttribArray(1);
-    api.VertexAttribPointer(1, 3, kFloat, kFalse, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    api.VertexAttribPointer(1, 3, kFloat, kFalse, sizeof(MeshVertex),
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
     api.EnableVertexAttribArray(2);
-    api.VertexAttribPointer(2, 4, kUnsignedByte, kTrue, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
+    api.VertexAttribPointer(2, 4, kUnsignedByte, kTrue, sizeof(MeshVertex),
+                            reinterpret_cast<const void*>(offsetof(MeshVertex, colour)));
     api.BindBuffer(kElementArrayBuffer, g.ibo);
     for (int k = 0; k < kInstanceAttribs; ++k) {
       api.EnableVertexAttribArray(kInstanceFirstAttrib + k);
@@ -371,17 +380,25 @@ MeshId Renderer::replace_mesh(std::string_view key, const MeshData& data) {
   api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                  data.vertices.data(), kStaticDraw);
   api.BindBuffer(kElementArrayBuffer, g.ibo);
-  api.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(data.indices.size() * 4), data.indices.data(),
-                 kStaticDraw);
+  api.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(data.indices.size() * 4),
+                 data.indices.data(), kStaticDraw);
   g.index_count = static_cast<GLsizei>(data.indices.size());
   api.BindVertexArray(0);
   return MeshId{index};
 }
 
-MeshId Renderer::box() { return impl_->box; }
-MeshId Renderer::quad() { return impl_->quad; }
-MeshId Renderer::wedge() { return add_mesh("wedge", make_wedge()); }
-MeshId Renderer::plane() { return add_mesh("plane", make_plane()); }
+MeshId Renderer::box() {
+  return impl_->box;
+}
+MeshId Renderer::quad() {
+  return impl_->quad;
+}
+MeshId Renderer::wedge() {
+  return add_mesh("wedge", make_wedge());
+}
+MeshId Renderer::plane() {
+  return add_mesh("plane", make_plane());
+}
 
 MeshId Renderer::cylinder(int segments) {
   segments = std::clamp(segments, 3, 256);
@@ -418,7 +435,8 @@ void Renderer::begin_frame(glm::vec4 clear) {
 }
 
 void Renderer::set_camera(const Camera& camera) {
-  float aspect = viewport_.y > 0 ? static_cast<float>(viewport_.x) / static_cast<float>(viewport_.y) : 1.0f;
+  float aspect =
+      viewport_.y > 0 ? static_cast<float>(viewport_.x) / static_cast<float>(viewport_.y) : 1.0f;
   set_camera(view_matrix(camera), projection_matrix(camera, aspect));
 }
 
@@ -570,9 +588,12 @@ void Renderer::flush_meshes() {
   m.queued.clear();
 }
 
-void Renderer::draw_ui_rect(const UiRect& rect) { ui_.rect(rect); }
+void Renderer::draw_ui_rect(const UiRect& rect) {
+  ui_.rect(rect);
+}
 
-void Renderer::draw_text(TextId text, glm::vec2 pos, glm::vec4 colour, int order, float alpha, glm::vec4 clip) {
+void Renderer::draw_text(TextId text, glm::vec2 pos, glm::vec4 colour, int order, float alpha,
+                         glm::vec4 clip) {
   ui_.text(text, pos, colour, order, alpha, clip);
 }
 
@@ -585,7 +606,8 @@ void Renderer::end_frame() {
     m.ensure_ui_indices(ui_.quad_count());
     api.BindVertexArray(m.ui_vao);
     api.BindBuffer(kArrayBuffer, m.ui_vbo);
-    api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)), verts.data(), kStreamDraw);
+    api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)),
+                   verts.data(), kStreamDraw);
     api.UseProgram(m.ui_prog);
     api.Uniform2f(m.u_screen, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y));
     api.Disable(kDepthTest);
@@ -610,8 +632,12 @@ void Renderer::end_frame() {
 
 // --- texts -----------------------------------------------------------------------
 
-TextId Renderer::create_text() { return texts_.create(); }
-void Renderer::destroy_text(TextId id) { texts_.destroy(id); }
+TextId Renderer::create_text() {
+  return texts_.create();
+}
+void Renderer::destroy_text(TextId id) {
+  texts_.destroy(id);
+}
 bool Renderer::set_text(TextId id, std::string_view text, const TextStyle& style, glm::vec2 box) {
   return texts_.set(id, text, style, box);
 }
@@ -619,7 +645,8 @@ bool Renderer::set_text(TextId id, std::string_view text, const TextStyle& style
 // --- read-back -------------------------------------------------------------------
 
 bool Renderer::read_pixels(int x, int y, int w, int h, std::vector<uint8_t>& rgba) const {
-  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > viewport_.x || y + h > viewport_.y) return false;
+  if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > viewport_.x || y + h > viewport_.y)
+    return false;
   rgba.resize(static_cast<size_t>(w) * h * 4);
   api.BindFramebuffer(kReadFramebuffer, 0);
   api.ReadBuffer(kBack);
@@ -628,7 +655,8 @@ bool Renderer::read_pixels(int x, int y, int w, int h, std::vector<uint8_t>& rgb
   api.ReadPixels(x, viewport_.y - (y + h), w, h, kRgba, kUnsignedByte, rgba.data());
   const size_t row = static_cast<size_t>(w) * 4;
   for (int r = 0; r < h / 2; ++r)
-    std::swap_ranges(rgba.begin() + r * row, rgba.begin() + (r + 1) * row, rgba.begin() + (h - 1 - r) * row);
+    std::swap_ranges(rgba.begin() + r * row, rgba.begin() + (r + 1) * row,
+                     rgba.begin() + (h - 1 - r) * row);
   return api.GetError() == kNoError;
 }
 

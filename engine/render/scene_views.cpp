@@ -1,7 +1,6 @@
 #include "engine/render/scene_views.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/scene/world.h"
@@ -39,8 +38,12 @@ void CameraView::on_enable() {
   forget_camera(this);
   live_cameras().push_back(this);
 }
-void CameraView::on_disable() { forget_camera(this); }
-void CameraView::on_destroy() { forget_camera(this); }
+void CameraView::on_disable() {
+  forget_camera(this);
+}
+void CameraView::on_destroy() {
+  forget_camera(this);
+}
 
 CameraView* CameraView::main() {
   CameraView* best = nullptr;
@@ -76,7 +79,10 @@ void Shape::describe(TypeBuilder<Shape>& t) {
 ENG_COMPONENT(Shape);
 
 void RoadStrip::describe(TypeBuilder<RoadStrip>& t) {
-  t.field("points", &RoadStrip::points).field("width", &RoadStrip::width).field("color", &RoadStrip::color).no_steps();
+  t.field("points", &RoadStrip::points)
+      .field("width", &RoadStrip::width)
+      .field("color", &RoadStrip::color)
+      .no_steps();
 }
 ENG_COMPONENT(RoadStrip);
 
@@ -102,8 +108,12 @@ void Particles::on_wake() {
   if (play_on_wake) emitter_.play();
 }
 
-void Particles::play() { emitter_.play(); }
-void Particles::stop() { emitter_.stop(); }
+void Particles::play() {
+  emitter_.play();
+}
+void Particles::stop() {
+  emitter_.stop();
+}
 
 void Particles::on_frame() {
   if (!emitter_.is_alive()) return;

@@ -1,9 +1,8 @@
 #pragma once
 // What scene files put on objects to be seen: cameras, shapes, road strips.
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"

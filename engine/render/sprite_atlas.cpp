@@ -2,14 +2,13 @@
 
 #include <stb_truetype.h>
 
-#include <glm/gtc/constants.hpp>
-#include <glm/trigonometric.hpp>
-#include <glm/vec3.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec3.hpp>
 #include <iterator>
 
 #include "engine/render/font.h"
@@ -22,8 +21,8 @@ namespace {
 using V = glm::vec2;
 using C = VectorCanvas;
 
-constexpr int kCell = 128;    // atlas cell, pixels
-constexpr int kMargin = 4;    // transparent border so filtering and mipmaps do not bleed
+constexpr int kCell = 128;  // atlas cell, pixels
+constexpr int kMargin = 4;  // transparent border so filtering and mipmaps do not bleed
 constexpr int kInner = kCell - 2 * kMargin;
 constexpr int kColumns = 8;
 
@@ -43,7 +42,8 @@ struct GlyphSource {
   GlyphSource() {
     std::ifstream f(FontLibrary::default_path(FontFace::bold), std::ios::binary);
     ttf.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    ok = !ttf.empty() && stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0));
+    ok = !ttf.empty() &&
+         stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0));
   }
   // Contours of `cp` fitted to `height` design units, centred on `centre`.
   std::vector<Contour> contours(int cp, V centre, float height) const {
@@ -84,7 +84,8 @@ Contour lump(V c, float r, int seed) {
   Contour pts;
   for (int k = 0; k < 8; ++k) {
     float a = glm::two_pi<float>() * k / 8.0f + seed * 0.7f;
-    float rr = r * (0.78f + 0.22f * std::sin(seed * 12.9898f + k * 78.233f) * std::sin(k * 3.1f + seed));
+    float rr =
+        r * (0.78f + 0.22f * std::sin(seed * 12.9898f + k * 78.233f) * std::sin(k * 3.1f + seed));
     pts.push_back(c + rr * V(std::cos(a), std::sin(a) * 0.85f));
   }
   return pts;
@@ -104,7 +105,11 @@ void paint_wood(C& c, const GlyphSource&) {
 }
 
 void paint_coal(C& c, const GlyphSource&) {
-  struct L { V c; float r; int s; } lumps[] = {{{30, 66}, 17, 1}, {{70, 68}, 18, 2}, {{50, 44}, 20, 3}, {{50, 74}, 15, 4}};
+  struct L {
+    V c;
+    float r;
+    int s;
+  } lumps[] = {{{30, 66}, 17, 1}, {{70, 68}, 18, 2}, {{50, 44}, 20, 3}, {{50, 74}, 15, 4}};
   for (const L& l : lumps) {
     c.shape({lump(l.c, l.r, l.s)}, kInk, kOutline);
     c.shape({lump(l.c, l.r, l.s)}, Paint(rgb(0x55555e), rgb(0x1b1b20)));
@@ -116,7 +121,8 @@ void ingot(C& c, V o) {
   // Front trapezoid and the top face, as a cast ingot seen from the front.
   c.polygon({o + V(-22, 10), o + V(22, 10), o + V(16, -6), o + V(-16, -6)}, kInk, kOutline);
   c.polygon({o + V(-16, -6), o + V(16, -6), o + V(11, -12), o + V(-11, -12)}, kInk, kOutline);
-  c.polygon({o + V(-22, 10), o + V(22, 10), o + V(16, -6), o + V(-16, -6)}, Paint(rgb(0x9aa6b4), rgb(0x5d6a7a)));
+  c.polygon({o + V(-22, 10), o + V(22, 10), o + V(16, -6), o + V(-16, -6)},
+            Paint(rgb(0x9aa6b4), rgb(0x5d6a7a)));
   c.polygon({o + V(-16, -6), o + V(16, -6), o + V(11, -12), o + V(-11, -12)}, rgb(0xd3dbe4));
 }
 
@@ -168,20 +174,43 @@ void paint_iron_beam(C& c, const GlyphSource&) {
   auto q = [&](V a, V b, V cc, V dd, const Paint& p) { c.polygon({a, b, cc, dd}, p); };
   const glm::vec4 side = rgb(0x6d8299), top = rgb(0xa9bdd2), front = rgb(0x4a5a6e);
   // Outline of the whole silhouette first, then faces back to front.
-  std::vector<Contour> all = {
-      {{10, 56}, {40, 56}, V(40, 56) + d, V(10, 56) + d},
-      {{40, 56}, {40, 62}, V(40, 62) + d, V(40, 56) + d},
-      {{28, 84}, {40, 84}, V(40, 84) + d, V(28, 84) + d},
-      {{40, 84}, {40, 90}, V(40, 90) + d, V(40, 84) + d},
-      {{28, 62}, {28, 84}, V(28, 84) + d, V(28, 62) + d}};
+  std::vector<Contour> all = {{{10, 56}, {40, 56}, V(40, 56) + d, V(10, 56) + d},
+                              {{40, 56}, {40, 62}, V(40, 62) + d, V(40, 56) + d},
+                              {{28, 84}, {40, 84}, V(40, 84) + d, V(28, 84) + d},
+                              {{40, 84}, {40, 90}, V(40, 90) + d, V(40, 84) + d},
+                              {{28, 62}, {28, 84}, V(28, 84) + d, V(28, 62) + d}};
   for (const Contour& k : all) c.shape({k}, kInk, kOutline);
-  c.polygon({{10, 56}, {40, 56}, {40, 62}, {28, 62}, {28, 84}, {40, 84}, {40, 90}, {10, 90}, {10, 84}, {22, 84}, {22, 62}, {10, 62}}, kInk, kOutline);
+  c.polygon({{10, 56},
+             {40, 56},
+             {40, 62},
+             {28, 62},
+             {28, 84},
+             {40, 84},
+             {40, 90},
+             {10, 90},
+             {10, 84},
+             {22, 84},
+             {22, 62},
+             {10, 62}},
+            kInk, kOutline);
   q({28, 62}, {28, 84}, V(28, 84) + d, V(28, 62) + d, side);
   q({28, 84}, {40, 84}, V(40, 84) + d, V(28, 84) + d, top);
   q({40, 84}, {40, 90}, V(40, 90) + d, V(40, 84) + d, side);
   q({10, 56}, {40, 56}, V(40, 56) + d, V(10, 56) + d, top);
   q({40, 56}, {40, 62}, V(40, 62) + d, V(40, 56) + d, side);
-  c.polygon({{10, 56}, {40, 56}, {40, 62}, {28, 62}, {28, 84}, {40, 84}, {40, 90}, {10, 90}, {10, 84}, {22, 84}, {22, 62}, {10, 62}}, front);
+  c.polygon({{10, 56},
+             {40, 56},
+             {40, 62},
+             {28, 62},
+             {28, 84},
+             {40, 84},
+             {40, 90},
+             {10, 90},
+             {10, 84},
+             {22, 84},
+             {22, 62},
+             {10, 62}},
+            front);
 }
 
 void paint_cement(C& c, const GlyphSource&) {
@@ -198,7 +227,8 @@ void paint_piles(C& c, const GlyphSource&) {
   for (int i = 0; i < 3; ++i) {
     float x = xs[i], t = tops[i];
     c.polygon({{x - 9, t}, {x + 9, t}, {x + 9, 74}, {x, 90}, {x - 9, 74}}, kInk, kOutline);
-    c.polygon({{x - 9, t}, {x + 9, t}, {x + 9, 74}, {x, 90}, {x - 9, 74}}, Paint(rgb(0xc4c4c4), rgb(0x7b7b7b)));
+    c.polygon({{x - 9, t}, {x + 9, t}, {x + 9, 74}, {x, 90}, {x - 9, 74}},
+              Paint(rgb(0xc4c4c4), rgb(0x7b7b7b)));
     c.rect({x - 9, t + 6}, {x + 9, t + 10}, rgb(0x5e5e5e));
     c.line({x - 4, t + 14}, {x - 4, 70}, 2, rgb(0xe2e2e2));
   }
@@ -269,8 +299,9 @@ void paint_tile(C& c, const GlyphSource&) {
       V a(10 + k * 28.0f, 10 + r * 28.0f);
       c.round_rect(a, a + V(24, 24), 3, kInk, 1.8f);
       bool dark = (r + k) % 2 == 0;
-      c.round_rect(a, a + V(24, 24), 3,
-                   dark ? Paint(rgb(0x4d8fe6), rgb(0x2c63b8)) : Paint(rgb(0xf4f8fd), rgb(0xcfdff3)));
+      c.round_rect(
+          a, a + V(24, 24), 3,
+          dark ? Paint(rgb(0x4d8fe6), rgb(0x2c63b8)) : Paint(rgb(0xf4f8fd), rgb(0xcfdff3)));
       c.line(a + V(4, 4), a + V(12, 4), 1.5f, rgb(0xffffff, 0.8f));
     }
 }
@@ -403,7 +434,16 @@ void paint_coin(C& c, const GlyphSource& g) {
   if (!dollar.empty()) {
     c.shape(dollar, rgb(0xa86c00));
   } else {
-    c.polygon({{50, 28}, {56, 44}, {72, 44}, {59, 54}, {64, 70}, {50, 60}, {36, 70}, {41, 54}, {28, 44}, {44, 44}},
+    c.polygon({{50, 28},
+               {56, 44},
+               {72, 44},
+               {59, 54},
+               {64, 70},
+               {50, 60},
+               {36, 70},
+               {41, 54},
+               {28, 44},
+               {44, 44}},
               rgb(0xa86c00));
   }
 }
@@ -476,7 +516,10 @@ void paint_minus(C& c, const GlyphSource&) {
 }
 
 void paint_dust(C& c, const GlyphSource&) {
-  struct P { V c; float r; } puffs[] = {{{34, 62}, 20}, {{56, 48}, 25}, {{72, 64}, 18}, {{50, 72}, 17}, {{24, 74}, 12}};
+  struct P {
+    V c;
+    float r;
+  } puffs[] = {{{34, 62}, 20}, {{56, 48}, 25}, {{72, 64}, 18}, {{50, 72}, 17}, {{24, 74}, 12}};
   for (const P& p : puffs) c.circle(p.c, p.r, rgb(0x8a7f6a, 0.55f), 2);
   for (const P& p : puffs) c.circle(p.c, p.r, Paint(rgb(0xf2ece0, 0.95f), rgb(0xc4b79e, 0.95f)));
   c.circle({50, 40}, 7, rgb(0xffffff, 0.8f));
@@ -484,7 +527,8 @@ void paint_dust(C& c, const GlyphSource&) {
 
 void paint_arrow(C& c, bool right) {
   auto f = [&](V p) { return right ? p : V(100 - p.x, p.y); };
-  Contour a{f({12, 38}), f({52, 38}), f({52, 18}), f({88, 50}), f({52, 82}), f({52, 62}), f({12, 62})};
+  Contour a{f({12, 38}), f({52, 38}), f({52, 18}), f({88, 50}),
+            f({52, 82}), f({52, 62}), f({12, 62})};
   c.shape({a}, kInk, 3);
   c.shape({a}, Paint(rgb(0xffffff), rgb(0xdfe6ee)));
 }
@@ -574,29 +618,45 @@ struct Icon {
 };
 
 std::vector<Icon> icon_table() {
-  std::vector<Icon> t = {
-      {"wood", paint_wood},       {"coal", paint_coal},
-      {"iron", paint_iron},       {"clay", paint_clay},
-      {"rock", paint_rock},       {"brick", paint_brick},
-      {"iron_beam", paint_iron_beam}, {"cement", paint_cement},
-      {"piles", paint_piles},     {"cinder_block", paint_cinder_block},
-      {"furniture", paint_furniture}, {"marble", paint_marble},
-      {"electrik", paint_electrik}, {"tile", paint_tile},
-      {"roof_tiles", paint_roof_tiles}, {"paint", paint_paint}};
-  static const char* truck_names[15] = {"truck_0", "truck_1", "truck_2",  "truck_3",  "truck_4",
-                                        "truck_5", "truck_6", "truck_7",  "truck_8",  "truck_9",
+  std::vector<Icon> t = {{"wood", paint_wood},
+                         {"coal", paint_coal},
+                         {"iron", paint_iron},
+                         {"clay", paint_clay},
+                         {"rock", paint_rock},
+                         {"brick", paint_brick},
+                         {"iron_beam", paint_iron_beam},
+                         {"cement", paint_cement},
+                         {"piles", paint_piles},
+                         {"cinder_block", paint_cinder_block},
+                         {"furniture", paint_furniture},
+                         {"marble", paint_marble},
+                         {"electrik", paint_electrik},
+                         {"tile", paint_tile},
+                         {"roof_tiles", paint_roof_tiles},
+                         {"paint", paint_paint}};
+  static const char* truck_names[15] = {"truck_0",  "truck_1",  "truck_2",  "truck_3",  "truck_4",
+                                        "truck_5",  "truck_6",  "truck_7",  "truck_8",  "truck_9",
                                         "truck_10", "truck_11", "truck_12", "truck_13", "truck_14"};
   for (int i = 0; i < 15; ++i)
     t.push_back({truck_names[i], [i](C& c, const GlyphSource&) { paint_truck(c, i); }});
-  std::vector<Icon> rest = {
-      {"coin", paint_coin},   {"ruby", paint_ruby},   {"lock", paint_lock},
-      {"hand", paint_hand},   {"phone", paint_phone}, {"check", paint_check},
-      {"plus", paint_plus},   {"minus", paint_minus}, {"dust", paint_dust},
-      {"arrow_left", [](C& c, const GlyphSource&) { paint_arrow(c, false); }},
-      {"arrow_right", [](C& c, const GlyphSource&) { paint_arrow(c, true); }},
-      {"close", paint_close}, {"gear", paint_gear},   {"play", paint_play},
-      {"house", paint_house}, {"garage", paint_garage}, {"star", paint_star},
-      {"video", paint_video}};
+  std::vector<Icon> rest = {{"coin", paint_coin},
+                            {"ruby", paint_ruby},
+                            {"lock", paint_lock},
+                            {"hand", paint_hand},
+                            {"phone", paint_phone},
+                            {"check", paint_check},
+                            {"plus", paint_plus},
+                            {"minus", paint_minus},
+                            {"dust", paint_dust},
+                            {"arrow_left", [](C& c, const GlyphSource&) { paint_arrow(c, false); }},
+                            {"arrow_right", [](C& c, const GlyphSource&) { paint_arrow(c, true); }},
+                            {"close", paint_close},
+                            {"gear", paint_gear},
+                            {"play", paint_play},
+                            {"house", paint_house},
+                            {"garage", paint_garage},
+                            {"star", paint_star},
+                            {"video", paint_video}};
   t.insert(t.end(), rest.begin(), rest.end());
   return t;
 }
@@ -608,8 +668,8 @@ constexpr float kPanelRadius = 30;  // atlas pixels; also the nine-slice border
 
 const std::vector<std::string>& material_sprite_names() {
   static const std::vector<std::string> names = {
-      "wood",      "coal",   "iron",     "clay", "rock",       "brick",  "iron_beam", "cement",
-      "piles",     "cinder_block", "furniture", "marble", "electrik", "tile", "roof_tiles", "paint"};
+      "wood",  "coal",         "iron",      "clay",   "rock",     "brick", "iron_beam",  "cement",
+      "piles", "cinder_block", "furniture", "marble", "electrik", "tile",  "roof_tiles", "paint"};
   return names;
 }
 
@@ -676,13 +736,18 @@ void SpriteAtlas::build(bool paint) {
   for (int y = 0; paint && y < hh; ++y)
     for (int x = 0; x < hw; ++x)
       for (int k = 0; k < 4; ++k) {
-        auto at = [&](int sx, int sy) { return static_cast<int>(pixels_[(static_cast<size_t>(sy) * size_.x + sx) * 4 + k]); };
-        int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
-        pixels_[(static_cast<size_t>(full_h + y) * size_.x + x) * 4 + k] = static_cast<uint8_t>((sum + 2) / 4);
+        auto at = [&](int sx, int sy) {
+          return static_cast<int>(pixels_[(static_cast<size_t>(sy) * size_.x + sx) * 4 + k]);
+        };
+        int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                  at(2 * x + 1, 2 * y + 1);
+        pixels_[(static_cast<size_t>(full_h + y) * size_.x + x) * 4 + k] =
+            static_cast<uint8_t>((sum + 2) / 4);
       }
   for (size_t i = 1; i < rects_.size(); ++i) {
     SpriteRect& r = rects_[i];
-    glm::vec2 p0 = glm::vec2(r.pos) * 0.5f + glm::vec2(0, full_h), p1 = glm::vec2(r.pos + r.size) * 0.5f + glm::vec2(0, full_h);
+    glm::vec2 p0 = glm::vec2(r.pos) * 0.5f + glm::vec2(0, full_h),
+              p1 = glm::vec2(r.pos + r.size) * 0.5f + glm::vec2(0, full_h);
     r.half_uv0 = p0 / glm::vec2(size_);
     r.half_uv1 = p1 / glm::vec2(size_);
   }
@@ -712,8 +777,8 @@ void SpriteAtlas::copy_sprite(SpriteId id, std::vector<uint8_t>& rgba) const {
   const SpriteRect& r = rects_[id.index];
   rgba.resize(static_cast<size_t>(r.size.x) * r.size.y * 4);
   for (int y = 0; y < r.size.y; ++y)
-    std::copy_n(&pixels_[((static_cast<size_t>(r.pos.y) + y) * size_.x + r.pos.x) * 4], r.size.x * 4,
-                &rgba[static_cast<size_t>(y) * r.size.x * 4]);
+    std::copy_n(&pixels_[((static_cast<size_t>(r.pos.y) + y) * size_.x + r.pos.x) * 4],
+                r.size.x * 4, &rgba[static_cast<size_t>(y) * r.size.x * 4]);
 }
 
 }  // namespace eng

@@ -2,10 +2,9 @@
 // The game's icons, painted from vector shapes into one RGBA atlas at start-up.
 // Painting is CPU-only (tests check the icons without a display); the renderer
 // uploads pixels() as a texture.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
-
-#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,7 +23,7 @@ struct SpriteRect {
   glm::vec2 uv0{0, 0}, uv1{0, 0};  // top-left and bottom-right in the atlas
   glm::ivec2 pos{0, 0};            // atlas pixels
   glm::ivec2 size{0, 0};
-  float border = 0;                // nine-slice corner size in atlas pixels (0: stretch)
+  float border = 0;                          // nine-slice corner size in atlas pixels (0: stretch)
   glm::vec2 half_uv0{0, 0}, half_uv1{0, 0};  // the same icon at half size, for small draws
 };
 
@@ -55,7 +54,7 @@ class SpriteAtlas {
  private:
   std::vector<std::string> names_;
   std::map<std::string, uint16_t, std::less<>> ids_;  // looked up every frame by the UI
-  std::vector<SpriteRect> rects_;  // [0] is the white texel
+  std::vector<SpriteRect> rects_;                     // [0] is the white texel
   std::vector<uint8_t> pixels_;
   glm::ivec2 size_{0, 0};
   glm::vec2 white_uv_{0, 0};

@@ -1,9 +1,8 @@
 #include "engine/render/ui_batch.h"
 
-#include <glm/common.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 
 namespace eng {
 
@@ -31,7 +30,9 @@ const TextCache::Entry* TextCache::find(TextId id) const {
   return e.live && e.generation == id.generation ? &e : nullptr;
 }
 
-bool TextCache::valid(TextId id) const { return find(id) != nullptr; }
+bool TextCache::valid(TextId id) const {
+  return find(id) != nullptr;
+}
 
 void TextCache::destroy(TextId id) {
   if (!find(id)) return;
@@ -87,11 +88,20 @@ glm::vec4 fill_region(const UiRect& r) {
   glm::vec4 box(r.pos, r.pos + r.size);
   float f = std::isnan(r.fill) ? 1.0f : std::clamp(r.fill, 0.0f, 1.0f);
   switch (r.fill_mode) {
-    case FillMode::none: break;
-    case FillMode::from_left: box.z = box.x + r.size.x * f; break;
-    case FillMode::from_right: box.x = box.z - r.size.x * f; break;
-    case FillMode::from_top: box.w = box.y + r.size.y * f; break;
-    case FillMode::from_bottom: box.y = box.w - r.size.y * f; break;
+    case FillMode::none:
+      break;
+    case FillMode::from_left:
+      box.z = box.x + r.size.x * f;
+      break;
+    case FillMode::from_right:
+      box.x = box.z - r.size.x * f;
+      break;
+    case FillMode::from_top:
+      box.w = box.y + r.size.y * f;
+      break;
+    case FillMode::from_bottom:
+      box.y = box.w - r.size.y * f;
+      break;
   }
   return box;
 }
@@ -144,7 +154,8 @@ void UiBatch::finish() {
   for (size_t i = 0; i < commands_.size(); ++i) {
     // Order in the high bits (offset to unsigned), call sequence in the low bits: a
     // plain sort is then stable and needs no scratch memory.
-    uint64_t order = static_cast<uint64_t>(static_cast<int64_t>(commands_[i].rect.order) + 0x80000000LL);
+    uint64_t order =
+        static_cast<uint64_t>(static_cast<int64_t>(commands_[i].rect.order) + 0x80000000LL);
     keys_.push_back((order << 32) | i);
   }
   std::sort(keys_.begin(), keys_.end());
@@ -158,13 +169,14 @@ void UiBatch::finish() {
   }
 }
 
-void UiBatch::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const uint8_t colour[4],
-                   uint8_t kind, glm::vec4 b) {
+void UiBatch::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1,
+                   const uint8_t colour[4], uint8_t kind, glm::vec4 b) {
   glm::vec2 q0 = glm::max(p0, glm::vec2(b.x, b.y)), q1 = glm::min(p1, glm::vec2(b.z, b.w));
   if (q1.x <= q0.x || q1.y <= q0.y) return;
   glm::vec2 span = p1 - p0;
   // Cut uvs in proportion so a clipped quad keeps its picture in place.
-  glm::vec2 t0 = (q0 - p0) / glm::max(span, glm::vec2(1e-9f)), t1 = (q1 - p0) / glm::max(span, glm::vec2(1e-9f));
+  glm::vec2 t0 = (q0 - p0) / glm::max(span, glm::vec2(1e-9f)),
+            t1 = (q1 - p0) / glm::max(span, glm::vec2(1e-9f));
   glm::vec2 u0 = glm::mix(uv0, uv1, t0), u1 = glm::mix(uv0, uv1, t1);
   const glm::vec2 corners[4][2] = {{{q0.x, q0.y}, {u0.x, u0.y}},
                                    {{q1.x, q0.y}, {u1.x, u0.y}},
@@ -208,7 +220,8 @@ void UiBatch::emit_rect(const UiRect& r) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x)
       if (xs[x + 1] > xs[x] && ys[y + 1] > ys[y])
-        quad({xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, {us[x], vs[y]}, {us[x + 1], vs[y + 1]}, col, 0, bounds);
+        quad({xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, {us[x], vs[y]}, {us[x + 1], vs[y + 1]}, col, 0,
+             bounds);
 }
 
 void UiBatch::emit_text(const Command& c) {

@@ -2,10 +2,9 @@
 // The 2D interface pass on the CPU: rects (sprites, fills, nine-slice panels) and
 // cached text layouts, sorted by the caller's draw order into one vertex array that
 // the renderer uploads and draws with a single call. No GL here.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
-
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,15 +21,15 @@ enum class FillMode : uint8_t { none, from_left, from_right, from_bottom, from_t
 struct UiRect {
   glm::vec2 pos{0, 0};
   glm::vec2 size{0, 0};
-  glm::vec4 colour{1.0f};         // multiplies the sprite (straight alpha)
-  SpriteId sprite;                // none: plain colour
-  glm::vec2 uv0{0, 0}, uv1{1, 1}; // part of the sprite, in 0..1 of its rect
+  glm::vec4 colour{1.0f};          // multiplies the sprite (straight alpha)
+  SpriteId sprite;                 // none: plain colour
+  glm::vec2 uv0{0, 0}, uv1{1, 1};  // part of the sprite, in 0..1 of its rect
   FillMode fill_mode = FillMode::none;
-  float fill = 1.0f;              // 0..1 (clamped; not-a-number shows full)
-  float alpha = 1.0f;             // multiplies colour.a (fades)
-  float slice = 0;                // nine-slice corner size on screen (sprites with a border)
-  int order = 0;                  // lower draws first; equal orders keep call order
-  glm::vec4 clip{0, 0, 0, 0};     // x, y, w, h; w or h <= 0: no clip
+  float fill = 1.0f;           // 0..1 (clamped; not-a-number shows full)
+  float alpha = 1.0f;          // multiplies colour.a (fades)
+  float slice = 0;             // nine-slice corner size on screen (sprites with a border)
+  int order = 0;               // lower draws first; equal orders keep call order
+  glm::vec4 clip{0, 0, 0, 0};  // x, y, w, h; w or h <= 0: no clip
 };
 
 // A cached text's handle; 0 is none; stale after destroy.

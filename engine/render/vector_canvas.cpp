@@ -1,13 +1,12 @@
 #include "engine/render/vector_canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
 #include <glm/vec3.hpp>
-
-#include <algorithm>
-#include <cmath>
 
 namespace eng {
 
@@ -21,9 +20,13 @@ float seg_dist2(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   return glm::dot(d, d);
 }
 
-float seg_dist(glm::vec2 p, glm::vec2 a, glm::vec2 b) { return std::sqrt(seg_dist2(p, a, b)); }
+float seg_dist(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+  return std::sqrt(seg_dist2(p, a, b));
+}
 
-uint8_t to_byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t to_byte(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 // Signed distance to contours (negative inside, even-odd rule).
 float contours_sdf(const std::vector<Contour>& cs, glm::vec2 p) {
@@ -45,7 +48,9 @@ float contours_sdf(const std::vector<Contour>& cs, glm::vec2 p) {
 }  // namespace
 
 VectorCanvas::VectorCanvas(int width, int height)
-    : w_(std::max(width, 1)), h_(std::max(height, 1)), px_(static_cast<size_t>(w_) * h_, glm::vec4(0)) {}
+    : w_(std::max(width, 1)),
+      h_(std::max(height, 1)),
+      px_(static_cast<size_t>(w_) * h_, glm::vec4(0)) {}
 
 void VectorCanvas::set_view(glm::vec2 origin, float scale) {
   origin_ = origin;
@@ -168,8 +173,7 @@ void VectorCanvas::shape(const std::vector<Contour>& contours, const Paint& p, f
 void VectorCanvas::to_rgba8(std::vector<uint8_t>& out) const {
   out.resize(px_.size() * 4);
   for (size_t i = 0; i < px_.size(); ++i)
-    for (int k = 0; k < 4; ++k)
-      out[i * 4 + k] = to_byte(px_[i][k]);
+    for (int k = 0; k < 4; ++k) out[i * 4 + k] = to_byte(px_[i][k]);
 }
 
 void VectorCanvas::blit_to(std::vector<uint8_t>& dst, int dst_w, int x, int y) const {
@@ -182,8 +186,7 @@ void VectorCanvas::blit_to(std::vector<uint8_t>& dst, int dst_w, int x, int y) c
       if (tx < 0 || tx >= dst_w) continue;
       const glm::vec4& s = px_[static_cast<size_t>(row) * w_ + col];
       uint8_t* d = &dst[(static_cast<size_t>(ty) * dst_w + tx) * 4];
-      for (int k = 0; k < 4; ++k)
-        d[k] = to_byte(s[k]);
+      for (int k = 0; k < 4; ++k) d[k] = to_byte(s[k]);
     }
   }
 }

@@ -1,10 +1,9 @@
 #pragma once
 // A small CPU vector rasteriser (anti-aliased by signed distance) that paints the
 // game's icons into an RGBA image. No GL here.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
-
-#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -36,7 +35,8 @@ class VectorCanvas {
   void line(glm::vec2 a, glm::vec2 b, float width, const Paint& p);
   // A round-jointed stroke through the points.
   void polyline(std::initializer_list<glm::vec2> pts, float width, const Paint& p);
-  // A ring of radius r and stroke width w, from angle a0 to a1 (degrees, 0 = +x, clockwise on screen).
+  // A ring of radius r and stroke width w, from angle a0 to a1 (degrees, 0 = +x, clockwise on
+  // screen).
   void arc(glm::vec2 c, float r, float w, float a0_deg, float a1_deg, const Paint& p);
   void polygon(std::initializer_list<glm::vec2> pts, const Paint& p, float grow = 0);
   // Contours filled with the even-odd rule (holes, glyph outlines).

@@ -22,7 +22,9 @@ bool is_headless_driver(const char* driver) {
                     std::strcmp(driver, "evdev") == 0);
 }
 
-void* get_proc(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* get_proc(const char* name) {
+  return SDL_GL_GetProcAddress(name);
+}
 
 // Sets the attributes for one context flavour before SDL_CreateWindow/SDL_GL_CreateContext.
 void request_context(GlFlavour flavour, int msaa) {
@@ -120,9 +122,9 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s, std::string* why
   w->fullscreen_ = s.fullscreen;
   w->set_vsync(s.vsync);
   const char* renderer = reinterpret_cast<const char*>(gl::api.GetString(gl::kRendererName));
-  w->description_ = std::string(w->flavour_ == GlFlavour::desktop_33 ? "OpenGL 3.3 core: "
-                                                                      : "OpenGL ES 3.0: ") +
-                    (renderer ? renderer : "unknown");
+  w->description_ =
+      std::string(w->flavour_ == GlFlavour::desktop_33 ? "OpenGL 3.3 core: " : "OpenGL ES 3.0: ") +
+      (renderer ? renderer : "unknown");
   log("Window: " + w->description_);
   return w;
 }
@@ -133,7 +135,9 @@ Window::~Window() {
   if (context_ || window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+}
 
 glm::ivec2 Window::size() const {
   glm::ivec2 s{0, 0};

@@ -1,7 +1,6 @@
 #pragma once
 // The game's SDL2 window and its GL context (3.3 core, or ES 3.0 as a fallback).
 #include <glm/vec2.hpp>
-
 #include <memory>
 #include <string>
 
@@ -18,10 +17,10 @@ struct WindowSettings {
   int height = 720;
   bool resizable = true;
   bool fullscreen = false;
-  bool hidden = false;     // tests: render without showing the window
-  bool vsync = true;       // used when the driver offers it
-  int msaa_samples = 0;    // 0 = off
-  bool force_es = false;   // skip the desktop context (also: HAULVILLE_GL=es)
+  bool hidden = false;    // tests: render without showing the window
+  bool vsync = true;      // used when the driver offers it
+  int msaa_samples = 0;   // 0 = off
+  bool force_es = false;  // skip the desktop context (also: HAULVILLE_GL=es)
 };
 
 class Window {

@@ -16,14 +16,14 @@ struct ComponentType;
 
 // What a contact-begin step is told about the other collider.
 struct ContactInfo {
-  ObjectId other;         // the object that carries the other collider
-  std::string_view tag;   // that collider object's tag
+  ObjectId other;        // the object that carries the other collider
+  std::string_view tag;  // that collider object's tag
 };
 
 // What a pointer press or release is told.
 struct PointerInfo {
-  int pointer = -1;       // finger id, or -1 for the mouse
-  float x = 0, y = 0;     // window pixels, origin top-left
+  int pointer = -1;    // finger id, or -1 for the mouse
+  float x = 0, y = 0;  // window pixels, origin top-left
 };
 
 class Component {

@@ -1,9 +1,9 @@
 #include "engine/scene/loader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -27,9 +27,9 @@ std::map<std::string, std::shared_ptr<const Json>, std::less<>>& cache() {
 }
 
 const std::set<std::string>& object_keys() {
-  static const std::set<std::string> keys{"name",     "tag",        "active",   "position",
-                                          "rotation", "scale",      "components", "children",
-                                          "template", "keep",       "//",       "__scope"};
+  static const std::set<std::string> keys{"name",     "tag",   "active",     "position",
+                                          "rotation", "scale", "components", "children",
+                                          "template", "keep",  "//",         "__scope"};
   return keys;
 }
 
@@ -89,7 +89,8 @@ class Builder {
             for (auto& [f, val] : fields.items()) dst[f] = val;
         }
       } else if (k == "children" && v.is_array()) {
-        if (!out.contains("children") || !out["children"].is_array()) out["children"] = Json::array();
+        if (!out.contains("children") || !out["children"].is_array())
+          out["children"] = Json::array();
         for (auto& c : v) out["children"].push_back(c);
       } else {
         out[k] = v;
@@ -113,7 +114,8 @@ class Builder {
       return nullptr;
     }
     std::string name;
-    if (j.contains("name") && j["name"].is_string()) name = j["name"].get<std::string>();
+    if (j.contains("name") && j["name"].is_string())
+      name = j["name"].get<std::string>();
     else {
       ctx_.object = parent ? parent->path() + "/?" : "?";
       ctx_.component.clear();
@@ -137,24 +139,32 @@ class Builder {
     ctx_.field.clear();
     read_transform(j, *o);
     if (j.contains("tag")) {
-      if (j["tag"].is_string()) o->set_tag(j["tag"].get<std::string>());
-      else field_problem("tag", "expected a string");
+      if (j["tag"].is_string())
+        o->set_tag(j["tag"].get<std::string>());
+      else
+        field_problem("tag", "expected a string");
     }
-    if (j.contains("keep") && j["keep"].is_boolean() && j["keep"].get<bool>()) o->keep_across_scenes();
+    if (j.contains("keep") && j["keep"].is_boolean() && j["keep"].get<bool>())
+      o->keep_across_scenes();
     if (j.contains("components")) read_components(j["components"], *o);
     if (j.contains("children")) {
       const Json& ch = j["children"];
-      if (!ch.is_array()) field_problem("children", "expected a list");
+      if (!ch.is_array())
+        field_problem("children", "expected a list");
       else
         for (const Json& c : ch) {
-          if (c.is_object() && c.contains("generate")) generate(c, o);
-          else build(c, o);
+          if (c.is_object() && c.contains("generate"))
+            generate(c, o);
+          else
+            build(c, o);
           ctx_.object = o->path();
         }
     }
     if (j.contains("active")) {
-      if (j["active"].is_boolean()) o->set_active(j["active"].get<bool>());
-      else field_problem("active", "expected a boolean");
+      if (j["active"].is_boolean())
+        o->set_active(j["active"].get<bool>());
+      else
+        field_problem("active", "expected a boolean");
     }
     if (scope) ctx_.scopes.pop_back();
     if (jp == &expanded) --depth_;
@@ -177,14 +187,17 @@ class Builder {
       const Json& a = g[key];
       if (a.is_array() && a.size() == 3 && a[0].is_number() && a[1].is_number() && a[2].is_number())
         out = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
-      else field_problem(std::string("generate.") + key, "expected a list of 3 numbers");
+      else
+        field_problem(std::string("generate.") + key, "expected a list of 3 numbers");
     };
     if (g.contains("grid")) {
       const Json& a = g["grid"];
       if (a.is_array() && a.size() == 3 && a[0].is_number_integer() && a[1].is_number_integer() &&
           a[2].is_number_integer())
-        grid = {std::max(1, a[0].get<int>()), std::max(1, a[1].get<int>()), std::max(1, a[2].get<int>())};
-      else field_problem("generate.grid", "expected a list of 3 whole numbers");
+        grid = {std::max(1, a[0].get<int>()), std::max(1, a[1].get<int>()),
+                std::max(1, a[2].get<int>())};
+      else
+        field_problem("generate.grid", "expected a list of 3 whole numbers");
     }
     vec("step", step);
     vec("origin", origin);
@@ -248,8 +261,10 @@ class Builder {
       for (auto& [fname, value] : fields.items()) {
         ctx_.field = fname;
         if (fname == "enabled") {
-          if (value.is_boolean()) c->set_enabled(value.get<bool>());
-          else ctx_.problem("expected a boolean");
+          if (value.is_boolean())
+            c->set_enabled(value.get<bool>());
+          else
+            ctx_.problem("expected a boolean");
           continue;
         }
         const FieldInfo* f = t->field(fname);
@@ -300,8 +315,8 @@ class Builder {
     for (auto& c : ctx_.checks) {
       Object* o = w_.get(*c.target);
       if (o && !c.test(*o))
-        ctx_.problems->push_back({c.where[0], c.where[1], c.where[2], c.where[3],
-                                  "\"" + o->path() + "\": " + c.what});
+        ctx_.problems->push_back(
+            {c.where[0], c.where[1], c.where[2], c.where[3], "\"" + o->path() + "\": " + c.what});
     }
   }
 
@@ -322,7 +337,9 @@ void LoadContext::problem(std::string message) {
   if (problems) problems->push_back({file, object, component, field, std::move(message)});
 }
 
-const std::string& data_dir() { return data_dir_storage(); }
+const std::string& data_dir() {
+  return data_dir_storage();
+}
 void set_data_dir(std::string dir) {
   data_dir_storage() = std::move(dir);
   clear_data_cache();
@@ -365,7 +382,9 @@ std::shared_ptr<const Json> data_json(std::string_view rel, std::string* error) 
   return p;
 }
 
-void clear_data_cache() { cache().clear(); }
+void clear_data_cache() {
+  cache().clear();
+}
 
 bool build_scene(World& w, const std::string& scene_name, std::vector<DataProblem>& problems,
                  std::vector<ObjectId>* roots_out) {
@@ -384,8 +403,10 @@ bool build_scene(World& w, const std::string& scene_name, std::vector<DataProble
     return false;
   }
   for (const Json& o : (*j)["objects"]) {
-    if (o.is_object() && o.contains("generate")) b.generate(o, nullptr);
-    else b.build(o, nullptr);
+    if (o.is_object() && o.contains("generate"))
+      b.generate(o, nullptr);
+    else
+      b.build(o, nullptr);
   }
   b.resolve_refs();
   if (problems.size() != before) {
@@ -458,7 +479,8 @@ std::vector<DataProblem> check_all_data(const std::vector<std::string>& scenes) 
   for (const std::string& t : list_data_names("templates")) {
     World scratch;
     scratch.begin_build();
-    if (build_template(scratch, t, nullptr, problems)) semantic(scratch, "templates/" + t + ".json");
+    if (build_template(scratch, t, nullptr, problems))
+      semantic(scratch, "templates/" + t + ".json");
     scratch.end_build();
   }
   return problems;

@@ -43,7 +43,7 @@ class LoadContext {
   struct Pending {
     ObjectId* target = nullptr;
     std::string path;
-    ObjectId scope;      // template root for local paths; none for file-level paths
+    ObjectId scope;        // template root for local paths; none for file-level paths
     std::string where[4];  // file, object, component, field
   };
   struct Check {
@@ -54,14 +54,14 @@ class LoadContext {
   };
 
   World* world = nullptr;
-  bool runtime = false;     // resolve references at once (operation arguments)
+  bool runtime = false;  // resolve references at once (operation arguments)
   std::string file, object, component, field;
   std::vector<DataProblem>* problems = nullptr;
   std::vector<Pending> refs;
   std::vector<Check> checks;
-  std::vector<ObjectId> file_roots;   // top objects made from the file being read
-  std::vector<ObjectId> scopes;       // template roots being built
-  std::vector<ObjectId> created;      // every object made, in order
+  std::vector<ObjectId> file_roots;  // top objects made from the file being read
+  std::vector<ObjectId> scopes;      // template roots being built
+  std::vector<ObjectId> created;     // every object made, in order
 
   void problem(std::string message);
 };

@@ -1,10 +1,9 @@
 #include "engine/scene/object.h"
 
 #include <algorithm>
-#include <typeinfo>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <typeinfo>
 
 #include "engine/platform/log.h"
 #include "engine/scene/world.h"
@@ -18,9 +17,15 @@ Object* resolve(ObjectId id) {
 
 ObjRef::ObjRef(const Object* o) : id_(o ? o->id() : ObjectId{}) {}
 
-ObjectId Component::object_id() const { return owner_ ? owner_->id() : ObjectId{}; }
-World& Component::world() const { return owner_->world(); }
-std::string_view Component::type_name() const { return type_ ? std::string_view(type_->name) : ""; }
+ObjectId Component::object_id() const {
+  return owner_ ? owner_->id() : ObjectId{};
+}
+World& Component::world() const {
+  return owner_->world();
+}
+std::string_view Component::type_name() const {
+  return type_ ? std::string_view(type_->name) : "";
+}
 
 bool Component::is_live() const {
   return enabled_ && owner_ && owner_->active_in_hierarchy();
@@ -46,7 +51,9 @@ void Component::set_enabled(bool on) {
   }
 }
 
-void Component::start_sequence(Sequence seq) { owner_->world().start_sequence(object_id(), std::move(seq)); }
+void Component::start_sequence(Sequence seq) {
+  owner_->world().start_sequence(object_id(), std::move(seq));
+}
 
 Object::Object(World& world, ObjectId id, std::string name)
     : world_(&world), id_(id), name_(std::move(name)) {
@@ -112,7 +119,9 @@ bool Object::kept_across_scenes() const {
   return o->persistent_;
 }
 
-Object* Object::parent() const { return parent_ ? world_->get(parent_) : nullptr; }
+Object* Object::parent() const {
+  return parent_ ? world_->get(parent_) : nullptr;
+}
 
 Object* Object::root() {
   Object* o = this;
@@ -120,7 +129,9 @@ Object* Object::root() {
   return o;
 }
 
-Object* Object::child(size_t i) const { return i < children_.size() ? world_->get(children_[i]) : nullptr; }
+Object* Object::child(size_t i) const {
+  return i < children_.size() ? world_->get(children_[i]) : nullptr;
+}
 
 Object* Object::find_child(std::string_view path) const {
   const Object* cur = this;
@@ -167,8 +178,12 @@ void Object::set_parent(Object* p, bool keep_world_pose) {
   world_->hierarchy_changed();
 }
 
-void Object::set_local_euler(const glm::vec3& d) { rot_ = glm::quat(glm::radians(d)); }
-glm::vec3 Object::local_euler() const { return glm::degrees(glm::eulerAngles(rot_)); }
+void Object::set_local_euler(const glm::vec3& d) {
+  rot_ = glm::quat(glm::radians(d));
+}
+glm::vec3 Object::local_euler() const {
+  return glm::degrees(glm::eulerAngles(rot_));
+}
 
 glm::mat4 Object::local_matrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1.0f), pos_);
@@ -206,9 +221,15 @@ void Object::set_world_rotation(const glm::quat& r) {
   rot_ = p ? glm::inverse(p->world_rotation()) * r : r;
 }
 
-glm::vec3 Object::forward() const { return world_rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Object::right() const { return world_rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Object::up() const { return world_rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Object::forward() const {
+  return world_rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Object::right() const {
+  return world_rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Object::up() const {
+  return world_rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Object::to_local_direction(const glm::vec3& d) const {
   return glm::inverse(world_rotation()) * d;

@@ -1,12 +1,11 @@
 #pragma once
 // Scene objects: name, tag, active flag, hierarchy, transform and components.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"

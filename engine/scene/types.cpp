@@ -30,7 +30,9 @@ const OpInfo* ComponentType::op(std::string_view n) const {
   return nullptr;
 }
 
-const std::map<std::string, ComponentType, std::less<>>& component_types() { return registry(); }
+const std::map<std::string, ComponentType, std::less<>>& component_types() {
+  return registry();
+}
 
 const ComponentType* find_component_type(std::string_view name) {
   auto it = registry().find(name);
@@ -62,15 +64,23 @@ CallResult call_operation(Object* o, std::string_view component, std::string_vie
 
 std::string json_kind(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "something else";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 
@@ -122,7 +132,8 @@ std::string read_ref_path(const Json& j, ObjectId& out, LoadContext& ctx) {
   std::string path;
   if (j.is_object() && j.size() == 1 && j.contains("ref") && j["ref"].is_string()) {
     path = j["ref"].get<std::string>();
-  } else if (j.is_object() && j.size() == 1 && j.contains("local_ref") && j["local_ref"].is_string()) {
+  } else if (j.is_object() && j.size() == 1 && j.contains("local_ref") &&
+             j["local_ref"].is_string()) {
     path = j["local_ref"].get<std::string>();
     local = true;
   } else if (ctx.runtime && j.is_string()) {

@@ -3,18 +3,17 @@
 // that scene files can set fields, buttons can call operations, and the driver can
 // read both.
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
 
 #include "engine/scene/object.h"
 
@@ -150,9 +149,12 @@ std::string json_kind(const Json& j);
 template <>
 struct Codec<bool> {
   static std::string read(const Json& j, bool& v, LoadContext&) {
-    if (j.is_boolean()) v = j.get<bool>();
-    else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1)) v = j.get<int>() == 1;
-    else return "expected a boolean, got " + json_kind(j);
+    if (j.is_boolean())
+      v = j.get<bool>();
+    else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1))
+      v = j.get<int>() == 1;
+    else
+      return "expected a boolean, got " + json_kind(j);
     return {};
   }
   static Json write(bool v) { return v; }
@@ -301,8 +303,9 @@ std::string Codec<Ref<T>>::read(const Json& j, Ref<T>& v, LoadContext& ctx) {
   std::string e = read_ref_path(j, *id, ctx);
   if (!e.empty()) return e;
   if (!j.is_null())
-    defer_ref_check(ctx, id, [](Object& o) { return o.get<T>() != nullptr; },
-                    "the object carries no such component");
+    defer_ref_check(
+        ctx, id, [](Object& o) { return o.get<T>() != nullptr; },
+        "the object carries no such component");
   return {};
 }
 

@@ -10,7 +10,9 @@ namespace {
 World* g_current = nullptr;
 }
 
-World* World::current() { return g_current; }
+World* World::current() {
+  return g_current;
+}
 
 World& world() {
   if (!g_current) {
@@ -105,8 +107,12 @@ Object* World::lookup(std::string_view path, bool active_only) const {
   return best;
 }
 
-Object* World::find_any(std::string_view path) const { return lookup(path, false); }
-Object* World::find(std::string_view path) const { return lookup(path, true); }
+Object* World::find_any(std::string_view path) const {
+  return lookup(path, false);
+}
+Object* World::find(std::string_view path) const {
+  return lookup(path, true);
+}
 
 Object* World::find_with_tag(std::string_view tag) const {
   auto it = by_tag_.find(tag);
@@ -342,7 +348,9 @@ Object* World::spawn_copy(const Object& original, const glm::vec3& pos, const gl
   return get(o->id()) ? o : nullptr;
 }
 
-void World::set_build_list(std::vector<std::string> scenes) { build_list_ = std::move(scenes); }
+void World::set_build_list(std::vector<std::string> scenes) {
+  build_list_ = std::move(scenes);
+}
 
 int World::scene_index(std::string_view name) const {
   for (size_t i = 0; i < build_list_.size(); ++i)
@@ -350,7 +358,9 @@ int World::scene_index(std::string_view name) const {
   return -1;
 }
 
-void World::load_scene(std::string_view name) { pending_scene_ = std::string(name); }
+void World::load_scene(std::string_view name) {
+  pending_scene_ = std::string(name);
+}
 
 void World::load_scene(int build_index) {
   if (build_index < 0 || build_index >= static_cast<int>(build_list_.size())) {
@@ -439,9 +449,9 @@ void World::run_sequences() {
       sequences_[i].h = nullptr;
     }
   }
-  sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(),
-                                  [](const SeqEntry& e) { return !e.h; }),
-                   sequences_.end());
+  sequences_.erase(
+      std::remove_if(sequences_.begin(), sequences_.end(), [](const SeqEntry& e) { return !e.h; }),
+      sequences_.end());
 }
 
 void World::rebuild_lists() {
@@ -582,8 +592,10 @@ void World::deliver_pointer(ObjectId to, bool press, const PointerInfo& info) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
     if (!c->is_live() || !c->woke_) continue;
-    if (press) c->on_pointer_press(info);
-    else c->on_pointer_release(info);
+    if (press)
+      c->on_pointer_press(info);
+    else
+      c->on_pointer_release(info);
     if (!get(to)) return;
   }
 }
@@ -594,8 +606,10 @@ void World::deliver_visibility(ObjectId to, bool visible) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
     if (!c->enabled_ || !c->woke_) continue;
-    if (visible) c->on_became_visible();
-    else c->on_became_invisible();
+    if (visible)
+      c->on_became_visible();
+    else
+      c->on_became_invisible();
     if (!get(to)) return;
   }
 }

@@ -20,12 +20,12 @@ namespace eng {
 class Service {
  public:
   virtual ~Service() = default;
-  virtual void input_phase(World&) {}                 // events into input, UI pointer events
-  virtual void physics_phase(World&, float step) {}   // one physics step and its contact events
-  virtual void commit_phase(World&) {}                // end-of-frame store commit
-  virtual void durable_commit(World&) {}              // at pause and quit
+  virtual void input_phase(World&) {}                // events into input, UI pointer events
+  virtual void physics_phase(World&, float step) {}  // one physics step and its contact events
+  virtual void commit_phase(World&) {}               // end-of-frame store commit
+  virtual void durable_commit(World&) {}             // at pause and quit
   virtual void render_phase(World&) {}
-  virtual void scene_unloaded(World&) {}              // the old scene's objects are gone
+  virtual void scene_unloaded(World&) {}  // the old scene's objects are gone
 };
 
 // One problem found in a data file.
@@ -167,7 +167,8 @@ class World {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  using NameIndex = std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>>;
+  using NameIndex =
+      std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>>;
   NameIndex by_name_;
   NameIndex by_tag_;
   std::unordered_map<ObjectId, std::shared_ptr<const Json>> sources_;
@@ -192,6 +193,8 @@ class World {
 
 // The current world (the game's one, or a test's).
 World& world();
-inline GameTime& game_time() { return world().time(); }
+inline GameTime& game_time() {
+  return world().time();
+}
 
 }  // namespace eng

@@ -81,16 +81,23 @@ int query_texts(sqlite3* db, const char* sql, std::vector<std::string>& out) {
 
 const char* pref_type_name(PrefType t) {
   switch (t) {
-    case PrefType::Int: return "int";
-    case PrefType::Float: return "float";
-    case PrefType::String: return "string";
+    case PrefType::Int:
+      return "int";
+    case PrefType::Float:
+      return "float";
+    case PrefType::String:
+      return "string";
   }
   return "int";
 }
 
-PrefStore::PrefStore() { dirty_.reserve(256); }
+PrefStore::PrefStore() {
+  dirty_.reserve(256);
+}
 
-PrefStore::~PrefStore() { close(); }
+PrefStore::~PrefStore() {
+  close();
+}
 
 void PrefStore::open_memory() {
   close();
@@ -133,7 +140,9 @@ bool PrefStore::open(const std::string& path) {
   close();
   path_ = path;
   if (path.empty()) {
-    log_problem("Preference store: no folder is known for the store; progress is kept in memory for this run");
+    log_problem(
+        "Preference store: no folder is known for the store; progress is kept in memory for this "
+        "run");
     return false;
   }
   std::string why;
@@ -148,13 +157,15 @@ bool PrefStore::open(const std::string& path) {
     }
     std::string again;
     if (open_file(path, again)) {
-      warn_once("Preference store " + path + " is not a valid store (" + why + "); moved it aside to " +
-                dest + " and started a fresh store");
+      warn_once("Preference store " + path + " is not a valid store (" + why +
+                "); moved it aside to " + dest + " and started a fresh store");
       return true;
     }
     map_.clear();
-    warn_once("Preference store " + path + " is not a valid store (" + why + "), moved it aside to " + dest +
-              ", but a fresh store cannot be written there; progress is kept in memory for this run");
+    warn_once(
+        "Preference store " + path + " is not a valid store (" + why + "), moved it aside to " +
+        dest +
+        ", but a fresh store cannot be written there; progress is kept in memory for this run");
   }
   return false;
 }
@@ -235,7 +246,8 @@ bool PrefStore::open_file(const std::string& path, std::string& why) {
   };
   sqlite3_stmt** sts[] = {&st_begin_, &st_commit_, &st_rollback_, &st_upsert_, &st_delete_};
   for (size_t n = 0; n < 5; ++n) {
-    if (sqlite3_prepare_v3(db_, sqls[n], -1, SQLITE_PREPARE_PERSISTENT, sts[n], nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db_, sqls[n], -1, SQLITE_PREPARE_PERSISTENT, sts[n], nullptr) !=
+        SQLITE_OK)
       return fail(sqlite3_errmsg(db_));
   }
   return true;
@@ -250,7 +262,10 @@ bool PrefStore::load(std::string& why) {
     if (is_invalid_file(rc)) why = sqlite3_errstr(rc);
     return false;
   }
-  struct Col { std::string name, type; int notnull, pk; };
+  struct Col {
+    std::string name, type;
+    int notnull, pk;
+  };
   std::vector<Col> cols;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     auto text = [&](int c) {
@@ -279,10 +294,10 @@ bool PrefStore::load(std::string& why) {
     }
     return true;
   }
-  bool shape_ok = cols.size() == 3 && cols[0].name == "key" && cols[0].type == "text" && cols[0].pk == 1 &&
-                  cols[0].notnull == 1 && cols[1].name == "type" && cols[1].type == "text" &&
-                  cols[1].notnull == 1 && cols[1].pk == 0 && cols[2].name == "value" && cols[2].notnull == 1 &&
-                  cols[2].pk == 0;
+  bool shape_ok = cols.size() == 3 && cols[0].name == "key" && cols[0].type == "text" &&
+                  cols[0].pk == 1 && cols[0].notnull == 1 && cols[1].name == "type" &&
+                  cols[1].type == "text" && cols[1].notnull == 1 && cols[1].pk == 0 &&
+                  cols[2].name == "value" && cols[2].notnull == 1 && cols[2].pk == 0;
   if (!shape_ok) {
     why = "the prefs table has another shape";
     return false;
@@ -308,7 +323,8 @@ bool PrefStore::load(std::string& why) {
                                                            std::numeric_limits<int32_t>::max()));
     } else if (type == "float") {
       e.type = PrefType::Float;
-      if (sqlite3_column_type(st, 2) == SQLITE_TEXT)  // NaN is kept as text: SQLite turns a NaN REAL into NULL
+      if (sqlite3_column_type(st, 2) ==
+          SQLITE_TEXT)  // NaN is kept as text: SQLite turns a NaN REAL into NULL
         e.f = std::strtof(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), nullptr);
       else
         e.f = static_cast<float>(sqlite3_column_double(st, 2));
@@ -345,7 +361,8 @@ void PrefStore::load_snapshot(const std::string& path) {
     }
   }
   uri += "?immutable=1";
-  if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+      SQLITE_OK) {
     std::string why;
     load(why);
   }
@@ -370,7 +387,9 @@ PrefStore::Entry& PrefStore::touch(std::string_view key) {
   return e;
 }
 
-bool PrefStore::has(std::string_view key) const { return find(key) != nullptr; }
+bool PrefStore::has(std::string_view key) const {
+  return find(key) != nullptr;
+}
 
 int32_t PrefStore::get_int(std::string_view key) const {
   const Entry* e = find(key);
@@ -475,7 +494,9 @@ bool PrefStore::write_pending() {
     if (e.present) {
       sqlite3_bind_text(st, 2, pref_type_name(e.type), -1, SQLITE_STATIC);
       switch (e.type) {
-        case PrefType::Int: sqlite3_bind_int(st, 3, e.i); break;
+        case PrefType::Int:
+          sqlite3_bind_int(st, 3, e.i);
+          break;
         case PrefType::Float:
           if (std::isnan(e.f))
             sqlite3_bind_text(st, 3, "NaN", 3, SQLITE_STATIC);

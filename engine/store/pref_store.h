@@ -23,7 +23,7 @@ const char* pref_type_name(PrefType t);
 
 class PrefStore {
  public:
-  PrefStore();  // an empty store in memory
+  PrefStore();   // an empty store in memory
   ~PrefStore();  // commits what is pending (durably) and closes the file
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
@@ -109,8 +109,8 @@ class PrefStore {
   std::vector<Map::value_type*> dirty_;  // node pointers stay valid across rehashing
   std::string path_;
   sqlite3* db_ = nullptr;
-  bool warned_ = false;     // a failure was already reported for this file
-  int retry_wait_ = 0;      // frame commits to skip after a failed write
+  bool warned_ = false;  // a failure was already reported for this file
+  int retry_wait_ = 0;   // frame commits to skip after a failed write
   sqlite3_stmt* st_begin_ = nullptr;
   sqlite3_stmt* st_commit_ = nullptr;
   sqlite3_stmt* st_rollback_ = nullptr;

@@ -47,8 +47,12 @@ struct WaitSeconds {
   void await_suspend(Sequence::Handle h) const noexcept;
   void await_resume() const noexcept {}
 };
-inline WaitSeconds wait_seconds(float s) { return WaitSeconds{s}; }
+inline WaitSeconds wait_seconds(float s) {
+  return WaitSeconds{s};
+}
 // Waits until the next frame.
-inline WaitSeconds next_frame() { return WaitSeconds{0.0f}; }
+inline WaitSeconds next_frame() {
+  return WaitSeconds{0.0f};
+}
 
 }  // namespace eng

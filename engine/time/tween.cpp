@@ -1,10 +1,10 @@
 #include "engine/time/tween.h"
 
-#include <cstdint>  // tweeny needs it before its own headers
 #include <tweeny/easing.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>  // tweeny needs it before its own headers
 #include <string>
 
 #include "engine/scene/object.h"
@@ -19,21 +19,21 @@ struct EaseName {
   Ease e;
 };
 constexpr std::array<EaseName, 31> kNames{{
-    {"linear", Ease::Linear},        {"inQuad", Ease::QuadIn},
-    {"outQuad", Ease::QuadOut},      {"inOutQuad", Ease::QuadInOut},
-    {"inCubic", Ease::CubicIn},      {"outCubic", Ease::CubicOut},
-    {"inOutCubic", Ease::CubicInOut}, {"inQuart", Ease::QuartIn},
-    {"outQuart", Ease::QuartOut},    {"inOutQuart", Ease::QuartInOut},
-    {"inQuint", Ease::QuintIn},      {"outQuint", Ease::QuintOut},
-    {"inOutQuint", Ease::QuintInOut}, {"inSine", Ease::SineIn},
-    {"outSine", Ease::SineOut},      {"inOutSine", Ease::SineInOut},
-    {"inExpo", Ease::ExpoIn},        {"outExpo", Ease::ExpoOut},
-    {"inOutExpo", Ease::ExpoInOut},  {"inCirc", Ease::CircIn},
-    {"outCirc", Ease::CircOut},      {"inOutCirc", Ease::CircInOut},
-    {"inBack", Ease::BackIn},        {"outBack", Ease::BackOut},
-    {"inOutBack", Ease::BackInOut},  {"inElastic", Ease::ElasticIn},
-    {"outElastic", Ease::ElasticOut}, {"inOutElastic", Ease::ElasticInOut},
-    {"inBounce", Ease::BounceIn},    {"outBounce", Ease::BounceOut},
+    {"linear", Ease::Linear},           {"inQuad", Ease::QuadIn},
+    {"outQuad", Ease::QuadOut},         {"inOutQuad", Ease::QuadInOut},
+    {"inCubic", Ease::CubicIn},         {"outCubic", Ease::CubicOut},
+    {"inOutCubic", Ease::CubicInOut},   {"inQuart", Ease::QuartIn},
+    {"outQuart", Ease::QuartOut},       {"inOutQuart", Ease::QuartInOut},
+    {"inQuint", Ease::QuintIn},         {"outQuint", Ease::QuintOut},
+    {"inOutQuint", Ease::QuintInOut},   {"inSine", Ease::SineIn},
+    {"outSine", Ease::SineOut},         {"inOutSine", Ease::SineInOut},
+    {"inExpo", Ease::ExpoIn},           {"outExpo", Ease::ExpoOut},
+    {"inOutExpo", Ease::ExpoInOut},     {"inCirc", Ease::CircIn},
+    {"outCirc", Ease::CircOut},         {"inOutCirc", Ease::CircInOut},
+    {"inBack", Ease::BackIn},           {"outBack", Ease::BackOut},
+    {"inOutBack", Ease::BackInOut},     {"inElastic", Ease::ElasticIn},
+    {"outElastic", Ease::ElasticOut},   {"inOutElastic", Ease::ElasticInOut},
+    {"inBounce", Ease::BounceIn},       {"outBounce", Ease::BounceOut},
     {"inOutBounce", Ease::BounceInOut},
 }};
 }  // namespace
@@ -47,37 +47,68 @@ std::optional<Ease> ease_from_name(std::string_view name) {
 float ease(Ease e, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   switch (e) {
-    case Ease::Linear: return te::linear.run(t, 0.0f, 1.0f);
-    case Ease::QuadIn: return te::quadraticIn.run(t, 0.0f, 1.0f);
-    case Ease::QuadOut: return te::quadraticOut.run(t, 0.0f, 1.0f);
-    case Ease::QuadInOut: return te::quadraticInOut.run(t, 0.0f, 1.0f);
-    case Ease::CubicIn: return te::cubicIn.run(t, 0.0f, 1.0f);
-    case Ease::CubicOut: return te::cubicOut.run(t, 0.0f, 1.0f);
-    case Ease::CubicInOut: return te::cubicInOut.run(t, 0.0f, 1.0f);
-    case Ease::QuartIn: return te::quarticIn.run(t, 0.0f, 1.0f);
-    case Ease::QuartOut: return te::quarticOut.run(t, 0.0f, 1.0f);
-    case Ease::QuartInOut: return te::quarticInOut.run(t, 0.0f, 1.0f);
-    case Ease::QuintIn: return te::quinticIn.run(t, 0.0f, 1.0f);
-    case Ease::QuintOut: return te::quinticOut.run(t, 0.0f, 1.0f);
-    case Ease::QuintInOut: return te::quinticInOut.run(t, 0.0f, 1.0f);
-    case Ease::SineIn: return te::sinusoidalIn.run(t, 0.0f, 1.0f);
-    case Ease::SineOut: return te::sinusoidalOut.run(t, 0.0f, 1.0f);
-    case Ease::SineInOut: return te::sinusoidalInOut.run(t, 0.0f, 1.0f);
-    case Ease::ExpoIn: return te::exponentialIn.run(t, 0.0f, 1.0f);
-    case Ease::ExpoOut: return te::exponentialOut.run(t, 0.0f, 1.0f);
-    case Ease::ExpoInOut: return te::exponentialInOut.run(t, 0.0f, 1.0f);
-    case Ease::CircIn: return te::circularIn.run(t, 0.0f, 1.0f);
-    case Ease::CircOut: return te::circularOut.run(t, 0.0f, 1.0f);
-    case Ease::CircInOut: return te::circularInOut.run(t, 0.0f, 1.0f);
-    case Ease::BackIn: return te::backIn.run(t, 0.0f, 1.0f);
-    case Ease::BackOut: return te::backOut.run(t, 0.0f, 1.0f);
-    case Ease::BackInOut: return te::backInOut.run(t, 0.0f, 1.0f);
-    case Ease::ElasticIn: return te::elasticIn.run(t, 0.0f, 1.0f);
-    case Ease::ElasticOut: return te::elasticOut.run(t, 0.0f, 1.0f);
-    case Ease::ElasticInOut: return te::elasticInOut.run(t, 0.0f, 1.0f);
-    case Ease::BounceIn: return te::bounceIn.run(t, 0.0f, 1.0f);
-    case Ease::BounceOut: return te::bounceOut.run(t, 0.0f, 1.0f);
-    case Ease::BounceInOut: return te::bounceInOut.run(t, 0.0f, 1.0f);
+    case Ease::Linear:
+      return te::linear.run(t, 0.0f, 1.0f);
+    case Ease::QuadIn:
+      return te::quadraticIn.run(t, 0.0f, 1.0f);
+    case Ease::QuadOut:
+      return te::quadraticOut.run(t, 0.0f, 1.0f);
+    case Ease::QuadInOut:
+      return te::quadraticInOut.run(t, 0.0f, 1.0f);
+    case Ease::CubicIn:
+      return te::cubicIn.run(t, 0.0f, 1.0f);
+    case Ease::CubicOut:
+      return te::cubicOut.run(t, 0.0f, 1.0f);
+    case Ease::CubicInOut:
+      return te::cubicInOut.run(t, 0.0f, 1.0f);
+    case Ease::QuartIn:
+      return te::quarticIn.run(t, 0.0f, 1.0f);
+    case Ease::QuartOut:
+      return te::quarticOut.run(t, 0.0f, 1.0f);
+    case Ease::QuartInOut:
+      return te::quarticInOut.run(t, 0.0f, 1.0f);
+    case Ease::QuintIn:
+      return te::quinticIn.run(t, 0.0f, 1.0f);
+    case Ease::QuintOut:
+      return te::quinticOut.run(t, 0.0f, 1.0f);
+    case Ease::QuintInOut:
+      return te::quinticInOut.run(t, 0.0f, 1.0f);
+    case Ease::SineIn:
+      return te::sinusoidalIn.run(t, 0.0f, 1.0f);
+    case Ease::SineOut:
+      return te::sinusoidalOut.run(t, 0.0f, 1.0f);
+    case Ease::SineInOut:
+      return te::sinusoidalInOut.run(t, 0.0f, 1.0f);
+    case Ease::ExpoIn:
+      return te::exponentialIn.run(t, 0.0f, 1.0f);
+    case Ease::ExpoOut:
+      return te::exponentialOut.run(t, 0.0f, 1.0f);
+    case Ease::ExpoInOut:
+      return te::exponentialInOut.run(t, 0.0f, 1.0f);
+    case Ease::CircIn:
+      return te::circularIn.run(t, 0.0f, 1.0f);
+    case Ease::CircOut:
+      return te::circularOut.run(t, 0.0f, 1.0f);
+    case Ease::CircInOut:
+      return te::circularInOut.run(t, 0.0f, 1.0f);
+    case Ease::BackIn:
+      return te::backIn.run(t, 0.0f, 1.0f);
+    case Ease::BackOut:
+      return te::backOut.run(t, 0.0f, 1.0f);
+    case Ease::BackInOut:
+      return te::backInOut.run(t, 0.0f, 1.0f);
+    case Ease::ElasticIn:
+      return te::elasticIn.run(t, 0.0f, 1.0f);
+    case Ease::ElasticOut:
+      return te::elasticOut.run(t, 0.0f, 1.0f);
+    case Ease::ElasticInOut:
+      return te::elasticInOut.run(t, 0.0f, 1.0f);
+    case Ease::BounceIn:
+      return te::bounceIn.run(t, 0.0f, 1.0f);
+    case Ease::BounceOut:
+      return te::bounceOut.run(t, 0.0f, 1.0f);
+    case Ease::BounceInOut:
+      return te::bounceInOut.run(t, 0.0f, 1.0f);
   }
   return t;
 }
@@ -94,7 +125,9 @@ TweenHandle& TweenHandle::ease(Ease curve) {
   return *this;
 }
 
-bool TweenHandle::running() const { return owner_ && owner_->find(id_) != nullptr; }
+bool TweenHandle::running() const {
+  return owner_ && owner_->find(id_) != nullptr;
+}
 
 Tweens::Entry* Tweens::find(uint32_t id) {
   for (auto& e : entries_)
@@ -145,9 +178,9 @@ void Tweens::advance(float dt) {
     }
   }
   if (live_ * 2 < entries_.size() || live_ == 0)
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [](const Entry& e) { return e.dead; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.dead; }),
+        entries_.end());
 }
 
 void Tweens::clear_all() {
@@ -164,18 +197,32 @@ void Tweens::clear_for(ObjectId target) {
     }
 }
 
-static glm::vec4 get_local_pos(Object& o) { return glm::vec4(o.local_position(), 0); }
-static void set_local_pos(Object& o, const glm::vec4& v) { o.set_local_position(glm::vec3(v)); }
-static glm::vec4 get_world_pos(Object& o) { return glm::vec4(o.world_position(), 0); }
-static void set_world_pos(Object& o, const glm::vec4& v) { o.set_world_position(glm::vec3(v)); }
-static glm::vec4 get_local_x(Object& o) { return glm::vec4(o.local_position().x, 0, 0, 0); }
+static glm::vec4 get_local_pos(Object& o) {
+  return glm::vec4(o.local_position(), 0);
+}
+static void set_local_pos(Object& o, const glm::vec4& v) {
+  o.set_local_position(glm::vec3(v));
+}
+static glm::vec4 get_world_pos(Object& o) {
+  return glm::vec4(o.world_position(), 0);
+}
+static void set_world_pos(Object& o, const glm::vec4& v) {
+  o.set_world_position(glm::vec3(v));
+}
+static glm::vec4 get_local_x(Object& o) {
+  return glm::vec4(o.local_position().x, 0, 0, 0);
+}
 static void set_local_x(Object& o, const glm::vec4& v) {
   glm::vec3 p = o.local_position();
   p.x = v.x;
   o.set_local_position(p);
 }
-static glm::vec4 get_scale(Object& o) { return glm::vec4(o.local_scale(), 0); }
-static void set_scale(Object& o, const glm::vec4& v) { o.set_local_scale(glm::vec3(v)); }
+static glm::vec4 get_scale(Object& o) {
+  return glm::vec4(o.local_scale(), 0);
+}
+static void set_scale(Object& o, const glm::vec4& v) {
+  o.set_local_scale(glm::vec3(v));
+}
 
 const TweenProperty kTweenLocalPosition{get_local_pos, set_local_pos};
 const TweenProperty kTweenWorldPosition{get_world_pos, set_world_pos};

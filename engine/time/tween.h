@@ -4,11 +4,10 @@
 // steps, a global clear. Tweens whose target is gone end silently.
 #include <cstdint>
 #include <functional>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/scene/handle.h"
 
@@ -17,10 +16,37 @@ namespace eng {
 class Object;
 
 enum class Ease {
-  Linear, QuadIn, QuadOut, QuadInOut, CubicIn, CubicOut, CubicInOut, QuartIn, QuartOut,
-  QuartInOut, QuintIn, QuintOut, QuintInOut, SineIn, SineOut, SineInOut, ExpoIn, ExpoOut,
-  ExpoInOut, CircIn, CircOut, CircInOut, BackIn, BackOut, BackInOut, ElasticIn, ElasticOut,
-  ElasticInOut, BounceIn, BounceOut, BounceInOut
+  Linear,
+  QuadIn,
+  QuadOut,
+  QuadInOut,
+  CubicIn,
+  CubicOut,
+  CubicInOut,
+  QuartIn,
+  QuartOut,
+  QuartInOut,
+  QuintIn,
+  QuintOut,
+  QuintInOut,
+  SineIn,
+  SineOut,
+  SineInOut,
+  ExpoIn,
+  ExpoOut,
+  ExpoInOut,
+  CircIn,
+  CircOut,
+  CircInOut,
+  BackIn,
+  BackOut,
+  BackInOut,
+  ElasticIn,
+  ElasticOut,
+  ElasticInOut,
+  BounceIn,
+  BounceOut,
+  BounceInOut
 };
 // "outQuad", "inOutExpo", "linear", ...; nullopt for an unknown name.
 std::optional<Ease> ease_from_name(std::string_view name);
@@ -51,8 +77,8 @@ class TweenHandle {
 
 class Tweens {
  public:
-  TweenHandle start(Object& target, const TweenProperty& prop, const glm::vec4& to,
-                    float duration, Ease curve = Ease::QuadOut);
+  TweenHandle start(Object& target, const TweenProperty& prop, const glm::vec4& to, float duration,
+                    Ease curve = Ease::QuadOut);
   // Advances every tween by game seconds; runs completion steps of those that end.
   void advance(float dt);
   // Ends every tween at once, without completion steps.
@@ -91,8 +117,7 @@ TweenHandle tween_local_position(Object& o, const glm::vec3& to, float duration,
 TweenHandle tween_position(Object& o, const glm::vec3& to, float duration,
                            Ease curve = Ease::QuadOut);
 TweenHandle tween_local_x(Object& o, float x, float duration, Ease curve = Ease::QuadOut);
-TweenHandle tween_scale(Object& o, const glm::vec3& to, float duration,
-                        Ease curve = Ease::QuadOut);
+TweenHandle tween_scale(Object& o, const glm::vec3& to, float duration, Ease curve = Ease::QuadOut);
 TweenHandle tween_float(Object& o, const TweenProperty& prop, float to, float duration,
                         Ease curve = Ease::QuadOut);
 

@@ -10,20 +10,30 @@ namespace {
 UiSystem* g_ui = nullptr;
 }
 
-UiSystem::UiSystem() { g_ui = this; }
+UiSystem::UiSystem() {
+  g_ui = this;
+}
 UiSystem::~UiSystem() {
   if (g_ui == this) g_ui = nullptr;
 }
-UiSystem* UiSystem::current() { return g_ui; }
+UiSystem* UiSystem::current() {
+  return g_ui;
+}
 
 void UiSystem::set_screen_size(int w, int h) {
   w_ = std::max(1, w);
   h_ = std::max(1, h);
 }
 
-void UiSystem::pointer_down(int pointer, float x, float y) { queue_.push_back({pointer, x, y, true}); }
-void UiSystem::pointer_up(int pointer, float x, float y) { queue_.push_back({pointer, x, y, false}); }
-void UiSystem::pointer_cancel(int pointer) { queue_.push_back({pointer, 0, 0, false, true}); }
+void UiSystem::pointer_down(int pointer, float x, float y) {
+  queue_.push_back({pointer, x, y, true});
+}
+void UiSystem::pointer_up(int pointer, float x, float y) {
+  queue_.push_back({pointer, x, y, false});
+}
+void UiSystem::pointer_cancel(int pointer) {
+  queue_.push_back({pointer, 0, 0, false, true});
+}
 
 void UiSystem::layout(World& w) {
   items_.clear();
@@ -84,16 +94,19 @@ void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_
   ScreenRect r{mn.x, canvas_h - (mn.y + size.y), size.x, size.y};
   if (Image* img = o.get<Image>(); img && img->enabled()) {
     index_.emplace(o.id(), items_.size());
-    items_.push_back({o.id(), r, child_scale, alpha, img, nullptr, greyed, world_space, order, canvas});
+    items_.push_back(
+        {o.id(), r, child_scale, alpha, img, nullptr, greyed, world_space, order, canvas});
   }
   if (Text* t = o.get<Text>(); t && t->enabled()) {
     index_.emplace(o.id(), items_.size());
-    items_.push_back({o.id(), r, child_scale, alpha, nullptr, t, greyed, world_space, order, canvas});
+    items_.push_back(
+        {o.id(), r, child_scale, alpha, nullptr, t, greyed, world_space, order, canvas});
   }
   if (!index_.count(o.id())) {
     // Remember empty containers too, so the driver can find their rect.
     index_.emplace(o.id(), items_.size());
-    items_.push_back({o.id(), r, child_scale, alpha, nullptr, nullptr, greyed, world_space, order, canvas});
+    items_.push_back(
+        {o.id(), r, child_scale, alpha, nullptr, nullptr, greyed, world_space, order, canvas});
   }
   for (size_t i = 0; i < o.child_count(); ++i)
     if (Object* c = o.child(i))
@@ -108,7 +121,8 @@ const UiItem* UiSystem::item_of(ObjectId id) const {
 ObjectId UiSystem::hit_test(float x, float y) const {
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (it->world_space) continue;
-    bool target = (it->image && it->image->raycast_target) || (it->text && it->text->raycast_target);
+    bool target =
+        (it->image && it->image->raycast_target) || (it->text && it->text->raycast_target);
     if (!target || it->alpha <= 0.001f) continue;
     if (it->rect.contains(x, y)) return it->object;
   }
@@ -135,7 +149,8 @@ std::string UiSystem::why_not_clickable(World& w, Object& o) {
   if (c.x < 0 || c.y < 0 || c.x >= w_ || c.y >= h_) return "off the screen";
   ObjectId hit = hit_test(c.x, c.y);
   Object* top = w.get(hit);
-  if (!top || button_for(top) != &o) return "covered by " + (top ? top->path() : std::string("nothing that takes the pointer"));
+  if (!top || button_for(top) != &o)
+    return "covered by " + (top ? top->path() : std::string("nothing that takes the pointer"));
   return {};
 }
 

@@ -13,15 +13,15 @@ namespace eng {
 // One laid-out element, in draw order.
 struct UiItem {
   ObjectId object;
-  ScreenRect rect;      // window pixels, origin top-left, scale applied
-  float scale = 1;      // window pixels per canvas unit, times the objects' scales
-  float alpha = 1;      // product of the canvas groups above
+  ScreenRect rect;  // window pixels, origin top-left, scale applied
+  float scale = 1;  // window pixels per canvas unit, times the objects' scales
+  float alpha = 1;  // product of the canvas groups above
   const Image* image = nullptr;
   const Text* text = nullptr;
   bool greyed = false;  // inside a button that is not pressable
   bool world_space = false;
   int canvas_order = 0;
-  ObjectId canvas;      // the canvas the element belongs to
+  ObjectId canvas;  // the canvas the element belongs to
 };
 
 class UiSystem : public Service {

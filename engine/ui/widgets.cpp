@@ -38,8 +38,9 @@ std::string Codec<Binding>::read(const Json& j, Binding& v, LoadContext& ctx) {
     if (!e.empty()) return e;
     std::string comp = v.component;
     auto* id = reinterpret_cast<ObjectId*>(&v.target);
-    defer_ref_check(ctx, id, [comp](Object& o) { return o.get_by_type_name(comp) != nullptr; },
-                    "the binding's target carries no " + v.component);
+    defer_ref_check(
+        ctx, id, [comp](Object& o) { return o.get_by_type_name(comp) != nullptr; },
+        "the binding's target carries no " + v.component);
   }
   return {};
 }
@@ -59,9 +60,14 @@ bool Binding::invoke() const {
   }
   std::string err;
   switch (call_operation(o, component, call, args, &err)) {
-    case CallResult::Done: return true;
-    case CallResult::Missing: log("binding " + component + "." + call + ": no such operation on " + o->name()); break;
-    case CallResult::Failed: log("binding " + component + "." + call + ": " + err); break;
+    case CallResult::Done:
+      return true;
+    case CallResult::Missing:
+      log("binding " + component + "." + call + ": no such operation on " + o->name());
+      break;
+    case CallResult::Failed:
+      log("binding " + component + "." + call + ": " + err);
+      break;
   }
   return false;
 }
@@ -109,7 +115,9 @@ void Text::describe(TypeBuilder<Text>& t) {
 ENG_COMPONENT(Text);
 
 void CanvasGroup::describe(TypeBuilder<CanvasGroup>& t) {
-  t.field("alpha", &CanvasGroup::alpha).field("blocks_pointer", &CanvasGroup::blocks_pointer).no_steps();
+  t.field("alpha", &CanvasGroup::alpha)
+      .field("blocks_pointer", &CanvasGroup::blocks_pointer)
+      .no_steps();
 }
 ENG_COMPONENT(CanvasGroup);
 

@@ -3,10 +3,9 @@
 // units of a 1280x720 reference; an object's local position is its offset from its
 // anchor point (a panel at local y -1250 sits fully below the screen).
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/scene/types.h"
 #include "engine/time/tween.h"
@@ -45,8 +44,8 @@ struct Codec<Binding> {
 class Canvas : public Component {
  public:
   glm::vec2 reference_size{1280, 720};
-  int sort_order = 0;       // higher draws on top of lower canvases
-  bool world_space = false; // a panel placed in the 3D scene (the truck's HUD)
+  int sort_order = 0;         // higher draws on top of lower canvases
+  bool world_space = false;   // a panel placed in the 3D scene (the truck's HUD)
   float world_scale = 0.01f;  // metres per canvas unit for a world-space canvas
   static void describe(TypeBuilder<Canvas>& t);
 };
@@ -57,7 +56,7 @@ class RectTransform : public Component {
   glm::vec2 anchor_min{0.5f, 0.5f};  // 0..1 of the parent rect, origin bottom-left
   glm::vec2 anchor_max{0.5f, 0.5f};
   glm::vec2 pivot{0.5f, 0.5f};
-  glm::vec2 size{100, 100};          // added to the anchors' span
+  glm::vec2 size{100, 100};  // added to the anchors' span
   static void describe(TypeBuilder<RectTransform>& t);
 };
 
@@ -66,11 +65,11 @@ enum class ImageFill { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
 class Image : public Component {
  public:
   glm::vec4 color{1, 1, 1, 1};
-  SpriteRef sprite;           // none: a plain rectangle of the colour
-  float fill = 1.0f;          // 0..1, with fill_mode
-  int fill_mode = 0;          // ImageFill
-  bool raycast_target = true; // takes the pointer
-  bool rounded = false;       // draw with rounded corners (panels)
+  SpriteRef sprite;            // none: a plain rectangle of the colour
+  float fill = 1.0f;           // 0..1, with fill_mode
+  int fill_mode = 0;           // ImageFill
+  bool raycast_target = true;  // takes the pointer
+  bool rounded = false;        // draw with rounded corners (panels)
   float alpha() const { return color.a; }
   void set_alpha(float a) { color.a = a; }
   static void describe(TypeBuilder<Image>& t);
@@ -80,11 +79,11 @@ enum class TextAlign { Left = 0, Center = 1, Right = 2 };
 
 class Text : public Component {
  public:
-  std::string text;           // UTF-8
-  float font_size = 32;       // canvas units
+  std::string text;      // UTF-8
+  float font_size = 32;  // canvas units
   glm::vec4 color{1, 1, 1, 1};
-  int align = 1;              // TextAlign
-  int valign = 1;             // 0 top, 1 middle, 2 bottom
+  int align = 1;   // TextAlign
+  int valign = 1;  // 0 top, 1 middle, 2 bottom
   bool wrap = true;
   bool bold = false;
   bool raycast_target = false;
@@ -102,10 +101,10 @@ class CanvasGroup : public Component {
 
 class Button : public Component {
  public:
-  bool interactable = true;        // not pressable: greyed and deaf
-  std::vector<Binding> on_click;   // scene-bound calls
-  std::vector<Binding> on_press;   // pointer down on the button
-  std::vector<Binding> on_release; // pointer up after a press on the button
+  bool interactable = true;         // not pressable: greyed and deaf
+  std::vector<Binding> on_click;    // scene-bound calls
+  std::vector<Binding> on_press;    // pointer down on the button
+  std::vector<Binding> on_release;  // pointer up after a press on the button
   glm::vec4 disabled_tint{0.55f, 0.55f, 0.55f, 1.0f};
 
   void add_listener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }

@@ -2,7 +2,6 @@
 // upgrading) is killed at a random frame, again and again. After each crash the save
 // passes SQLite's integrity check and holds exactly what the same session had committed
 // by that frame, as recorded by a twin run that stops there instead of crashing.
-#include "support/skip_intro.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 #include "core/game_controller.h"
 #include "engine/platform/random.h"
 #include "engine/store/pref_store.h"
+#include "support/skip_intro.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -82,7 +82,8 @@ using Dump = std::map<std::string, std::pair<std::string, std::string>>;  // key
 
 bool is_stamp(const std::string& key) {
   return key == "LastSession" || key.rfind("House_Revenue_Save", 0) == 0 ||
-         (key.rfind("territory", 0) == 0 && key.size() > 11 && key.find("LastSession") != std::string::npos);
+         (key.rfind("territory", 0) == 0 && key.size() > 11 &&
+          key.find("LastSession") != std::string::npos);
 }
 
 // Runs the session until `frame` in a child process; then either crashes or writes what
@@ -107,9 +108,10 @@ void child(const std::string& store, long long frame, bool crash, const std::str
   for (const std::string& k : eng::prefs().keys()) {
     auto t = eng::prefs().type_of(k);
     std::string v = *t == eng::PrefType::Int     ? std::to_string(eng::prefs().get_int(k))
-                     : *t == eng::PrefType::Float ? std::to_string(eng::prefs().get_float(k))
-                                                  : eng::prefs().get_string(k);
-    f << k << '\t' << eng::pref_type_name(*t) << '\t' << (is_stamp(k) ? std::string("<stamp>") : v) << '\n';
+                    : *t == eng::PrefType::Float ? std::to_string(eng::prefs().get_float(k))
+                                                 : eng::prefs().get_string(k);
+    f << k << '\t' << eng::pref_type_name(*t) << '\t' << (is_stamp(k) ? std::string("<stamp>") : v)
+      << '\n';
   }
   f.close();
   _exit(0);
@@ -121,8 +123,10 @@ void run_child(const std::string& store, long long frame, bool crash, const std:
   if (pid == 0) child(store, frame, crash, dump);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (crash) ASSERT_TRUE(WIFSIGNALED(status)) << "the child crashed at frame " << frame;
-  else ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (crash)
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child crashed at frame " << frame;
+  else
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 Dump read_dump(const std::string& path) {
@@ -146,16 +150,20 @@ Dump read_file(const std::string& path, std::string& integrity) {
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return d;
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
-  if (sqlite3_step(st) == SQLITE_ROW) integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  if (sqlite3_step(st) == SQLITE_ROW)
+    integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
   sqlite3_finalize(st);
   sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
   while (sqlite3_step(st) == SQLITE_ROW) {
     std::string k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     std::string t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     std::string v;
-    if (t == "int") v = std::to_string(sqlite3_column_int(st, 2));
-    else if (t == "float") v = std::to_string(static_cast<float>(sqlite3_column_double(st, 2)));
-    else v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    if (t == "int")
+      v = std::to_string(sqlite3_column_int(st, 2));
+    else if (t == "float")
+      v = std::to_string(static_cast<float>(sqlite3_column_double(st, 2)));
+    else
+      v = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
     d[k] = {t, is_stamp(k) ? std::string("<stamp>") : v};
   }
   sqlite3_finalize(st);
@@ -177,7 +185,8 @@ TEST(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
   for (int t = 0; t < 50; ++t) {
     long long frame = 1 + static_cast<long long>(pick() % static_cast<unsigned>(total));
     SCOPED_TRACE("trial " + std::to_string(t) + ", frame " + std::to_string(frame));
-    std::string crashed = (dir / "crashed.sqlite3").string(), twin = (dir / "twin.sqlite3").string();
+    std::string crashed = (dir / "crashed.sqlite3").string(),
+                twin = (dir / "twin.sqlite3").string();
     for (const std::string& p : {crashed, twin})
       for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p + suffix);
     seed(crashed);

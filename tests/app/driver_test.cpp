@@ -1,4 +1,6 @@
 // The automation driver against a real world, real UI event path and a real store file.
+#include "app/driver.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/driver.h"
 #include "app/game_app.h"
 #include "engine/store/pref_store.h"
 #include "support/engine/temp_data.h"
@@ -30,7 +31,9 @@ class PrefWriter : public eng::Component {
   int frame_no = 0;
   void Tick() { ticking = true; }
   static void describe(eng::TypeBuilder<PrefWriter>& t) {
-    t.field("writes", &PrefWriter::writes).op("Write", &PrefWriter::Write).op("Tick", &PrefWriter::Tick);
+    t.field("writes", &PrefWriter::writes)
+        .op("Write", &PrefWriter::Write)
+        .op("Tick", &PrefWriter::Tick);
   }
 };
 ENG_COMPONENT(PrefWriter);
@@ -54,7 +57,8 @@ class DriverTest : public ::testing::Test {
   void SetUp() override {
     data.write("build.json", R"({"scenes": ["Map"]})");
     data.write("scenes/Map.json", kScene);
-    store = std::filesystem::temp_directory_path() / ("hv_driver_" + std::to_string(getpid()) + ".sqlite3");
+    store = std::filesystem::temp_directory_path() /
+            ("hv_driver_" + std::to_string(getpid()) + ".sqlite3");
     std::filesystem::remove(store);
   }
   void TearDown() override {

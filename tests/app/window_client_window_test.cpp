@@ -70,7 +70,8 @@ TEST(WindowClient, DrawsBoxesPanelTextsAndAGreyedButton) {
   test::TempData data;
   data.write("build.json", R"({"scenes": ["Map"]})");
   data.write("scenes/Map.json", kScene);
-  std::string shot = std::getenv("HV_KEEP_SHOT") ? std::getenv("HV_KEEP_SHOT") : data.path() + "/shot.png";
+  std::string shot =
+      std::getenv("HV_KEEP_SHOT") ? std::getenv("HV_KEEP_SHOT") : data.path() + "/shot.png";
   hv::Options o;
   o.prefs = data.path() + "/prefs.sqlite3";
   hv::GameApp app(o);

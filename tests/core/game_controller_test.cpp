@@ -18,7 +18,9 @@ class FakeIntro : public eng::Component {
  public:
   static inline int calls = 0;
   void Start_Intro() { ++calls; }
-  static void describe(eng::TypeBuilder<FakeIntro>& t) { t.op("Start_Intro", &FakeIntro::Start_Intro); }
+  static void describe(eng::TypeBuilder<FakeIntro>& t) {
+    t.op("Start_Intro", &FakeIntro::Start_Intro);
+  }
 };
 
 }  // namespace

@@ -16,9 +16,9 @@ TEST(ResourceCatalogue, LookupsCompareWholeStringsExactly) {
     const char* code;
     int index;
   };
-  const Case codes[] = {{"wood", 0},        {"iron", 2},   {"iron_beam", 6}, {"electrik", 12},
-                        {"paint", 15},      {"iron ", -1}, {"Iron", -1},     {"iro", -1},
-                        {"woods", -1},      {"electric", -1}, {"", -1}};
+  const Case codes[] = {{"wood", 0},   {"iron", 2},      {"iron_beam", 6}, {"electrik", 12},
+                        {"paint", 15}, {"iron ", -1},    {"Iron", -1},     {"iro", -1},
+                        {"woods", -1}, {"electric", -1}, {"", -1}};
   for (const Case& c : codes) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(hv::resource_index_of(c.code), c.index);
@@ -103,7 +103,8 @@ TEST_F(CoreTest, FirstStartTakesTheLanguageFromTheDevice) {
     ASSERT_NE(loc, nullptr);
     EXPECT_EQ(eng::prefs().get_string("lang"), c.stored);
     EXPECT_EQ(Localisation::lang, c.stored);
-    EXPECT_EQ(loc->curr_settings, std::string(c.stored) == "rus" ? loc->rus_settings : loc->eng_settings);
+    EXPECT_EQ(loc->curr_settings,
+              std::string(c.stored) == "rus" ? loc->rus_settings : loc->eng_settings);
   }
 }
 
@@ -159,7 +160,8 @@ TEST_F(CoreTest, UnknownStoredLanguageChangesNothing) {
 TEST_F(CoreTest, EveryTextKeyHasTextInBothLanguages) {
   Localisation* loc = make_table();
   ASSERT_NE(loc, nullptr);
-  EXPECT_EQ(Localisation::keys().size(), 82u) << "the table's 79 keys, the resource shop's choose_material, the pedals' brake and gas";
+  EXPECT_EQ(Localisation::keys().size(), 82u)
+      << "the table's 79 keys, the resource shop's choose_material, the pedals' brake and gas";
   for (const auto& k : Localisation::keys()) {
     EXPECT_FALSE((loc->*k.rus).empty()) << "rus_" << k.name;
     EXPECT_FALSE((loc->*k.eng).empty()) << "eng_" << k.name;
@@ -179,8 +181,8 @@ TEST_F(CoreTest, FreshStoreKeepsTheSceneTruckTable) {
   auto* cars = o->get<hv::CarCharasteristic>();
   ASSERT_EQ(cars->car_name.size(), 15u);
   EXPECT_EQ(cars->car_name[0], "breed");
-  for (auto* list : {&cars->car_carrying, &cars->car_speed, &cars->car_power, &cars->car_carying_lvl,
-                     &cars->car_speed_lvl, &cars->car_power_lvl})
+  for (auto* list : {&cars->car_carrying, &cars->car_speed, &cars->car_power,
+                     &cars->car_carying_lvl, &cars->car_speed_lvl, &cars->car_power_lvl})
     EXPECT_EQ(list->size(), 15u);
   EXPECT_GT(cars->carrying_of(0), 0.0f);
   for (const std::string& k : eng::prefs().keys()) EXPECT_NE(k.rfind("car_", 0), 0u) << k;
@@ -188,7 +190,8 @@ TEST_F(CoreTest, FreshStoreKeepsTheSceneTruckTable) {
 
 TEST_F(CoreTest, TruckSaveIsIgnoredWithoutItsGateKey) {
   eng::prefs().set_float("car_speed_3", 999.0f);
-  auto* cars = hv::ensure_game_object(eng::TemplateRef{"GameController"})->get<hv::CarCharasteristic>();
+  auto* cars =
+      hv::ensure_game_object(eng::TemplateRef{"GameController"})->get<hv::CarCharasteristic>();
   EXPECT_NE(cars->car_speed[3], 999.0f);
 }
 
@@ -197,17 +200,18 @@ TEST_F(CoreTest, TruckSaveOverridesEveryListOnceGated) {
   p.set_float("car_carrying_0", 4.2f);
   p.set_float("car_speed_3", 77.0f);
   p.set_float("car_power_lvl_14", 2.0f);
-  auto* cars = hv::ensure_game_object(eng::TemplateRef{"GameController"})->get<hv::CarCharasteristic>();
+  auto* cars =
+      hv::ensure_game_object(eng::TemplateRef{"GameController"})->get<hv::CarCharasteristic>();
   EXPECT_EQ(cars->car_carrying[0], 4.2f);
   EXPECT_EQ(cars->car_speed[3], 77.0f);
   EXPECT_EQ(cars->car_power_lvl[14], 2.0f);
-  EXPECT_EQ(cars->car_power[0], 0.0f);  // absent keys of a gated save read 0
+  EXPECT_EQ(cars->car_power[0], 0.0f);    // absent keys of a gated save read 0
   EXPECT_EQ(cars->car_name[0], "breed");  // names are never stored
 
   p.open_memory();
   cars->car_speed[5] = 81.0f;
   cars->Save();
-  const char* prefixes[] = {"car_carrying_", "car_speed_", "car_power_",
+  const char* prefixes[] = {"car_carrying_",     "car_speed_",     "car_power_",
                             "car_carrying_lvl_", "car_speed_lvl_", "car_power_lvl_"};
   for (int i = 0; i < 15; ++i)
     for (const char* k : prefixes) EXPECT_TRUE(p.has(k + std::to_string(i))) << k << i;

@@ -23,7 +23,8 @@ Bed bed(eng::World& w, const std::string& material) {
   }
   const hv::ResourceInfo* row = hv::resource_by_code(material);
   for (int n = 1; row && n <= row->crate_count; ++n)
-    if (eng::Object* c = w.find_any(std::string(row->crate_prefix) + std::to_string(n)); c && c->active_self())
+    if (eng::Object* c = w.find_any(std::string(row->crate_prefix) + std::to_string(n));
+        c && c->active_self())
       b.shown_crates.push_back(n);
   return b;
 }
@@ -45,7 +46,7 @@ TEST_F(DeliveryTest, ABoughtDeliveryShowsItsCargoModelWithTheBoughtCrates) {
     std::vector<int> crates;  // crates still on the truck
   };
   const Case cases[] = {
-      {"brick", 0, "cargo_brick", {}},          // a free delivery with no crate: all forty go
+      {"brick", 0, "cargo_brick", {}},  // a free delivery with no crate: all forty go
       {"furniture", 3, "cargo_furniture", {1, 2, 3}},  // the model holds three: none goes
       {"cement", 12, "cargo_cement", one_to(12)},      // 13 and 14 go
       {"wood", 20, "cargo_woods", one_to(20)},         // the one row whose names differ

@@ -2,7 +2,6 @@
 // A real game process on the real data with a real store file and real physics, driven
 // like a player through the automation driver: deliveries bought in the town, road
 // scenes started with a delivery record, driven with the autodriver.
-#include "support/skip_intro.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,12 +21,14 @@
 #include "engine/platform/rewarded_video.h"
 #include "engine/store/pref_store.h"
 #include "road/wheel_vehicle.h"
+#include "support/skip_intro.h"
 
 class DeliveryTest : public ::testing::Test {
  public:
   void SetUp() override {
-    store_ = std::filesystem::temp_directory_path() /
-             ("hv_delivery_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".sqlite3");
+    store_ =
+        std::filesystem::temp_directory_path() /
+        ("hv_delivery_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".sqlite3");
     remove_store();
     eng::clock_set_offset(0);
     eng::random_seed(4242);

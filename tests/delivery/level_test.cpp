@@ -60,15 +60,18 @@ TEST_F(DeliveryTest, ARestartAfterALostRunRestoresTheBoughtCount) {
   // Lose crates and turn the truck over beside the road.
   eng::Object* body = truck();
   for (int n = 21; n <= 30; ++n)
-    world().find("brick_" + std::to_string(n))->get<eng::RigidBody>()->move_to(
-        body->world_position() + glm::vec3(15, 2, 0), glm::quat(1, 0, 0, 0));
+    world()
+        .find("brick_" + std::to_string(n))
+        ->get<eng::RigidBody>()
+        ->move_to(body->world_position() + glm::vec3(15, 2, 0), glm::quat(1, 0, 0, 0));
   body->get<eng::RigidBody>()->move_to(body->world_position() + glm::vec3(20, 3, 0),
                                        glm::quat(glm::radians(glm::vec3(0, 0, 180))));
   ASSERT_TRUE(run_until(6, [&] { return shown("PopUp_Lose"); }));
   seconds(1);
   EXPECT_LT(CargoController::curr_res_count, 25);
   EXPECT_EQ(world().find("PopUp_Lose/panel/cargo/t_res_count")->get<eng::Text>()->text, "-30");
-  EXPECT_EQ(world().find("PopUp_Lose/panel/cargo/img_res")->get<eng::Image>()->sprite.name, "brick");
+  EXPECT_EQ(world().find("PopUp_Lose/panel/cargo/img_res")->get<eng::Image>()->sprite.name,
+            "brick");
 
   // A video closed early grants nothing.
   run("ad close\nclick PopUp_Lose/panel/but_restart\nwait 0.2");
@@ -138,7 +141,8 @@ TEST_F(DeliveryTest, RestartPutsANewTruckOnTheRoadAndRebindsItAfterHalfASecond) 
   EXPECT_EQ(world().get(first), nullptr);  // the old truck went whole
   eng::Object* truck = world().find("breed(Clone)");
   ASSERT_NE(truck, nullptr);
-  EXPECT_LT(glm::distance(truck->world_position(), world().find("spawn_pos")->world_position()), 0.5f);
+  EXPECT_LT(glm::distance(truck->world_position(), world().find("spawn_pos")->world_position()),
+            0.5f);
   auto* v = world().find("Player")->get<WheelVehicle>();
   v->max_speed = v->power = 1;
   seconds(0.6f);

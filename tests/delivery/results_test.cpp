@@ -49,8 +49,10 @@ TEST_F(DeliveryTest, ACarefulRunOfTheFirstRoadIsCreditedToTheHouseBeforeTheTownL
   EXPECT_EQ(prefs().get_int("house_1_curr_res_count_0"), 4 + kept);
   EXPECT_EQ(prefs().get_int("house_1_curr_res_count_1"), 2);
   EXPECT_EQ(prefs().get_int("house_1_curr_res_count_2"), kept);
-  EXPECT_TRUE(eng::log_contains("Saved!\nInfo:\nНазвание сейва: house_1_curr_res_count_2\n"
-                                "Кол-во привезенных ресурсов: " + std::to_string(kept)));
+  EXPECT_TRUE(
+      eng::log_contains("Saved!\nInfo:\nНазвание сейва: house_1_curr_res_count_2\n"
+                        "Кол-во привезенных ресурсов: " +
+                        std::to_string(kept)));
   // The town read the credited counts when it started.
   auto* h = world().find("Place_1")->get<hv::HouseController>();
   ASSERT_EQ(h->curr_res_count.size(), 3u);
@@ -93,7 +95,7 @@ TEST_F(DeliveryTest, TheWinPopupOffersTheLostCratesUpToThreeForAVideo) {
 TEST_F(DeliveryTest, AHouseWithNoNeedListIsCreditedNothingAndTheTownLoads) {
   prepare([](eng::PrefStore& p) {
     p.set_int("house_7_all_need_res", 0);
-    p.set_string("house_7_need_res_id_0", "brick");  // a leftover beyond the count
+    p.set_string("house_7_need_res_id_0", "brick");    // a leftover beyond the count
     p.set_int("house_9_all_need_res", 2'000'000'000);  // a damaged count
   });
   for (int house : {7, 8, 9}) {
@@ -119,7 +121,8 @@ TEST_F(DeliveryTest, TheFinishOpensTheWinPopupAndTheTutorialsHandAtStageNine) {
     // Crates and other bodies crossing the line do nothing.
     world().deliver_contact(finish->id(), eng::ContactInfo{world().find("brick_1")->id(), ""});
     EXPECT_FALSE(shown("PopUp_Win"));
-    world().deliver_contact(finish->id(), eng::ContactInfo{world().find("Player")->id(), "Player_col"});
+    world().deliver_contact(finish->id(),
+                            eng::ContactInfo{world().find("Player")->id(), "Player_col"});
     EXPECT_TRUE(shown("PopUp_Win"));
     EXPECT_EQ(WheelVehicle::brake, 1.0f);
     run("wait 0.5");

@@ -49,8 +49,10 @@ TEST_F(DeliveryTest, TwoRoadsAlternateStrictlyAndOneRoadIsTakenEveryTime) {
   const Case cases[] = {
       {{"Road_1", "Road_2"}, {"Road_2", "Road_1", "Road_2", "Road_1", "Road_2"}},
       {{"Road_3"}, {"Road_3", "Road_3", "Road_3", "Road_3", "Road_3"}},
-      {{"Road_1"}, {"Road_1", "Road_1", "Road_1", "Road_1", "Road_1"}},    // the only road is the last one
-      {{"Road_1", "Road_1"}, {"Road_1", "Road_1", "Road_1", "Road_1", "Road_1"}},  // no other road to draw
+      {{"Road_1"},
+       {"Road_1", "Road_1", "Road_1", "Road_1", "Road_1"}},  // the only road is the last one
+      {{"Road_1", "Road_1"},
+       {"Road_1", "Road_1", "Road_1", "Road_1", "Road_1"}},  // no other road to draw
   };
   eng::prefs().open_memory();
   eng::prefs().set_int("tutorial_stage", 999);
@@ -100,7 +102,7 @@ TEST_F(DeliveryTest, TheJourneyPanelMarksHousesAndSendsTheTruckToTheFirstRoad) {
   EXPECT_FALSE(needs.but_pop_up_buy_plant->active_self());
   EXPECT_TRUE(needs.but_jorney->active_self());
   EXPECT_FALSE(other.but_pop_up_build_house->active_self());
-  EXPECT_FALSE(other.but_jorney->active_self());  // needs something else
+  EXPECT_FALSE(other.but_jorney->active_self());             // needs something else
   EXPECT_TRUE(empty.but_pop_up_build_house->active_self());  // no need list: left alone
   EXPECT_FALSE(empty.but_pop_up_buy_plant->active_self());   // but not bought
   // Closing puts every plot's buttons back as its state says.

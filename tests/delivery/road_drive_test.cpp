@@ -14,7 +14,10 @@ TEST_P(RoadDrive, CarefulKeepsTheLoadAndRecklessLosesSome) {
   start_road(road, "brick", 40);
   Drive careful = drive("careful");
   std::printf("[figures] %s careful: %s in %.1f s, %d of 40 bricks\n", road,
-              careful.finished ? "finished" : careful.crashed ? "crashed" : "stuck", careful.seconds, careful.crates);
+              careful.finished  ? "finished"
+              : careful.crashed ? "crashed"
+                                : "stuck",
+              careful.seconds, careful.crates);
   EXPECT_TRUE(careful.finished);
   EXPECT_GE(careful.crates, 36);
   EXPECT_GE(careful.seconds, 40.0f);
@@ -23,7 +26,10 @@ TEST_P(RoadDrive, CarefulKeepsTheLoadAndRecklessLosesSome) {
   start_road(road, "brick", 40);
   Drive reckless = drive("reckless");
   std::printf("[figures] %s reckless: %s in %.1f s, %d of 40 bricks\n", road,
-              reckless.finished ? "finished" : reckless.crashed ? "crashed" : "stuck", reckless.seconds, reckless.crates);
+              reckless.finished  ? "finished"
+              : reckless.crashed ? "crashed"
+                                 : "stuck",
+              reckless.seconds, reckless.crates);
   EXPECT_TRUE(reckless.finished || reckless.crashed);
   EXPECT_LT(reckless.crates, 40);
 }

@@ -36,13 +36,16 @@ struct Land {
   int ruby_price = 20;
 };
 
-inline std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+inline std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 inline std::string plot(int id, const std::string& path) {
   std::string n = std::to_string(id);
   return R"({"name": "Place_)" + n + R"(", "components": {"HouseController": {"house_id": )" + n +
          R"(, "plant_active": true, "house_obj": {"template": "hut"},
-      "t_revenue": {"ref": ")" + path + R"(/t_revenue"}}},
+      "t_revenue": {"ref": ")" +
+         path + R"(/t_revenue"}}},
     "children": [{"name": "t_revenue", "components": {"Text": {"text": "0"}}}]})";
 }
 
@@ -60,34 +63,42 @@ inline std::string territory(int t, const Land& l, const std::vector<int>& plots
     return std::string(R"({"name": ")") + b + R"(", "position": [)" + std::to_string(x) +
            R"(, 0, 0], "active": false,
         "components": {"RectTransform": {"size": [200, 80]}, "Image": {},
-          "Button": {"on_click": [{"target": {"ref": ")" + name + R"("}, "component": "TerritoryController", "call": ")" +
-           op + R"("}]}},
-        "children": [{"name": ")" + label + R"(", "components": {"RectTransform": {"size": [180, 60]},
+          "Button": {"on_click": [{"target": {"ref": ")" +
+           name + R"("}, "component": "TerritoryController", "call": ")" + op + R"("}]}},
+        "children": [{"name": ")" +
+           label + R"(", "components": {"RectTransform": {"size": [180, 60]},
           "Text": {}}}]})";
   };
   return R"({"name": ")" + name + R"(", "components": {"TerritoryController": {
-      "territory_id": )" + std::to_string(t) + R"(, "houses": [)" + houses + R"(],
-      "price": )" + std::to_string(l.price) + R"(, "time": )" + std::to_string(l.minutes) +
+      "territory_id": )" +
+         std::to_string(t) + R"(, "houses": [)" + houses + R"(],
+      "price": )" +
+         std::to_string(l.price) + R"(, "time": )" + std::to_string(l.minutes) +
          R"(, "ruby_price": )" + std::to_string(l.ruby_price) + R"(,
-      "decor": {"ref": ")" + name + R"(/decor"},
-      "but_buy": {"ref": ")" + c + R"(but_buy"}, "but_skip": {"ref": ")" + c + R"(but_skip"},
-      "t_price": {"ref": ")" + c + R"(but_buy/t_price"}, "t_time": {"ref": ")" + c + R"(but_skip/t_time"},
+      "decor": {"ref": ")" +
+         name + R"(/decor"},
+      "but_buy": {"ref": ")" +
+         c + R"(but_buy"}, "but_skip": {"ref": ")" + c + R"(but_skip"},
+      "t_price": {"ref": ")" +
+         c + R"(but_buy/t_price"}, "t_time": {"ref": ")" + c + R"(but_skip/t_time"},
       "t_ruby_price": {"ref": "territory_pop_up/panel/but_reward/t_ruby_price"},
       "territory_pop_up": {"ref": "territory_pop_up"},
       "but_ok": {"ref": "territory_pop_up/panel/but_ok"},
       "but_reward": {"ref": "territory_pop_up/panel/but_reward"},
       "ui_buy_plant_from_anim": {"ref": "territory_pop_up/panel"},
       "ui_fade_buy_plant_popup": {"ref": "territory_pop_up/fade"}}},
-    "children": [)" + kids + R"({"name": "decor"},
+    "children": [)" +
+         kids + R"({"name": "decor"},
       {"name": "land_canvas", "components": {"Canvas": {}}, "children": [
-        )" + button("but_buy", "But_Buy", "t_price") + ",\n" + button("but_skip", "But_PopUp_Open", "t_time") +
-         "]}]}";
+        )" +
+         button("but_buy", "But_Buy", "t_price") + ",\n" +
+         button("but_skip", "But_PopUp_Open", "t_time") + "]}]}";
 }
 
 inline std::string town_scene(const Land& one, const Land& two) {
   std::string houses;
-  for (const char* p : {"Place_0", "Place_1", "Place_2", "Территория 1/Place_5", "Территория 1/Place_6",
-                        "Территория 2/Place_7"})
+  for (const char* p : {"Place_0", "Place_1", "Place_2", "Территория 1/Place_5",
+                        "Территория 1/Place_6", "Территория 2/Place_7"})
     houses += std::string(houses.empty() ? "" : ", ") + R"({"ref": ")" + p + R"("})";
   return R"({"scene": "Map", "objects": [
     {"name": "UI_end_to_end", "components": {"EndToEnd": {}}},
@@ -100,10 +111,12 @@ inline std::string town_scene(const Land& one, const Land& two) {
       "cars": {"ref": "Shop PopUp/window/cars"}}},
      "children": [{"name": "window", "active": false, "children": [
        {"name": "special"}, {"name": "money"}, {"name": "cars"}]}]},
-    )" + plot(0, "Place_0") + ",\n" + plot(1, "Place_1") + ",\n" + plot(2, "Place_2") + ",\n" +
+    )" + plot(0, "Place_0") +
+         ",\n" + plot(1, "Place_1") + ",\n" + plot(2, "Place_2") + ",\n" +
          territory(1, one, {5, 6}, -300) + ",\n" + territory(2, two, {7}, 300) + R"(,
     {"template": "territory_pop_up"},
-    {"template": "offline_gross", "components": {"OfflineGross": {"houses": [)" + houses + R"(]}}}
+    {"template": "offline_gross", "components": {"OfflineGross": {"houses": [)" +
+         houses + R"(]}}}
   ]})";
 }
 

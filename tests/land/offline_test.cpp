@@ -2,8 +2,8 @@
 // twice the finished houses' rates, paid once or doubled, in place of their uncollected
 // earnings.
 #include "core/pop_up_tween.h"
-#include "town/town_support.h"
 #include "land_fixture.h"
+#include "town/town_support.h"
 
 namespace land_test {
 namespace {
@@ -120,8 +120,10 @@ TEST_F(Offline, NoStampOrAnUnreadableOneCountsNoTimeAway) {
   seed_houses();
   for (const char* stamp : {"", "23.12.2026 15:00:00"}) {
     stop();
-    if (*stamp) seed([&](eng::PrefStore& p) { p.set_string("LastSession", stamp); });
-    else seed([](eng::PrefStore& p) { p.remove("LastSession"); });
+    if (*stamp)
+      seed([&](eng::PrefStore& p) { p.set_string("LastSession", stamp); });
+    else
+      seed([](eng::PrefStore& p) { p.remove("LastSession"); });
     start();
     open_window();
     EXPECT_EQ(offline().paid_seconds(), 0) << stamp;

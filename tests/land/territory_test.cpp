@@ -123,11 +123,11 @@ TEST_F(LandTest, BuyingTwiceChargesOnceAndRunsOneClock) {
 
 struct AwayCase {
   const char* name;
-  int h, m, s;         // the clock saved with the stamp
-  double away;         // seconds the game stayed closed
-  const char* stamp;   // a stored stamp of another form, or nullptr for a real one
-  int lh, lm, ls;      // the fields after the load
-  int th, tm, ts;      // the fields after the first tick
+  int h, m, s;        // the clock saved with the stamp
+  double away;        // seconds the game stayed closed
+  const char* stamp;  // a stored stamp of another form, or nullptr for a real one
+  int lh, lm, ls;     // the fields after the load
+  int th, tm, ts;     // the fields after the first tick
   bool opens_at_load;
 };
 class CatchUp : public LandTest, public ::testing::WithParamInterface<AwayCase> {};
@@ -144,8 +144,7 @@ TEST_P(CatchUp, TakesTheTimeAwayOffFieldByField) {
     p.set_float("time_now1", 100);
     p.set_float("time_start1", 5400);
     p.set_int("territory1active", 1);
-    p.set_string("territory1LastSession",
-                 c.stamp ? c.stamp : eng::format_stamp(eng::clock_now()));
+    p.set_string("territory1LastSession", c.stamp ? c.stamp : eng::format_stamp(eng::clock_now()));
   });
   eng::clock_advance(c.away);
   start();

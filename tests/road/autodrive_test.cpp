@@ -13,7 +13,8 @@
 namespace {
 
 TEST(AutodriveCommand, DrivesTheTruckThroughTheButtonsAndLetsGo) {
-  const auto store = std::filesystem::temp_directory_path() / ("hv_autodrive_" + std::to_string(getpid()) + ".sqlite3");
+  const auto store = std::filesystem::temp_directory_path() /
+                     ("hv_autodrive_" + std::to_string(getpid()) + ".sqlite3");
   std::filesystem::remove(store);
   hv::Options o;
   o.headless = true;

@@ -47,7 +47,8 @@ TEST_F(RoadTest, TheCameraFollowsBehindAndWidensWithSpeed) {
   EXPECT_NEAR(view->field_of_view, cam->defaultFOV + v * cam->zoomRatio * 0.02f, 0.3f);
   const glm::vec3 truck_pos = world.find_with_tag("Player")->world_position();
   EXPECT_LT(camera->world_position().z, truck_pos.z - 0.8f * cam->distance);  // behind it
-  EXPECT_GT(glm::dot(camera->forward(), glm::normalize(truck_pos - camera->world_position())), 0.999f);
+  EXPECT_GT(glm::dot(camera->forward(), glm::normalize(truck_pos - camera->world_position())),
+            0.999f);
 }
 
 TEST_F(RoadTest, BackingUpKeepsTheLastHeadingUnlessSlow) {
@@ -56,7 +57,8 @@ TEST_F(RoadTest, BackingUpKeepsTheLastHeadingUnlessSlow) {
   eng::Object* tagged = world.find_with_tag("Player");
   // Turned to face +X, backing up fast: the heading the camera aims for stays.
   cam->rotationVector = 0;
-  truck()->body()->move_to(player()->world_position(), glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+  truck()->body()->move_to(player()->world_position(),
+                           glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
   truck()->body()->set_velocity(-tagged->forward() * 3.0f);
   cam->on_fixed_step();
   EXPECT_EQ(cam->rotationVector, 0.0f);
@@ -64,7 +66,7 @@ TEST_F(RoadTest, BackingUpKeepsTheLastHeadingUnlessSlow) {
   cam->on_fixed_step();
   EXPECT_NEAR(cam->rotationVector, 90.0f, 0.5f);
   EXPECT_NEAR(hv::lerp_angle(170, -170, 0.5f), 180.0f, 1e-4f);  // the shorter way round
-  EXPECT_NEAR(hv::lerp_angle(10, 50, 2.0f), 50.0f, 1e-4f);       // the share clamped to 1
+  EXPECT_NEAR(hv::lerp_angle(10, 50, 2.0f), 50.0f, 1e-4f);      // the share clamped to 1
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Crates lost to the ground, the truck's HUD, the crash zone, and the load kept or lost
 // by careful and reckless driving on the test track.
+#include "road/cargo.h"
+
 #include "app/autodrive.h"
 #include "core/cargo_controller.h"
 #include "engine/physics/physics_components.h"
 #include "engine/ui/widgets.h"
 #include "road/car_controller.h"
-#include "road/cargo.h"
 #include "road/cargo_preview.h"
 #include "tests/road/road_fixture.h"
 
@@ -18,7 +19,8 @@ TEST_F(RoadTest, ACrateBouncingTwiceOnTheGroundCountsOnce) {
   eng::Object* crate = world.find("brick_40");
   ASSERT_NE(crate, nullptr);
   const eng::ObjectId id = crate->id();
-  crate->get<eng::RigidBody>()->move_to({12, 1.5f, 0}, glm::quat(1, 0, 0, 0));  // over the ground beside the road
+  crate->get<eng::RigidBody>()->move_to({12, 1.5f, 0},
+                                        glm::quat(1, 0, 0, 0));  // over the ground beside the road
   ASSERT_TRUE(run_until(2, [&] { return CargoController::curr_res_count < 40; }));
   EXPECT_EQ(CargoController::curr_res_count, 39);
   EXPECT_TRUE(crate->get<hv::Cargo>()->destroy);
@@ -37,7 +39,8 @@ TEST_F(RoadTest, ACrateBouncingTwiceOnTheGroundCountsOnce) {
 TEST_F(RoadTest, ACrateOnTheRoadOrTheBedIsStillOnBoard) {
   load();
   eng::Object* crate = world.find("brick_1");
-  crate->get<eng::RigidBody>()->move_to({0, 1.5f, 30}, glm::quat(1, 0, 0, 0));  // on the road, untagged
+  crate->get<eng::RigidBody>()->move_to({0, 1.5f, 30},
+                                        glm::quat(1, 0, 0, 0));  // on the road, untagged
   run(2);
   EXPECT_EQ(CargoController::curr_res_count, 40);
   EXPECT_NE(world.find("brick_1"), nullptr);
@@ -64,7 +67,8 @@ TEST_F(RoadTest, TheHudShowsSpeedCountAndIcon) {
   EXPECT_EQ(world.find("res_img")->get<eng::Image>()->sprite.name, "tile");  // left as it was
   // The panel over the truck faces the camera.
   eng::Object* canvas = world.find("car_canvas");
-  const glm::vec3 to_cam = glm::normalize(world.find("Main Camera")->world_position() - canvas->world_position());
+  const glm::vec3 to_cam =
+      glm::normalize(world.find("Main Camera")->world_position() - canvas->world_position());
   EXPECT_GT(glm::dot(canvas->forward(), to_cam), 0.99f);
 }
 

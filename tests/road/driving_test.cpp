@@ -70,7 +70,8 @@ TEST_F(RoadTest, TheBrakeAloneDrivesBackwards) {
   EXPECT_LT(v->speed, -5.0f);
   EXPECT_LT(player()->world_position().z, -2.0f);
   // Backwards is below max_speed: the full geared torque, in reverse.
-  for (const auto& w : v->driveWheel) EXPECT_FLOAT_EQ(w->motor_torque(), -v->power * v->diffGearing / 2);
+  for (const auto& w : v->driveWheel)
+    EXPECT_FLOAT_EQ(w->motor_torque(), -v->power * v->diffGearing / 2);
 }
 
 TEST_F(RoadTest, FullGasTorqueBelowAndAtTopSpeed) {
@@ -91,7 +92,8 @@ TEST_F(RoadTest, FullGasTorqueBelowAndAtTopSpeed) {
       EXPECT_EQ(v->speed, 0.0f);
     }
     for (const auto& w : v->driveWheel) EXPECT_FLOAT_EQ(w->motor_torque(), c.torque) << c.max_speed;
-    for (const auto& w : v->turnWheel) EXPECT_FLOAT_EQ(w->motor_torque(), 0.0001f) << "front wheels do not drive";
+    for (const auto& w : v->turnWheel)
+      EXPECT_FLOAT_EQ(w->motor_torque(), 0.0001f) << "front wheels do not drive";
     v->body()->set_kinematic(false);
   }
 }

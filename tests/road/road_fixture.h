@@ -20,7 +20,9 @@ class RoadTest : public ::testing::Test {
     hv::CargoController::load_res_name.clear();
     hv::CargoController::load_res_count = hv::CargoController::curr_res_count = 0;
   }
-  ~RoadTest() override { hv::WheelVehicle::gaz = hv::WheelVehicle::brake = hv::WheelVehicle::steer = 0; }
+  ~RoadTest() override {
+    hv::WheelVehicle::gaz = hv::WheelVehicle::brake = hv::WheelVehicle::steer = 0;
+  }
 
   void load(const char* scene = "TestTrack") {
     ASSERT_TRUE(world.load_scene_now(scene));

@@ -13,8 +13,9 @@
 
 namespace {
 
-const char* const kTrucks[] = {"breed", "Buhanka", "Traktor", "Jeep", "Unimog", "Hummer", "Mercedec", "Cybertruck",
-                               "maz", "Gazelle", "Kamaz", "Zil", "T-1000", "Amerian Truck", "Belaz"};
+const char* const kTrucks[] = {"breed",  "Buhanka",  "Traktor",    "Jeep",          "Unimog",
+                               "Hummer", "Mercedec", "Cybertruck", "maz",           "Gazelle",
+                               "Kamaz",  "Zil",      "T-1000",     "Amerian Truck", "Belaz"};
 
 // Replaces the test track's truck with another model, placed where it stood.
 eng::Object* swap_truck(eng::World& w, const std::string& name) {
@@ -40,14 +41,17 @@ TEST_F(RoadTest, EveryTruckModelHasWhatTheGameLooksUp) {
     ASSERT_NE(tagged, nullptr);
     EXPECT_EQ(tagged->parent(), player);
     EXPECT_EQ(tagged->name(), std::string(name) == "maz" ? "maz(Clone)" : name);
-    for (const char* hud : {"car_t_speed", "car_t_cargo", "car_canvas", "res_img"}) EXPECT_NE(world.find(hud), nullptr) << hud;
+    for (const char* hud : {"car_t_speed", "car_t_cargo", "car_canvas", "res_img"})
+      EXPECT_NE(world.find(hud), nullptr) << hud;
     // The sixteen cargo objects and their numbered crates, all there before a load hides any.
     for (const hv::ResourceInfo& r : hv::resource_catalogue()) {
       eng::Object* cargo = player->find_child(std::string(r.cargo_object));
       ASSERT_NE(cargo, nullptr) << r.cargo_object;
       EXPECT_EQ(static_cast<int>(cargo->child_count()), r.crate_count) << r.cargo_object;
-      EXPECT_NE(cargo->find_child(std::string(r.crate_prefix) + std::to_string(r.crate_count)), nullptr);
-      EXPECT_EQ(cargo->find_child(std::string(r.crate_prefix) + std::to_string(r.crate_count + 1)), nullptr);
+      EXPECT_NE(cargo->find_child(std::string(r.crate_prefix) + std::to_string(r.crate_count)),
+                nullptr);
+      EXPECT_EQ(cargo->find_child(std::string(r.crate_prefix) + std::to_string(r.crate_count + 1)),
+                nullptr);
     }
     world.destroy(t);
     run(1.0f / 60.0f);

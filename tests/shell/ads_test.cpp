@@ -75,7 +75,8 @@ TEST_F(AdsTest, CompletedVideosGrantTheStoredPlacementsReward) {
   ask("10_coins");
   ask("level_restart");
   driver->frames(1);
-  EXPECT_EQ(eng::prefs().get_int("restart"), 1) << "the flag is written before the restart is asked";
+  EXPECT_EQ(eng::prefs().get_int("restart"), 1)
+      << "the flag is written before the restart is asked";
   EXPECT_TRUE(eng::log_contains("no LevelController"));
   EXPECT_FLOAT_EQ(hv::GameController::money, 200.0f);
 }

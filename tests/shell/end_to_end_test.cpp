@@ -17,7 +17,8 @@ namespace {
 std::string bar(const std::string& back) {
   return R"({"name": "UI_end_to_end", "components": {"Canvas": {},
      "EndToEnd": {"t_money": {"ref": "UI_end_to_end/m"}, "t_ruby": {"ref": "UI_end_to_end/r"},
-                  "pop_up_loading": {"ref": "UI_end_to_end/loading"}, "scene_back_name": ")" + back + R"(",
+                  "pop_up_loading": {"ref": "UI_end_to_end/loading"}, "scene_back_name": ")" +
+         back + R"(",
                   "spr_cars": [{"ref": "UI_end_to_end/car_0"}, {"ref": "UI_end_to_end/car_1"}]}},
      "children": [{"name": "m", "components": {"Text": {}}}, {"name": "r", "components": {"Text": {}}},
                   {"name": "loading", "active": false}, {"name": "car_0"}, {"name": "car_1"}]})";

@@ -21,8 +21,10 @@ class StandInTutorial : public eng::Component {
   void Tutorial_Start() {
     ++starts;
     eng::PrefStore& p = eng::prefs();
-    if (p.get_int("tutorial_stage") == 0) p.set_int("tutorial_stage", 1);
-    else if (!p.has("tutorial_complite")) p.set_int("tutorial_complite", 0);
+    if (p.get_int("tutorial_stage") == 0)
+      p.set_int("tutorial_stage", 1);
+    else if (!p.has("tutorial_complite"))
+      p.set_int("tutorial_complite", 0);
   }
   static void describe(eng::TypeBuilder<StandInTutorial>& t) {
     t.op("Tutorial_Start", &StandInTutorial::Tutorial_Start);
@@ -57,7 +59,9 @@ class IntroTest : public shell_test::ShellApp {
   }
 };
 
-MATCHER_P(Near, v, "") { return glm::distance(arg, v) < 0.01f; }
+MATCHER_P(Near, v, "") {
+  return glm::distance(arg, v) < 0.01f;
+}
 
 TEST_F(IntroTest, TitleTruckAndPlayButtonComeInOverTheFadingOverlay) {
   start("rus");
@@ -107,9 +111,9 @@ TEST_F(IntroTest, PlaySendsThePiecesOutOnceAndHidesTheIntro) {
 // The hand-over by the stored progress.
 struct HandOverCase {
   const char* what;
-  int stage;        // -1: absent; -2: stored as text
-  int complete;     // -1: absent
-  bool offline;     // the offline income window opens
+  int stage;     // -1: absent; -2: stored as text
+  int complete;  // -1: absent
+  bool offline;  // the offline income window opens
   int stage_after;
   int complete_after;
 };
@@ -174,7 +178,8 @@ TEST_F(IntroTest, WithoutTutorialOrOfflineWindowThePlayerStillGetsIn) {
 }
 
 TEST_F(IntroTest, ReturningToTheStartSceneDoesNotStartItAgain) {
-  data.write("scenes/Garage.json", R"({"scene": "Garage", "objects": [)" + shell_test::top_bar() + "]}");
+  data.write("scenes/Garage.json",
+             R"({"scene": "Garage", "objects": [)" + shell_test::top_bar() + "]}");
   start();
   wait(1.6f);
   play();

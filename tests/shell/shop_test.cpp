@@ -36,7 +36,8 @@ class ShopTest : public shell_test::ShellApp {
 TEST_F(ShopTest, OpensOnTheSpecialPageAndTheTabsSlide) {
   EXPECT_FALSE(active("Shop PopUp/gl_canvas"));
   EXPECT_TRUE(find("Shop PopUp/gl_canvas/special")->active_self());
-  EXPECT_FALSE(find("Shop PopUp/gl_canvas/money")->active_self()) << "the scene start shows only special";
+  EXPECT_FALSE(find("Shop PopUp/gl_canvas/money")->active_self())
+      << "the scene start shows only special";
   EXPECT_FALSE(find("Shop PopUp/gl_canvas/cars")->active_self());
   ASSERT_TRUE(run("click \"Shop PopUp/but_open\"")) << out.str();
   EXPECT_TRUE(shop()->is_open());

@@ -1,10 +1,6 @@
 // The tutorial on the real scenes with a real store file, played through the driver like a
 // new player: the call and the gift, the hand blocks on the town's controls, the phone
 // blocks' pages, the scene-start resumption and the end.
-#include "support/skip_intro.h"
-#include "land/offline_gross.h"
-#include "town/house_controller.h"
-#include "engine/platform/clock.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,16 +20,20 @@
 #include "engine/platform/rewarded_video.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/ui_system.h"
+#include "land/offline_gross.h"
 #include "land/territory_controller.h"
 #include "shell/tutorial_controller.h"
+#include "support/skip_intro.h"
+#include "town/house_controller.h"
 
 namespace {
 
 class TutorialGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_ = std::filesystem::temp_directory_path() /
-             ("hv_tutorial_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".sqlite3");
+    store_ =
+        std::filesystem::temp_directory_path() /
+        ("hv_tutorial_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".sqlite3");
     remove_store();
     eng::clock_set_offset(0);
     eng::random_seed(777);
@@ -94,7 +94,8 @@ class TutorialGame : public ::testing::Test {
   }
   bool block_shown(int n) { return shown("Tutorial/block_" + std::to_string(n)); }
   std::string text(int block) {
-    return value("text Tutorial/block_" + std::to_string(block) + "/place_text/t").get<std::string>();
+    return value("text Tutorial/block_" + std::to_string(block) + "/place_text/t")
+        .get<std::string>();
   }
   hv::TutorialController& tutorial() {
     eng::Object* o = app_->world().find("Tutorial");
@@ -126,9 +127,11 @@ class TutorialGame : public ::testing::Test {
     float screen_h = static_cast<float>(app_->ui().screen_size().y);
     EXPECT_LE(h->rect.y + h->rect.h, screen_h + 1) << "block " << block << " hand in view";
     if (edge + h->rect.h < screen_h) {
-      EXPECT_NEAR(tip, edge, 20) << "block " << block << " fingertip on the lower edge of " << control;
+      EXPECT_NEAR(tip, edge, 20) << "block " << block << " fingertip on the lower edge of "
+                                 << control;
     } else {
-      EXPECT_TRUE(tip > t->rect.y && tip < edge) << "block " << block << " fingertip inside " << control;
+      EXPECT_TRUE(tip > t->rect.y && tip < edge)
+          << "block " << block << " fingertip inside " << control;
     }
   }
   std::string site(int id, const char* button) {
@@ -158,9 +161,11 @@ TEST_F(TutorialGame, NewPlayerIsLedThroughTheTownToTheFirstRoad) {
   run("call Tutorial TutorialController Tutorial_Start");
   EXPECT_EQ(stage(), 1);
   EXPECT_TRUE(block_shown(1));
-  EXPECT_FALSE(shown("Tutorial/block_1/place_text")) << "the talk waits for the phone to be answered";
+  EXPECT_FALSE(shown("Tutorial/block_1/place_text"))
+      << "the talk waits for the phone to be answered";
   wait(0.9f);
-  EXPECT_EQ(value("get Tutorial/block_1/phone TutorialPhone call"), true) << "rings once it arrives";
+  EXPECT_EQ(value("get Tutorial/block_1/phone TutorialPhone call"), true)
+      << "rings once it arrives";
   EXPECT_NEAR(value("get Tutorial/block_1/back Image color")[3].get<float>(), 0.55f, 1e-3);
   out_.str("");
   EXPECT_FALSE(driver_->run_line("click " + site(0, "but_pop_up_buy_plant")))
@@ -263,7 +268,9 @@ TEST_F(TutorialGame, PhoneBlocksPageThroughTheirTextsAndClose) {
     run("call Tutorial TutorialController Block_" + std::to_string(c.block));
     EXPECT_EQ(stage(), c.block);
     wait(1.3f);
-    glm::vec3 phone = app_->world().find_any("Tutorial/block_" + std::to_string(c.block) + "/phone")->local_position();
+    glm::vec3 phone = app_->world()
+                          .find_any("Tutorial/block_" + std::to_string(c.block) + "/phone")
+                          ->local_position();
     EXPECT_NEAR(phone.x, 316, 0.5f);
     EXPECT_NEAR(phone.y, -170, 0.5f);
     for (size_t i = 0; i < c.starts.size(); ++i) {
@@ -280,7 +287,8 @@ TEST_F(TutorialGame, PhoneBlocksPageThroughTheirTextsAndClose) {
     EXPECT_EQ(stage(), c.next_stage);
     // Close whatever the block opened, so the next case starts clean.
     for (int n = 1; n <= 18; ++n)
-      if (eng::Object* b = app_->world().find_any("Tutorial/block_" + std::to_string(n))) b->set_active(false);
+      if (eng::Object* b = app_->world().find_any("Tutorial/block_" + std::to_string(n)))
+        b->set_active(false);
   }
 }
 
@@ -347,12 +355,12 @@ TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
   struct Case {
     int stage, complete;
     const char* scene;
-    int block;          // opened at the start, 0 for none
-    bool garage_usable; // the town's garage button
+    int block;           // opened at the start, 0 for none
+    bool garage_usable;  // the town's garage button
   };
   const Case cases[] = {
-      {13, 0, "Garage", 13, true}, {9, 0, "Map", 0, true},    {14, 0, "Map", 0, true},
-      {16, 0, "Map", 0, false},    {15, 0, "Map", 0, false},  {999, 1, "Map", 0, true},
+      {13, 0, "Garage", 13, true}, {9, 0, "Map", 0, true},     {14, 0, "Map", 0, true},
+      {16, 0, "Map", 0, false},    {15, 0, "Map", 0, false},   {999, 1, "Map", 0, true},
       {13, 0, "Map", 0, true},     {16, 0, "Garage", 0, true}, {9, 0, "Road_1", 9, true},
       {16, 0, "Road_1", 16, true}, {17, 0, "Road_1", 0, true}, {13, 0, "Road_1", 0, true},
   };
@@ -446,7 +454,8 @@ class TutorialPlayThrough : public TutorialGame {
   }
   std::vector<int> counts(const char* field) {
     std::vector<int> v;
-    for (auto& x : value(std::string("get Place_0 HouseController ") + field)) v.push_back(x.get<int>());
+    for (auto& x : value(std::string("get Place_0 HouseController ") + field))
+      v.push_back(x.get<int>());
     return v;
   }
   // In the town: the house window, the first material still short, its missing crates, bought.
@@ -456,7 +465,8 @@ class TutorialPlayThrough : public TutorialGame {
     int row = have[0] < need[0] ? 0 : 1;
     run("click " + site(0, "but_pop_up_build_house"));
     wait(1.0f);
-    run("click pop_up_house_build/panel_build/canvas_build_house/row_" + std::to_string(row) + "/img_res");
+    run("click pop_up_house_build/panel_build/canvas_build_house/row_" + std::to_string(row) +
+        "/img_res");
     wait(1.0f);
     for (int i = have[row]; i < need[row]; ++i) run("click " + std::string(kRes) + "but_plus");
     run("click " + std::string(kRes) + "but_buy_money");
@@ -473,7 +483,8 @@ class TutorialPlayThrough : public TutorialGame {
   // The title screen and its play button. Where the town does not carry the intro yet, the
   // test places the real intro template and starts it as the persistent object would.
   void press_play() {
-    if (eng::Object* scene_intro = app_->world().find_any("Intro"); scene_intro && !scene_intro->active_self()) {
+    if (eng::Object* scene_intro = app_->world().find_any("Intro");
+        scene_intro && !scene_intro->active_self()) {
       // The town's own title screen, held back by the fixture: shown and started now.
       scene_intro->set_active(true);
       run("call Intro IntroController Start_Intro");
@@ -597,14 +608,16 @@ TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
   for (int i = 0; i < 3; ++i) next(18);
   wait(0.6f);
 
-  EXPECT_EQ(opened, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+  EXPECT_EQ(opened,
+            (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
   EXPECT_EQ(stage(), 999);
   EXPECT_EQ(eng::prefs().get_int("tutorial_complite"), 1);
   EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
   EXPECT_EQ(hv::GameController::active_car_id, 0);
   EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), true);
   for (int t = 1; t <= 12; ++t)
-    EXPECT_EQ(value("active \"Территория " + std::to_string(t) + "/land_canvas/anchor/but_buy\""), true)
+    EXPECT_EQ(value("active \"Территория " + std::to_string(t) + "/land_canvas/anchor/but_buy\""),
+              true)
         << "territory " << t << " is for sale";
 
   // The player leaves, and comes back an hour and a half later: the title screen leads to
@@ -621,7 +634,8 @@ TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
   auto* offline = app_->world().find_component<hv::OfflineGross>();
   ASSERT_NE(offline, nullptr);
   for (const eng::ObjRef& h : offline->houses)
-    if (auto* hc = h ? h->get<hv::HouseController>() : nullptr; hc && hc->house_build) rates += hc->revenue_in_sec;
+    if (auto* hc = h ? h->get<hv::HouseController>() : nullptr; hc && hc->house_build)
+      rates += hc->revenue_in_sec;
   EXPECT_GT(rates, 0.0f) << "the tutorial's house earns";
   EXPECT_FLOAT_EQ(offline->cost, 2.0f * 5400.0f * rates);
   float before = hv::GameController::money;
@@ -673,8 +687,8 @@ TEST_F(TutorialPlayThrough, AfterTheEndPlayOpensNoBlock) {
     press_play();
     wait(2.0f);
     for (int n = 1; n <= 18; ++n) {
-    EXPECT_FALSE(block_shown(n)) << n;
-  }
+      EXPECT_FALSE(block_shown(n)) << n;
+    }
     EXPECT_EQ(stage(), stored);
     stop();
   }

@@ -35,7 +35,8 @@ TEST_F(TownCamera, ADragOnTheTownMovesTheCameraInThePlaneWhereZIsY) {
   run("wait 0.5");
   glm::vec3 before = cam().world_position();
   // Between the plots, on the town surface.
-  run("touch_down 1 640 520\nframes 1\ntouch_move 1 540 470\nframes 1\ntouch_move 1 440 420\nframes 1");
+  run("touch_down 1 640 520\nframes 1\ntouch_move 1 540 470\nframes 1\ntouch_move 1 440 "
+      "420\nframes 1");
   glm::vec3 after = cam().world_position();
   EXPECT_GT(after.x, before.x + 10.0f);  // dragging left moves the view right
   EXPECT_NEAR(after.z, after.y, 1e-3f);
@@ -45,7 +46,8 @@ TEST_F(TownCamera, ADragOnTheTownMovesTheCameraInThePlaneWhereZIsY) {
   EXPECT_FALSE(hv::CameraPan::scroll_accept);
   // Far past the top bound: held at y = z = max_y.
   run("touch_down 1 640 200\nframes 1");
-  for (int i = 0; i < 10; ++i) run("touch_move 1 640 " + std::to_string(200 + 60 * (i + 1)) + "\nframes 1");
+  for (int i = 0; i < 10; ++i)
+    run("touch_move 1 640 " + std::to_string(200 + 60 * (i + 1)) + "\nframes 1");
   run("touch_up 1\nframes 1");
   EXPECT_FLOAT_EQ(cam().world_position().y, pan().max_y);
   EXPECT_FLOAT_EQ(cam().world_position().z, pan().max_y);
@@ -55,7 +57,8 @@ TEST_F(TownCamera, ADragThatStartsOnAWindowNeverMovesTheCamera) {
   start();
   run("wait 0.5\nclick " + site(0) + "but_pop_up_buy_plant\nwait 1");
   glm::vec3 before = cam().world_position();
-  run("touch_down 1 640 600\nframes 1\ntouch_move 1 300 300\nframes 1\ntouch_move 1 200 200\nframes 1\ntouch_up 1\nframes 1");
+  run("touch_down 1 640 600\nframes 1\ntouch_move 1 300 300\nframes 1\ntouch_move 1 200 "
+      "200\nframes 1\ntouch_up 1\nframes 1");
   EXPECT_EQ(cam().world_position(), before);
 }
 
@@ -64,7 +67,8 @@ TEST_F(TownCamera, PinchZoomsBetweenTheSceneBoundsAndStopsTheDrag) {
   run("wait 0.5");
   EXPECT_FLOAT_EQ(size(), 50.0f);
   // Fingers apart by 100 px: smaller size, zoomed in.
-  run("touch_down 1 600 520\ntouch_down 2 680 520\nframes 1\ntouch_move 1 550 520\ntouch_move 2 730 520\nframes 1");
+  run("touch_down 1 600 520\ntouch_down 2 680 520\nframes 1\ntouch_move 1 550 520\ntouch_move 2 "
+      "730 520\nframes 1");
   EXPECT_NEAR(size(), 50.0f - 100.0f * pan().zoom_speed, 1e-3f);
   EXPECT_FALSE(hv::CameraPan::scroll_accept);
   glm::vec3 at = cam().world_position();

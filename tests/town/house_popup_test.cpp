@@ -56,7 +56,8 @@ TEST_F(HouseWindow, ConstructionFaceListsRowsWithCountsMarksAndProgress) {
   EXPECT_FALSE(shown(kBuild + "row_1/img_res/img_plus"));
   EXPECT_FALSE(world().find(kBuild + "row_1/img_res")->get<eng::Button>()->interactable);
   EXPECT_EQ(h.curr_res_count[1], 10);
-  EXPECT_NEAR(fill(kBuild + "back_building_progress_back/back_building_progress"), 13.0f / 30.0f, 1e-6f);
+  EXPECT_NEAR(fill(kBuild + "back_building_progress_back/back_building_progress"), 13.0f / 30.0f,
+              1e-6f);
   EXPECT_TRUE(eng::log_contains("13 30"));
   // The row's icon opens the resource shop for that row.
   run("click " + kBuild + "row_2/img_res\nwait 1");
@@ -100,7 +101,8 @@ TEST_F(HouseWindow, UpgradeFaceShowsPictureLevelRateAndCollects) {
   EXPECT_EQ(text(kUpg + "row_upg_1/t_res_count"), "");
   EXPECT_EQ(house(2).curr_res_count[1], 9);  // kept on this face
   EXPECT_EQ(world().find(kUpg + "row_upg_1/img_res")->get<eng::Image>()->sprite.name, "tile");
-  EXPECT_NEAR(fill(kUpg + "back_building_progress_upg_back/back_building_progress_upg"), 11.0f / 24.0f, 1e-6f);
+  EXPECT_NEAR(fill(kUpg + "back_building_progress_upg_back/back_building_progress_upg"),
+              11.0f / 24.0f, 1e-6f);
   // The window's bar moves with the plot's while it is open.
   run("wait 3");
   EXPECT_NEAR(fill(kUpg + "earned/bar_back/img_back_revenue_in_pop_up"),
@@ -162,8 +164,9 @@ TEST_F(HouseWindow, RoadFinishShowsTheSiteAtFullSizeAndAHouseSmaller) {
     pos->set_world_position({5, 0, 9});
     eng::Component* c = finish->add_by_type_name("HouseCreate");
     ASSERT_NE(c, nullptr);
-    std::string err = c->type()->field("house_pos")->read(c, eng::Json{{"ref", "house_pos"}},
-                                                          eng::runtime_load_context());
+    std::string err = c->type()
+                          ->field("house_pos")
+                          ->read(c, eng::Json{{"ref", "house_pos"}}, eng::runtime_load_context());
     ASSERT_EQ(err, "");
     world().wake_tree(*finish);
     run("frames 1");

@@ -29,8 +29,8 @@ TEST_P(HouseShopBuy, WalletEqualToPriceBuysAndOneUnderDoesNothing) {
   run("wait 0.5\nclick " + site(2) + "but_pop_up_buy_plant\nwait 1");
   EXPECT_EQ(hv::HouseShopController::curr_plant_name, "Place_2");
   EXPECT_FALSE(hv::CameraPan::scroll_accept);
-  run(std::string("click pop_up_buy_houses/panel/kind_0/") + (c.with_ruby ? "but_ruby" : "but_money") +
-      "\nwait 1");
+  run(std::string("click pop_up_buy_houses/panel/kind_0/") +
+      (c.with_ruby ? "but_ruby" : "but_money") + "\nwait 1");
   hv::HouseController& h = house(2);
   EXPECT_EQ(h.house_buying, c.buys);
   EXPECT_EQ(prefs().get_int(key(2, "house_buying")), c.buys ? 1 : 0);

@@ -44,7 +44,8 @@ TEST_F(ResourceShop, OpensForTheRowWithItsNameIconPricesAndTheTrucksCapacity) {
   open_for("Мебель", "furniture");
   EXPECT_TRUE(world().find("pop_up_res_shop"));
   EXPECT_EQ(text("pop_up_res_shop/panel/t_res_name"), "Furniture");
-  EXPECT_EQ(world().find("pop_up_res_shop/panel/img_res")->get<eng::Image>()->sprite.name, "furniture");
+  EXPECT_EQ(world().find("pop_up_res_shop/panel/img_res")->get<eng::Image>()->sprite.name,
+            "furniture");
   EXPECT_EQ(text("pop_up_res_shop/panel/unit_money/t_money_price"), "120");
   EXPECT_EQ(text("pop_up_res_shop/panel/unit_ruby/t_ruby_price"), "6");
   EXPECT_EQ(text("pop_up_res_shop/panel/load/t_tonn"), "0T/2T");
@@ -56,7 +57,8 @@ TEST_F(ResourceShop, OpensForTheRowWithItsNameIconPricesAndTheTrucksCapacity) {
   EXPECT_FALSE(shop().but_buy_money->interactable);
   EXPECT_FALSE(shop().but_buy_ruby->interactable);
   // The house window's panels slid out to the left, the shop's panel in.
-  EXPECT_NEAR(world().find_any("pop_up_house_build/panel_build")->local_position().x, -1800.0f, 1.0f);
+  EXPECT_NEAR(world().find_any("pop_up_house_build/panel_build")->local_position().x, -1800.0f,
+              1.0f);
   EXPECT_NEAR(world().find("pop_up_res_shop/panel")->local_position().x, 0.0f, 1.0f);
   // A name key outside the table shows as it stands; an unknown code keeps the material.
   hv::HouseController& h = house(1);

@@ -1,6 +1,5 @@
 #pragma once
 // The real town scene in a real game process with a real store file, driven like a player.
-#include "support/skip_intro.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,14 +10,15 @@
 
 #include "app/driver.h"
 #include "app/game_app.h"
-#include "engine/render/scene_views.h"
 #include "core/cargo_controller.h"
 #include "core/game_controller.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/render/scene_views.h"
 #include "engine/store/pref_store.h"
+#include "support/skip_intro.h"
 #include "town/camera_pan.h"
 #include "town/house_controller.h"
 #include "town/resource_shop_controller.h"
@@ -26,8 +26,8 @@
 class TownTest : public ::testing::Test {
  public:
   void SetUp() override {
-    store_ = std::filesystem::temp_directory_path() /
-             ("hv_town_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".sqlite3");
+    store_ = std::filesystem::temp_directory_path() / ("hv_town_" + std::to_string(getpid()) + "_" +
+                                                       std::to_string(counter_++) + ".sqlite3");
     remove_store();
     eng::clock_set_offset(0);
     // Seconds of real time spent starting the game must not count as time away.
@@ -99,8 +99,8 @@ class TownTest : public ::testing::Test {
     p.set_float(k + "revenue_per_sec", rate);
   }
   // Requirement i of a stored record.
-  static void store_requirement(eng::PrefStore& p, int id, int i, const char* name, const char* code,
-                                int res, int need, int have) {
+  static void store_requirement(eng::PrefStore& p, int id, int i, const char* name,
+                                const char* code, int res, int need, int have) {
     std::string k = "house_" + std::to_string(id) + "_";
     std::string n = std::to_string(i);
     p.set_string(k + "need_res_name_" + n, name);
@@ -124,4 +124,6 @@ class TownTest : public ::testing::Test {
 };
 
 // Plot paths of the scene for driver clicks.
-inline std::string site(int id) { return "Place_" + std::to_string(id) + "/site_canvas/anchor/"; }
+inline std::string site(int id) {
+  return "Place_" + std::to_string(id) + "/site_canvas/anchor/";
+}

@@ -21,7 +21,9 @@ class ContactLog : public Component {
     std::string tag;
   };
   std::vector<Seen> seen;
-  void on_contact_begin(const ContactInfo& c) override { seen.push_back({c.other, std::string(c.tag)}); }
+  void on_contact_begin(const ContactInfo& c) override {
+    seen.push_back({c.other, std::string(c.tag)});
+  }
   int count(std::string_view tag) const {
     int n = 0;
     for (const Seen& s : seen) n += s.tag == tag;
@@ -119,7 +121,8 @@ TEST_F(PhysicsComponents, AColliderSwitchedOffFallsThrough) {
   c->get<BoxCollider>()->set_enabled(false);
   steps(30);
   EXPECT_LT(c->world_position().y, -0.5f);
-  // Back on: a new shape, and it collides again (here from below the floor: it is pushed out or stays under).
+  // Back on: a new shape, and it collides again (here from below the floor: it is pushed out or
+  // stays under).
   c->get<RigidBody>()->move_to({3, 2, 0}, glm::quat(1, 0, 0, 0));
   c->get<RigidBody>()->set_velocity({0, 0, 0});
   c->get<BoxCollider>()->set_enabled(true);
@@ -176,7 +179,8 @@ TEST_F(PhysicsComponents, ARestingBodyStaysPutWhenTheBodyAboveItDrivesOff) {
   plate->set_local_position({0, 0.1f, 0});
   plate->add<BoxCollider>()->size = {1, 0.2f, 1};
   plate->add<RigidBody>()->mass = 50;
-  Object* c = crate({3, 0.25f, 0}, 5.0f, plate);  // a child in the hierarchy, on the floor beside it
+  Object* c =
+      crate({3, 0.25f, 0}, 5.0f, plate);  // a child in the hierarchy, on the floor beside it
   steps(200);
   ASSERT_TRUE(c->get<RigidBody>()->is_sleeping());
   plate->get<RigidBody>()->set_velocity({0, 0, 5});
@@ -200,7 +204,8 @@ TEST_F(PhysicsComponents, ATriggerOnAMovingBodyFollowsItAndReportsTheGround) {
   auto* log = zone->add<ContactLog>();
   steps(100);
   EXPECT_EQ(log->count("ground"), 0);
-  // Upside down: the zone lands on the floor and says so; the body rests on the floor, not on the zone.
+  // Upside down: the zone lands on the floor and says so; the body rests on the floor, not on the
+  // zone.
   body->get<RigidBody>()->move_to({0, 2, 0}, glm::quat(glm::radians(glm::vec3(180, 0, 0))));
   steps(100);
   EXPECT_EQ(log->count("ground"), 1);
@@ -220,8 +225,9 @@ TEST_F(PhysicsComponents, ForceModes) {
     rb->add_force({0, mass, 0}, ForceMode::impulse);
     EXPECT_NEAR(rb->velocity().y, 1.0f, 1e-5f) << mass;
     steps(1);
-    EXPECT_NEAR(rb->velocity().x, 3.0f * GameTime::kFixedStep, 1e-4f) << mass;  // 2 + 1 m/s² for one step
-    steps(1);  // forces last one step
+    EXPECT_NEAR(rb->velocity().x, 3.0f * GameTime::kFixedStep, 1e-4f)
+        << mass;  // 2 + 1 m/s² for one step
+    steps(1);     // forces last one step
     EXPECT_NEAR(rb->velocity().x, 3.0f * GameTime::kFixedStep, 1e-4f) << mass;
     world.destroy(c);
   }

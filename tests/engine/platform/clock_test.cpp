@@ -18,7 +18,10 @@ struct ZoneGuard {
     tzset();
   }
   ~ZoneGuard() {
-    if (had) setenv("TZ", old.c_str(), 1); else unsetenv("TZ");
+    if (had)
+      setenv("TZ", old.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 };
@@ -32,7 +35,8 @@ eng::DateTime stamp(const char* text) {
 }  // namespace
 
 TEST(Clock, StampTextRoundTrips) {
-  const char* texts[] = {"2026-12-23 14:05:09", "2024-02-29 00:00:00", "1999-12-31 23:59:59", "0001-01-01 00:00:00"};
+  const char* texts[] = {"2026-12-23 14:05:09", "2024-02-29 00:00:00", "1999-12-31 23:59:59",
+                         "0001-01-01 00:00:00"};
   for (const char* text : texts) {
     auto t = eng::parse_stamp(text);
     ASSERT_TRUE(t.has_value()) << text;
@@ -45,38 +49,45 @@ TEST(Clock, StampTextRoundTrips) {
 
 TEST(Clock, StampThatDoesNotParseExactlyIsAbsent) {
   const char* texts[] = {
-      "",                        // empty
-      "2026-12-23 14:05",        // no seconds
-      "2026-12-23 14:05:09 ",    // trailing blank
-      " 2026-12-23 14:05:09",    // leading blank
-      "2026-12-23T14:05:09",     // other separator
-      "2026/12/23 14:05:09",     // other date form
-      "23.12.2026 14:05:09",     // a regional form
-      "2026-13-01 00:00:00",     // month 13
-      "2026-00-10 00:00:00",     // month 0
-      "2026-02-29 00:00:00",     // not a leap year
-      "2026-04-31 00:00:00",     // April has 30 days
-      "2026-01-00 00:00:00",     // day 0
-      "2026-01-01 24:00:00",     // hour 24
-      "2026-01-01 00:60:00",     // minute 60
-      "2026-01-01 00:00:60",     // second 60
-      "2026-01-01 +1:00:00",     // sign
-      "0000-01-01 00:00:00",     // year 0
-      "２026-01-01 00:00:00",     // a non-ASCII digit
+      "",                      // empty
+      "2026-12-23 14:05",      // no seconds
+      "2026-12-23 14:05:09 ",  // trailing blank
+      " 2026-12-23 14:05:09",  // leading blank
+      "2026-12-23T14:05:09",   // other separator
+      "2026/12/23 14:05:09",   // other date form
+      "23.12.2026 14:05:09",   // a regional form
+      "2026-13-01 00:00:00",   // month 13
+      "2026-00-10 00:00:00",   // month 0
+      "2026-02-29 00:00:00",   // not a leap year
+      "2026-04-31 00:00:00",   // April has 30 days
+      "2026-01-00 00:00:00",   // day 0
+      "2026-01-01 24:00:00",   // hour 24
+      "2026-01-01 00:60:00",   // minute 60
+      "2026-01-01 00:00:60",   // second 60
+      "2026-01-01 +1:00:00",   // sign
+      "0000-01-01 00:00:00",   // year 0
+      "２026-01-01 00:00:00",  // a non-ASCII digit
   };
-  for (const char* text : texts) EXPECT_FALSE(eng::parse_stamp(text).has_value()) << '"' << text << '"';
+  for (const char* text : texts)
+    EXPECT_FALSE(eng::parse_stamp(text).has_value()) << '"' << text << '"';
 }
 
 TEST(Clock, ElapsedDropsWholeDaysFromItsComponents) {
   ZoneGuard utc("UTC0");
-  struct Case { const char* from; const char* to; double total; int days, h, m, s; };
+  struct Case {
+    const char* from;
+    const char* to;
+    double total;
+    int days, h, m, s;
+  };
   const Case cases[] = {
       {"2026-01-01 10:00:00", "2026-01-01 10:00:00", 0, 0, 0, 0, 0},
       {"2026-01-01 10:00:00", "2026-01-01 11:02:05", 3725, 0, 1, 2, 5},
-      {"2026-01-01 10:00:00", "2026-01-02 12:03:04", 93784, 1, 2, 3, 4},    // a day and two hours: hours 2
-      {"2026-02-28 23:59:59", "2026-03-03 00:00:00", 172801, 2, 0, 0, 1},   // across the month end
-      {"2024-02-28 12:00:00", "2024-03-01 12:00:00", 172800, 2, 0, 0, 0},   // a leap day
-      {"2026-01-01 11:00:00", "2026-01-01 10:00:00", 0, 0, 0, 0, 0},        // clock moved back: zero
+      {"2026-01-01 10:00:00", "2026-01-02 12:03:04", 93784, 1, 2, 3,
+       4},  // a day and two hours: hours 2
+      {"2026-02-28 23:59:59", "2026-03-03 00:00:00", 172801, 2, 0, 0, 1},  // across the month end
+      {"2024-02-28 12:00:00", "2024-03-01 12:00:00", 172800, 2, 0, 0, 0},  // a leap day
+      {"2026-01-01 11:00:00", "2026-01-01 10:00:00", 0, 0, 0, 0, 0},       // clock moved back: zero
       {"2027-01-01 00:00:00", "2026-01-01 00:00:00", 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -93,7 +104,9 @@ TEST(Clock, ElapsedDropsWholeDaysFromItsComponents) {
 TEST(Clock, ElapsedCountsRealTimeAcrossDaylightSavingChanges) {
   ZoneGuard berlin("CET-1CEST,M3.5.0,M10.5.0/3");
   // Spring forward: 02:00 does not exist, 01:30 to 03:30 is one hour.
-  EXPECT_EQ(eng::time_between(stamp("2026-03-29 01:30:00"), stamp("2026-03-29 03:30:00")).total_seconds, 3600);
+  EXPECT_EQ(
+      eng::time_between(stamp("2026-03-29 01:30:00"), stamp("2026-03-29 03:30:00")).total_seconds,
+      3600);
   // A winter stamp read back in summer: 24 days and 23 hours passed, not 25 days.
   eng::TimeSpan t = eng::time_between(stamp("2026-03-10 12:00:00"), stamp("2026-04-04 12:00:00"));
   EXPECT_EQ(t.total_seconds, 25 * 86400 - 3600);

@@ -13,7 +13,10 @@ TEST(Device, LanguageFollowsTheSystemUnlessOverridden) {
   EXPECT_EQ(eng::device_language(), "ru");
   setenv("LANG", "C", 1);
   EXPECT_EQ(eng::device_language(), "en");  // no language known
-  struct Case { const char* given; const char* code; };
+  struct Case {
+    const char* given;
+    const char* code;
+  };
   const Case cases[] = {{"rus", "ru"}, {"eng", "en"}, {"RU", "ru"}, {"de", "de"}};
   for (const Case& c : cases) {
     eng::set_device_language(c.given);

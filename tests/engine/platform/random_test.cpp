@@ -8,7 +8,9 @@
 
 TEST(Random, IntStaysInTheHalfOpenRangeAndReachesBothEnds) {
   eng::random_seed(7);
-  struct Case { int low, high; };
+  struct Case {
+    int low, high;
+  };
   const Case cases[] = {{0, 16}, {-3, 2}, {5, 6}, {0, 13}};
   for (const Case& c : cases) {
     std::set<int> seen;

@@ -16,7 +16,8 @@ const eng::FontLibrary& fonts() {
   return f;
 }
 
-eng::TextStyle style(float size, eng::HAlign h = eng::HAlign::left, eng::VAlign v = eng::VAlign::top) {
+eng::TextStyle style(float size, eng::HAlign h = eng::HAlign::left,
+                     eng::VAlign v = eng::VAlign::top) {
   eng::TextStyle s;
   s.size = size;
   s.h_align = h;
@@ -68,7 +69,13 @@ TEST(Fonts, MeasureScalesWithSizeAndGrowsWithText) {
   EXPECT_NEAR(big.size.y, small.size.y * 2, 0.5f);
   EXPECT_NEAR(small.size.y, f.line_height(eng::FontFace::regular, 20), 0.01f);
   EXPECT_GT(f.measure("Money 1000", style(20)).size.x, small.size.x);
-  EXPECT_GT(f.measure("Money 100", [] { auto s = style(20); s.face = eng::FontFace::bold; return s; }()).size.x,
+  EXPECT_GT(f.measure("Money 100",
+                      [] {
+                        auto s = style(20);
+                        s.face = eng::FontFace::bold;
+                        return s;
+                      }())
+                .size.x,
             small.size.x);
   EXPECT_EQ(f.measure("", style(20)).lines, 0);
   EXPECT_EQ(f.measure("", style(20)).size, glm::vec2(0, 0));

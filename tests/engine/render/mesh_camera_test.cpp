@@ -1,10 +1,9 @@
 // Primitive generators and camera maths, on the CPU.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-
-#include <functional>
 
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
@@ -69,7 +68,8 @@ TEST(Meshes, RoadFollowsThePathAtItsWidthAndFacesUp) {
     EXPECT_GT(m.vertices[i].normal.y, 0.99f);
   }
   // Centre line on the path.
-  EXPECT_NEAR(glm::distance((m.vertices[2].position + m.vertices[3].position) * 0.5f, path[1]), 0, 1e-4f);
+  EXPECT_NEAR(glm::distance((m.vertices[2].position + m.vertices[3].position) * 0.5f, path[1]), 0,
+              1e-4f);
   // Banking tilts the strip: one edge rises, the other sinks, the width stays.
   eng::MeshData banked = eng::make_road({{0, 0, 0}, {10, 0, 0}}, 4, {30, 30});
   expect_consistent(banked, "banked road");
@@ -88,7 +88,8 @@ TEST(Meshes, CompoundBakesPartsWithTheirPlaceAndColour) {
   eng::ModelPart wheel;
   wheel.kind = eng::PrimitiveKind::cylinder;
   wheel.segments = 8;
-  wheel.local = glm::scale(glm::rotate(glm::mat4(1), glm::radians(90.0f), {1, 0, 0}), {0.5f, 0.2f, 0.5f});
+  wheel.local =
+      glm::scale(glm::rotate(glm::mat4(1), glm::radians(90.0f), {1, 0, 0}), {0.5f, 0.2f, 0.5f});
   wheel.colour = {0.1f, 0.1f, 0.1f, 1};
   eng::ModelPart mirrored = cab;
   mirrored.local = glm::scale(glm::translate(glm::mat4(1), {-2, 0, 0}), {-1, 1, 1});

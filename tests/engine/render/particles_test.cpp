@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
-
-#include <cmath>
 
 namespace {
 
@@ -50,7 +49,7 @@ TEST(Particles, RateChangesTakeEffectAndZeroRateEmitsNothing) {
   for (int i = 0; i < 50; ++i) e.step(0.02f, {0, 0, 0});
   EXPECT_TRUE(e.particles().empty());
   EXPECT_TRUE(e.is_playing());  // playing with no emission, as idle exhaust
-  e.set_emission_rate(-5);       // nonsense rates read as zero
+  e.set_emission_rate(-5);      // nonsense rates read as zero
   EXPECT_EQ(e.emission_rate(), 0.0f);
   e.set_emission_rate(100);
   e.step(0.1f, {0, 0, 0});

@@ -2,10 +2,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <atomic>
 #include <cstdlib>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <new>
 #include <string>
@@ -26,11 +25,21 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+  return operator new(n);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 #endif
 
 namespace {
@@ -157,7 +166,8 @@ TEST_F(RenderWindow, SceneWithPanelTextsAndGreyButton) {
   expect_near(pixel(760, 120), {102, 153, 204}, kTol, "sky");
   // The boxes: their centres project onto their own colours (lit, so darker than full).
   auto at = [&](glm::vec3 w) { return eng::world_to_screen(cam, w, vp); };
-  glm::vec3 red_px = at(red_at + glm::vec3(0, 0, 0.5f)), green_px = at(green_at + glm::vec3(0, 0, 0.5f)),
+  glm::vec3 red_px = at(red_at + glm::vec3(0, 0, 0.5f)),
+            green_px = at(green_at + glm::vec3(0, 0, 0.5f)),
             blue_px = at(blue_at + glm::vec3(0, 0, 0.5f));
   Rgb red = pixel(int(red_px.x), int(red_px.y));
   EXPECT_GT(red.r, red.g + 60);
@@ -176,11 +186,13 @@ TEST_F(RenderWindow, SceneWithPanelTextsAndGreyButton) {
   std::vector<uint8_t> px;
   ASSERT_TRUE(r.read_pixels(40, 30, 600, 60, px));
   int white = 0;
-  for (size_t i = 0; i < px.size(); i += 4) white += px[i] > 220 && px[i + 1] > 220 && px[i + 2] > 220;
+  for (size_t i = 0; i < px.size(); i += 4)
+    white += px[i] > 220 && px[i + 1] > 220 && px[i + 2] > 220;
   EXPECT_GT(white, 600) << "Russian title missing";
   ASSERT_TRUE(r.read_pixels(40, 110, 300, 40, px));
   int yellow = 0;
-  for (size_t i = 0; i < px.size(); i += 4) yellow += px[i] > 200 && px[i + 1] > 170 && px[i + 2] < 120;
+  for (size_t i = 0; i < px.size(); i += 4)
+    yellow += px[i] > 200 && px[i + 1] > 170 && px[i + 2] < 120;
   EXPECT_GT(yellow, 200) << "English text missing";
   // The greyed button: mid grey at its edge, its label lighter at the centre line.
   expect_near(pixel(1010, 640), {128, 128, 128}, kTol, "greyed button");
@@ -214,8 +226,8 @@ TEST_F(RenderWindow, ReadPixelsCountsRowsFromTheTop) {
   r.end_frame();
   std::vector<uint8_t> px;
   ASSERT_TRUE(r.read_pixels(0, 0, 4, 20, px));
-  EXPECT_EQ(px[0], 255);                   // row 0: the red strip
-  EXPECT_EQ(px[(15 * 4) * 4 + 0], 0);      // row 15: black
+  EXPECT_EQ(px[0], 255);                            // row 0: the red strip
+  EXPECT_EQ(px[(15 * 4) * 4 + 0], 0);               // row 15: black
   EXPECT_FALSE(r.read_pixels(1270, 0, 20, 1, px));  // outside the window
   window_->swap();
 }
@@ -321,7 +333,8 @@ TEST_F(RenderWindow, SteadyFramesDoNotAllocate) {
     r.begin_frame(kSky);
     r.set_camera(cam);
     for (int i = 0; i < 300; ++i)
-      r.draw_mesh(i % 2 ? r.box() : r.cylinder(12), glm::translate(glm::mat4(1), {i % 20 - 10.0f, 0, i / 20 - 7.0f}),
+      r.draw_mesh(i % 2 ? r.box() : r.cylinder(12),
+                  glm::translate(glm::mat4(1), {i % 20 - 10.0f, 0, i / 20 - 7.0f}),
                   {0.5f, 0.5f, 0.5f, i % 10 ? 1.0f : 0.5f});
     dust.step(1 / 60.0f, {0, 0, 0});
     r.draw_particles(dust);

@@ -22,9 +22,9 @@ const eng::SpriteAtlas& atlas() {
 std::vector<std::string> required_names() {
   std::vector<std::string> n = eng::material_sprite_names();
   for (int i = 0; i < 15; ++i) n.push_back("truck_" + std::to_string(i));
-  for (const char* s : {"coin", "ruby", "lock", "hand", "phone", "check", "plus", "minus", "dust",
-                        "arrow_left", "arrow_right", "close", "gear", "play", "house", "garage",
-                        "star", "video", "panel", "circle", "white"})
+  for (const char* s : {"coin",  "ruby",   "lock",       "hand",        "phone", "check",  "plus",
+                        "minus", "dust",   "arrow_left", "arrow_right", "close", "gear",   "play",
+                        "house", "garage", "star",       "video",       "panel", "circle", "white"})
     n.push_back(s);
   return n;
 }
@@ -139,7 +139,8 @@ TEST(SpriteAtlas, WritesTheAtlasForInspection) {
   // Kept beside the build so a person can look at the icons.
   const auto& a = atlas();
   std::string path = std::string(HV_BINARY_DIR) + "/render_atlas.png";
-  ASSERT_TRUE(stbi_write_png(path.c_str(), a.size().x, a.size().y, 4, a.pixels().data(), a.size().x * 4));
+  ASSERT_TRUE(
+      stbi_write_png(path.c_str(), a.size().x, a.size().y, 4, a.pixels().data(), a.size().x * 4));
 }
 
 }  // namespace

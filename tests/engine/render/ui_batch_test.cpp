@@ -87,13 +87,14 @@ TEST_F(UiFixture, FillFractionsCutTheRectAndItsPicture) {
     eng::FillMode mode;
     float fill;
     glm::vec4 want;  // x0, y0, x1, y1
-  } cases[] = {{eng::FillMode::from_left, 0.25f, {100, 50, 125, 100}},
-               {eng::FillMode::from_right, 0.25f, {175, 50, 200, 100}},
-               {eng::FillMode::from_bottom, 0.5f, {100, 75, 200, 100}},
-               {eng::FillMode::from_top, 0.5f, {100, 50, 200, 75}},
-               {eng::FillMode::from_left, 1.7f, {100, 50, 200, 100}},  // over 1 shows full
-               {eng::FillMode::from_left, std::numeric_limits<float>::quiet_NaN(), {100, 50, 200, 100}},
-               {eng::FillMode::none, 0.0f, {100, 50, 200, 100}}};
+  } cases[] = {
+      {eng::FillMode::from_left, 0.25f, {100, 50, 125, 100}},
+      {eng::FillMode::from_right, 0.25f, {175, 50, 200, 100}},
+      {eng::FillMode::from_bottom, 0.5f, {100, 75, 200, 100}},
+      {eng::FillMode::from_top, 0.5f, {100, 50, 200, 75}},
+      {eng::FillMode::from_left, 1.7f, {100, 50, 200, 100}},  // over 1 shows full
+      {eng::FillMode::from_left, std::numeric_limits<float>::quiet_NaN(), {100, 50, 200, 100}},
+      {eng::FillMode::none, 0.0f, {100, 50, 200, 100}}};
   for (const Case& c : cases) {
     batch.begin();
     eng::UiRect r;
@@ -132,8 +133,8 @@ TEST_F(UiFixture, NineSliceKeepsCornersAndClipsWithTheFill) {
   batch.rect(r);
   batch.finish();
   ASSERT_EQ(batch.quad_count(), 9u);
-  EXPECT_EQ(bounds(0), glm::vec4(0, 0, 20, 20));      // top-left corner keeps its size
-  EXPECT_EQ(bounds(8), glm::vec4(280, 80, 300, 100)); // bottom-right corner too
+  EXPECT_EQ(bounds(0), glm::vec4(0, 0, 20, 20));       // top-left corner keeps its size
+  EXPECT_EQ(bounds(8), glm::vec4(280, 80, 300, 100));  // bottom-right corner too
   // A slice larger than half the rect shrinks to fit.
   batch.begin();
   r.size = {30, 30};

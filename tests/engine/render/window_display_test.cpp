@@ -1,10 +1,10 @@
 // The display check must not accept SDL's silent offscreen fallback.
-#include "engine/render/window.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "engine/render/window.h"
 
 namespace {
 

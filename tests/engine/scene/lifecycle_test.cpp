@@ -68,7 +68,8 @@ TEST_F(SceneTest, LifecycleRunsInTheDocumentedOrder) {
   EXPECT_EQ(events(), (std::vector<std::string>{"top.wake", "top.enable"}));
   events().clear();
   world.run_frame(0.02f);  // exactly one fixed step is due
-  EXPECT_EQ(events(), (std::vector<std::string>{"top.start", "top.fixed", "top.frame", "top.late"}));
+  EXPECT_EQ(events(),
+            (std::vector<std::string>{"top.start", "top.fixed", "top.frame", "top.late"}));
 
   // A hidden object wakes only when first shown, and starts before its first frame step.
   events().clear();
@@ -136,7 +137,8 @@ TEST_F(SceneTest, DestroyAfterADelayUsesGameTime) {
 }
 
 TEST_F(SceneTest, PersistentObjectsSurviveASceneChange) {
-  data.write("scenes/A.json", R"({"scene": "A", "objects": [{"name": "keeper"}, {"name": "local"}]})");
+  data.write("scenes/A.json",
+             R"({"scene": "A", "objects": [{"name": "keeper"}, {"name": "local"}]})");
   data.write("scenes/B.json", R"({"scene": "B", "objects": [{"name": "b_thing"}]})");
   world.set_build_list({"A", "B"});
   ASSERT_TRUE(world.load_scene_now("A"));
@@ -197,7 +199,9 @@ TEST_F(SceneTest, TweensLandExactlyAndRunTheirCompletionOnce) {
 }
 
 TEST_F(SceneTest, ScenesSetFieldsReferencesTemplatesAndGenerators) {
-  data.write("templates/crate.json", R"({"name": "crate", "components": {"Probe": {"label": "crate", "other": {"ref": "."}}},
+  data.write(
+      "templates/crate.json",
+      R"({"name": "crate", "components": {"Probe": {"label": "crate", "other": {"ref": "."}}},
       "children": [{"name": "lid"}]})");
   data.write("scenes/A.json", R"({"scene": "A", "objects": [
       {"name": "holder", "components": {"Probe": {"label": "h", "numbers": [1, 2, 3], "other": {"ref": "bed/box_2"}}}},
@@ -206,7 +210,8 @@ TEST_F(SceneTest, ScenesSetFieldsReferencesTemplatesAndGenerators) {
          "object": {"name": "x"}}]},
       {"template": "crate", "name": "placed", "position": [5, 0, 0],
        "components": {"Probe": {"counter": 7}}}]})");
-  ASSERT_TRUE(world.load_scene_now("A")) << (world.load_problems().empty() ? "" : world.load_problems()[0].text());
+  ASSERT_TRUE(world.load_scene_now("A"))
+      << (world.load_problems().empty() ? "" : world.load_problems()[0].text());
   Probe* h = world.find("holder")->get<Probe>();
   EXPECT_EQ(h->numbers, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(h->other.get(), world.find("bed/box_2"));
@@ -262,18 +267,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedScene,
     ::testing::Values(
         BadCase{"bad_json", R"({"scene": "Bad", "objects": [ {"name": )", "", "", ""},
-        BadCase{"unknown_component", R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Nope": {}}}]})",
+        BadCase{"unknown_component",
+                R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Nope": {}}}]})",
                 "half", "Nope", ""},
-        BadCase{"unknown_field", R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"lable": "x"}}}]})",
-                "half", "Probe", "lable"},
-        BadCase{"wrong_type", R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"counter": "ten"}}}]})",
-                "half", "Probe", "counter"},
-        BadCase{"wrong_entry", R"({"scene": "Bad", "objects": [{"name": "half", "children": [{"name": "k", "components": {"Probe": {"numbers": [1, "b"]}}}]}]})",
-                "half/k", "Probe", "numbers"},
-        BadCase{"missing_ref", R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"other": {"ref": "nowhere"}}}}]})",
-                "half", "Probe", "other"},
-        BadCase{"missing_template", R"({"scene": "Bad", "objects": [{"name": "half", "components": {}}, {"template": "ghost"}]})",
-                "half", "", ""}),
+        BadCase{
+            "unknown_field",
+            R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"lable": "x"}}}]})",
+            "half", "Probe", "lable"},
+        BadCase{
+            "wrong_type",
+            R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"counter": "ten"}}}]})",
+            "half", "Probe", "counter"},
+        BadCase{
+            "wrong_entry",
+            R"({"scene": "Bad", "objects": [{"name": "half", "children": [{"name": "k", "components": {"Probe": {"numbers": [1, "b"]}}}]}]})",
+            "half/k", "Probe", "numbers"},
+        BadCase{
+            "missing_ref",
+            R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"other": {"ref": "nowhere"}}}}]})",
+            "half", "Probe", "other"},
+        BadCase{
+            "missing_template",
+            R"({"scene": "Bad", "objects": [{"name": "half", "components": {}}, {"template": "ghost"}]})",
+            "half", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,11 +32,14 @@ struct TempDir {
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir, ec);
   }
-  std::string file(const std::string& name = "prefs.sqlite3") const { return (dir / name).string(); }
+  std::string file(const std::string& name = "prefs.sqlite3") const {
+    return (dir / name).string();
+  }
   std::vector<std::string> names_with(const std::string& part) const {
     std::vector<std::string> out;
     for (auto& e : fs::directory_iterator(dir))
-      if (e.path().filename().string().find(part) != std::string::npos) out.push_back(e.path().string());
+      if (e.path().filename().string().find(part) != std::string::npos)
+        out.push_back(e.path().string());
     return out;
   }
 };
@@ -46,7 +49,9 @@ struct RawDb {
   sqlite3* db = nullptr;
   explicit RawDb(const std::string& path) { sqlite3_open(path.c_str(), &db); }
   ~RawDb() { sqlite3_close(db); }
-  bool exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+  bool exec(const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
   std::vector<std::string> column(const std::string& sql) {
     std::vector<std::string> out;
     sqlite3_stmt* st = nullptr;
@@ -76,7 +81,13 @@ TEST(PrefStore, AbsentAndMismatchedReadsGiveTypedDefaults) {
   s.set_int("i", 7);
   s.set_float("f", 2.5f);
   s.set_string("s", "brick");
-  struct Case { const char* key; bool has; int32_t i; float f; const char* str; };
+  struct Case {
+    const char* key;
+    bool has;
+    int32_t i;
+    float f;
+    const char* str;
+  };
   const Case cases[] = {
       {"absent", false, 0, 0.0f, ""},
       {"i", true, 7, 0.0f, ""},
@@ -166,20 +177,24 @@ TEST(PrefStore, FileHasTheFixedSchemaAndTypeNames) {
   }
   RawDb raw(tmp.file());
   EXPECT_EQ(raw.column("SELECT sql FROM sqlite_master WHERE name='prefs'"),
-            std::vector<std::string>{"CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL "
-                                     "CHECK (type IN ('int','float','string')), value NOT NULL)"});
-  EXPECT_EQ(raw.column("SELECT key || '|' || type || '|' || typeof(value) || '|' || value FROM prefs ORDER BY key"),
-            (std::vector<std::string>{"active_car_id|int|integer|2", "active_car_name|string|text|breed",
-                                      "ruby|float|real|10.0"}));
+            std::vector<std::string>{
+                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL "
+                "CHECK (type IN ('int','float','string')), value NOT NULL)"});
+  EXPECT_EQ(
+      raw.column("SELECT key || '|' || type || '|' || typeof(value) || '|' || value FROM prefs "
+                 "ORDER BY key"),
+      (std::vector<std::string>{"active_car_id|int|integer|2", "active_car_name|string|text|breed",
+                                "ruby|float|real|10.0"}));
 }
 
 TEST(PrefStore, StoreWrittenByAnotherToolLoads) {
   TempDir tmp;
   {
     RawDb raw(tmp.file());
-    ASSERT_TRUE(raw.exec("create table prefs(key text primary key not null, type text not null "
-                         "check (type in ('int','float','string')), value not null);"
-                         "insert into prefs values('h2','int',5),('money','float',12.5),('lang','string','eng');"));
+    ASSERT_TRUE(raw.exec(
+        "create table prefs(key text primary key not null, type text not null "
+        "check (type in ('int','float','string')), value not null);"
+        "insert into prefs values('h2','int',5),('money','float',12.5),('lang','string','eng');"));
   }
   eng::PrefStore s;
   ASSERT_TRUE(s.open(tmp.file()));
@@ -203,7 +218,8 @@ TEST(PrefStore, KilledProcessKeepsEveryCommittedWrite) {
     for (int frame = 0; frame < 300; ++frame) {
       s.set_int("frame", frame);
       s.set_float("money", static_cast<float>(frame) * 1.5f);
-      s.set_string("house_" + std::to_string(frame % 40) + "_need_res_id_0", "brick" + std::to_string(frame));
+      s.set_string("house_" + std::to_string(frame % 40) + "_need_res_id_0",
+                   "brick" + std::to_string(frame));
       if (!s.commit()) _exit(4);
     }
     s.set_int("frame", 9999);  // the frame that is lost
@@ -223,31 +239,44 @@ TEST(PrefStore, KilledProcessKeepsEveryCommittedWrite) {
   EXPECT_EQ(s.get_int("frame"), 299);
   EXPECT_EQ(s.get_float("money"), 299 * 1.5f);
   for (int frame = 260; frame < 300; ++frame)
-    EXPECT_EQ(s.get_string("house_" + std::to_string(frame % 40) + "_need_res_id_0"), "brick" + std::to_string(frame));
+    EXPECT_EQ(s.get_string("house_" + std::to_string(frame % 40) + "_need_res_id_0"),
+              "brick" + std::to_string(frame));
   EXPECT_FALSE(s.has("uncommitted"));
   EXPECT_TRUE(tmp.names_with(".corrupt-").empty());
 }
 
 // A file that is not a store is moved aside, bytes intact, and a fresh store works.
 TEST(PrefStore, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
-  struct Case { const char* name; void (*make)(const std::string& path); };
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
   const Case cases[] = {
-      {"garbage", [](const std::string& p) { write_bytes(p, std::string(5000, 'x') + "not a database"); }},
+      {"garbage",
+       [](const std::string& p) { write_bytes(p, std::string(5000, 'x') + "not a database"); }},
       {"wrong schema",
-       [](const std::string& p) { RawDb(p).exec("create table prefs(key text primary key, value); insert into prefs values('a',1);"); }},
-      {"foreign tables", [](const std::string& p) { RawDb(p).exec("create table scores(n int); insert into scores values(1);"); }},
+       [](const std::string& p) {
+         RawDb(p).exec(
+             "create table prefs(key text primary key, value); insert into prefs values('a',1);");
+       }},
+      {"foreign tables",
+       [](const std::string& p) {
+         RawDb(p).exec("create table scores(n int); insert into scores values(1);");
+       }},
       {"damaged pages",
        [](const std::string& p) {
          {
            RawDb raw(p);
            raw.exec(
-               "create table prefs(key text primary key not null, type text not null check (type in "
+               "create table prefs(key text primary key not null, type text not null check (type "
+               "in "
                "('int','float','string')), value not null);"
                "with recursive n(i) as (select 1 union all select i+1 from n where i<2000) "
                "insert into prefs select 'key_'||i, 'string', hex(randomblob(40)) from n;");
          }
          std::string bytes = read_bytes(p);
-         for (size_t at = 4096 * 3; at < bytes.size() && at < 4096 * 3 + 6000; ++at) bytes[at] = '\x5a';
+         for (size_t at = 4096 * 3; at < bytes.size() && at < 4096 * 3 + 6000; ++at)
+           bytes[at] = '\x5a';
          write_bytes(p, bytes);
        }},
   };
@@ -347,7 +376,8 @@ TEST(PrefStore, FullDiskKeepsWritesAndRetries) {
     s.set_int("before", 1);
     ASSERT_TRUE(s.commit());
     s.set_page_limit_for_tests(1);
-    for (int n = 0; n < 50; ++n) s.set_string("big_" + std::to_string(n), std::string(2000, 'a' + n % 26));
+    for (int n = 0; n < 50; ++n)
+      s.set_string("big_" + std::to_string(n), std::string(2000, 'a' + n % 26));
     EXPECT_FALSE(s.commit());
     EXPECT_FALSE(s.commit());  // retried later, not every frame
     EXPECT_EQ(s.pending(), 50u);
