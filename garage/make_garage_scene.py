@@ -1,60 +1,46 @@
 #!/usr/bin/env python3
-# Writes data/scenes/Garage.json: the turntable with the fifteen trucks, the stats panel,
-# the catalogue strip and the buttons, laid out for 1280x720.
-#   python3 garage/make_garage_scene.py          (truck templates of road/ on the turntable)
-#   python3 garage/make_garage_scene.py standins  (plain stand-in trucks of our own)
-import json, os, sys
-HAVE_MODELS = not (len(sys.argv) > 1 and sys.argv[1] == "standins")
+"""Writes data/scenes/Garage.json: the turntable with the trucks, the stats panel, the
+catalogue strip and the buttons, laid out for 1280x720. The shell adds its windows
+afterwards. Part of scripts/gen-data (running this file runs all of it).
+"""
+import os
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from hvdata import scene as S  # noqa: E402
+
 names = ["breed", "Buhanka", "Traktor", "Jeep", "Unimog", "Hummer", "Mercedec", "Cybertruck", "maz",
          "Gazelle", "Kamaz", "Zil", "T-1000", "Amerian Truck", "Belaz"]
 N = 15
-def rt(amin=(0.5,0.5), amax=None, pivot=(0.5,0.5), size=(100,100)):
-    return {"anchor_min": list(amin), "anchor_max": list(amax or amin), "pivot": list(pivot), "size": list(size)}
+
+
+def rt(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), size=(100, 100)):
+    return S.rect(size, amin, amax, pivot)
+
+
 def obj(name, pos=None, comps=None, children=None, active=True, rot=None, scale=None):
-    o = {"name": name}
-    if not active: o["active"] = False
-    if pos: o["position"] = list(pos) + [0]*(3-len(pos))
-    if rot: o["rotation"] = rot
-    if scale: o["scale"] = scale
-    if comps: o["components"] = comps
-    if children: o["children"] = children
-    return o
-def call(target, comp, op, args=None):
-    b = {"target": {"ref": target}, "component": comp, "call": op}
-    if args is not None: b["args"] = args
-    return b
-def gcall(op, args=None): return call("garage", "GarageController", op, args)
-def text(s, size, bold=False, align=1, color=None):
-    t = {"text": s, "font_size": size}
-    if bold: t["bold"] = True
-    if align != 1: t["align"] = align
-    if color: t["color"] = color
-    return t
-FILL = rt((0,0),(1,1),size=(0,0))
+    position = list(pos) + [0] * (3 - len(pos)) if pos else None
+    return S.obj(name, comps, children, position=position, rotation=rot or None, scale=scale or None,
+                 active=active)
 
-# ---- stand-in trucks: chassis, cab, bed, wheels
-def standin(i):
-    import colorsys
-    hue = (i * 0.137) % 1.0
-    r,g,b = colorsys.hsv_to_rgb(hue, 0.65, 0.85)
-    col = "#%02x%02x%02xff" % (int(r*255), int(g*255), int(b*255))
-    L = 3.6 + 0.12 * i; W = 1.9 + 0.03 * i; wr = 0.42 + 0.03 * i
-    cabL = 1.3 + (i % 3) * 0.2; cabH = 1.1 + (i % 4) * 0.15
-    kids = [obj("chassis", (0, wr + 0.15, 0), {"Shape": {"size": [W*0.9, 0.3, L], "color": "#333333ff"}}),
-            obj("cab", (0, wr + 0.3 + cabH/2, L/2 - cabL/2), {"Shape": {"size": [W, cabH, cabL], "color": col}}),
-            obj("glass", (0, wr + 0.3 + cabH*0.7, L/2 + 0.01), {"Shape": {"size": [W*0.8, cabH*0.35, 0.05], "color": "#9fd3f0ff"}}),
-            obj("bed", (0, wr + 0.3 + 0.35, -cabL/2 + 0.0), {"Shape": {"size": [W, 0.7, L - cabL - 0.15], "color": "#6b4f2aff" if i % 2 else "#888888ff"}})]
-    for k, (x, z) in enumerate([(-1, 1), (1, 1), (-1, -1), (1, -1)]):
-        kids.append(obj("wheel_%d" % k, (x * W/2, wr, z * (L/2 - wr - 0.1)), {"Shape": {"kind": "cylinder", "size": [wr*2, 0.35, wr*2], "color": "#1c1c1cff"}}, rot=[0, 0, 90]))
-    return kids
 
-cars = []
-for i in range(N):
-    if HAVE_MODELS:
-        # Hidden until the garage has switched their road behaviours off.
-        cars.append({"template": names[i], "name": "car_%d" % i, "rotation": [0, 235, 0], "active": False})
-    else:
-        cars.append(obj("car_%d" % i, rot=[0, 235, 0], children=standin(i), active=False))
+call = S.call
+
+
+def gcall(op, args=None):
+    return call("garage", "GarageController", op, args)
+
+
+def text(s, size, bold=False, align=1, color="#ffffffff"):
+    return S.text(s, size, color, align, bold)
+
+
+FILL = rt((0, 0), (1, 1), size=(0, 0))
+
+
+# Hidden until the garage has switched their road behaviours off.
+cars = [{"template": names[i], "name": "car_%d" % i, "rotation": [0, 235, 0], "active": False} for i in range(N)]
 
 # ---- catalogue data
 cars_type = ["active" if i == 0 else "blocked" for i in range(N)]
@@ -176,7 +162,7 @@ garage = obj("garage", comps={"GarageController": {
     **{"but_%s_upg" % k: {"ref": "ui/stats/row_%s/but_%s_upg" % (k, k)} for k in ("carrying", "speed", "power")},
 }})
 
-scene = {"//": "Made by garage/make_garage_scene.py; edit the script, not this file.", "scene": "Garage", "objects": [
+scene = {"scene": "Garage", "objects": [
     obj("Main Camera", (-2.6, 3.9, -12.8), {"CameraView": {"field_of_view": 42, "clear_color": "#1d2733ff"},
                                             "GarageCamera": {"auto_rotate_speed": 0.4}}, rot=[13, 0, 0]),
     obj("floor", comps={"Shape": {"kind": "box", "size": [60, 0.2, 60], "offset": [0, -0.1, 0], "color": "#4a4f57ff"}}),
@@ -188,18 +174,12 @@ scene = {"//": "Made by garage/make_garage_scene.py; edit the script, not this f
     # The tutorial's overlay; its hands point at the activation and at the way back to town.
     {"template": "tutorial", "components": {"TutorialController": {
         "b14_controls": [{"ref": "ui/but_activate"}], "b15_controls": [{"ref": "UI_end_to_end/bar/but_go_map"}]}}}]}
-out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "scenes", "Garage.json")
-def dump(v, ind=0):
-    # Short values on one line, longer ones opened up: a diff reads like a change list.
-    flat = json.dumps(v, ensure_ascii=False)
-    if len(flat) + ind <= 110 or not isinstance(v, (dict, list)):
-        return flat
-    pad = " " * (ind + 2)
-    if isinstance(v, list):
-        return "[\n" + ",\n".join(pad + dump(x, ind + 2) for x in v) + "\n" + " " * ind + "]"
-    return "{\n" + ",\n".join(pad + json.dumps(k, ensure_ascii=False) + ": " + dump(x, ind + 2) for k, x in v.items()) + "\n" + " " * ind + "}"
-open(out, "w").write(dump(scene) + "\n")
-print("wrote", out)
-# The shell's windows (shop, settings) go on top of the garage too.
-import subprocess, sys
-subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell", "data_gen", "make_shell.py"), "--patch"], check=True)
+
+
+def generate(out):
+    out.scene("Garage", scene)
+
+
+if __name__ == "__main__":
+    from hvdata import gen
+    gen.run_from_generator()

@@ -15,15 +15,17 @@ and scenery. From that the script lays out:
     the lose popup that the crash shows, the loading overlay, and on the first road the
     tutorial's overlay.
 
-Run from the repository root:  python3 road/make_road_scenes.py
+Part of scripts/gen-data (running this file runs all of it).
 """
-import json
+import functools
 import math
 import os
-import re
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SCENES = os.path.join(ROOT, "data", "scenes")
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from hvdata import scene as S  # noqa: E402
+from hvdata.scene import call, ref  # noqa: E402
 
 TRUCKS = ["breed", "Buhanka", "Traktor", "Jeep", "Unimog", "Hummer", "Mercedec", "Cybertruck", "maz",
           "Gazelle", "Kamaz", "Zil", "T-1000", "Amerian Truck", "Belaz"]
@@ -159,72 +161,32 @@ def samples(length, bumps):
 
 # ---- scene helpers -------------------------------------------------------------------
 def r3(v):
-    return [round(float(x), 3) for x in v]
+    return S.vec(v, 3)
 
 
-def obj(name, components=None, children=None, position=None, rotation=None, active=True, tag=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = r3(position)
-    if rotation is not None:
-        o["rotation"] = r3(rotation)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def ref(path):
-    return {"ref": path}
+obj = functools.partial(S.obj, digits=3)
 
 
 def shape(kind, size, color, offset=None):
-    s = {"kind": kind, "size": r3(size), "color": color}
-    if offset:
-        s["offset"] = r3(offset)
-    return s
+    return S.shape(kind, size, color, offset, digits=3)
 
 
 def rect(size, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
-    return {"anchor_min": list(anchor), "anchor_max": list(anchor), "pivot": list(pivot), "size": list(size)}
+    return S.rect(size, anchor, pivot=pivot)
 
 
-FILL = {"anchor_min": [0, 0], "anchor_max": [1, 1], "size": [0, 0]}
-
-
-def image(color="#ffffffff", sprite=None, rounded=False, raycast=False):
-    i = {"color": color}
-    if sprite:
-        i["sprite"] = sprite
-    if rounded:
-        i["rounded"] = True
-    if not raycast:
-        i["raycast_target"] = False
-    return i
+FILL = S.stretch(pivot=None)
+image = S.image
 
 
 def text(s, size, bold=True, color="#ffffffff", align=1):
-    t = {"text": s, "font_size": size, "color": color, "wrap": False}
-    if bold:
-        t["bold"] = True
-    if align != 1:
-        t["align"] = align
-    return t
-
-
-def call(target, component, op, args=None):
-    return {"target": ref(target), "component": component, "call": op, "args": args or []}
+    """Road texts never wrap and are bold unless asked."""
+    return S.text(s, size, color, align, bold, wrap=False)
 
 
 def ui(name, size, pos=(0, 0), anchor=(0.5, 0.5), pivot=(0.5, 0.5), comps=None, children=None, active=True):
-    c = {"RectTransform": rect(size, anchor, pivot)}
-    c.update(comps or {})
-    return obj(name, c, children, position=(pos[0], pos[1], 0), active=active)
+    return S.ui(name, size, pos, children=children, active=active, anchor=anchor, pivot=pivot, extra=comps,
+                digits=3)
 
 
 # ---- the pieces of a road scene -------------------------------------------------------
@@ -525,22 +487,11 @@ def road_scene(name, plan):
     ] + ([tutorial()] if plan.get("tutorial") else [])}
 
 
-def dump(o):
-    """Indented JSON with lists of numbers kept on one line."""
-    s = json.dumps(o, indent=1, ensure_ascii=False)
-    flat = re.compile(r"\[\s*([-0-9.eE,\s]+?)\s*\]")
-    return flat.sub(lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", s) + "\n"
-
-
-def main():
+def generate(out):
     for name, plan in ROADS.items():
-        scene = road_scene(name, plan)
-        scene["//"] = "Made by road/make_road_scenes.py; edit the script, not this file."
-        scene = {"//": scene.pop("//"), **scene}
-        with open(os.path.join(SCENES, name + ".json"), "w", encoding="utf-8") as f:
-            f.write(dump(scene))
-        print(name, "road %.0f m" % Path(plan["path"]).length)
+        out.scene(name, road_scene(name, plan))
 
 
 if __name__ == "__main__":
-    main()
+    from hvdata import gen
+    gen.run_from_generator()

@@ -2,15 +2,17 @@
 """Writes the tutorial overlay template (data/templates/tutorial.json).
 
 Eighteen blocks share a few shapes (phone blocks, hand blocks), so the file is
-generated: edit the layout here and run `python3 shell/tutorial_controller.py`.
+generated. Part of scripts/gen-data (running this file runs all of it).
 Each scene that takes part places the template as "Tutorial" and sets the controls
 that the hand blocks point at (b2_controls ...) and the town's garage button.
 """
-import json
 import os
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
-OUT = os.path.join(ROOT, "data", "templates", "tutorial.json")
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from hvdata import scene as S  # noqa: E402
+from hvdata.scene import ref  # noqa: E402
 
 PHONE_BLOCKS = [1, 4, 9, 11, 13, 17, 18]
 HAND_BLOCKS = [2, 3, 5, 6, 7, 8, 10, 12, 14, 15, 16]
@@ -20,47 +22,21 @@ GREEN = "#43a047ff"
 TC = "TutorialController"
 
 
-def obj(name, components=None, children=None, position=None, scale=None, active=True):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = [position[0], position[1], 0]
-    if scale is not None:
-        o["scale"] = scale
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def ref(path):
-    return {"ref": path}
-
-
 def ui(name, size, pos=(0, 0), image=None, text=None, extra=None, children=None, active=True,
        stretch=False, scale=None):
-    c = {"RectTransform": {"anchor_min": [0, 0] if stretch else [0.5, 0.5],
-                           "anchor_max": [1, 1] if stretch else [0.5, 0.5], "size": list(size)}}
+    # Tutorial rects keep the default pivot, the centre.
+    c = {"RectTransform": S.rect(size, (0, 0) if stretch else (0.5, 0.5), (1, 1) if stretch else None,
+                                 pivot=None)}
     if image is not None:
         c["Image"] = image
     if text is not None:
         c["Text"] = text
     if extra:
         c.update(extra)
-    return obj(name, c, children, pos, scale, active)
+    return S.obj(name, c, children, position=(pos[0], pos[1], 0), scale=scale, active=active)
 
 
-def img(color="#ffffffff", sprite=None, rounded=False, raycast=False):
-    i = {"color": color}
-    if sprite:
-        i["sprite"] = sprite
-    if rounded:
-        i["rounded"] = True
-    if not raycast:
-        i["raycast_target"] = False
-    return i
+img = S.image
 
 
 def click(op):
@@ -98,7 +74,7 @@ def hand_block(n):
     return ui("block_%d" % n, (0, 0), stretch=True, children=[hand], active=False)
 
 
-def main():
+def tutorial():
     blocks = [phone_block(n) if n in PHONE_BLOCKS else hand_block(n) for n in range(1, 19)]
     fields = {"blocks": [ref("block_%d" % n) for n in range(1, 19)],
               "b1_img_coin": ref("block_1/coin"), "press_blocks": [16]}
@@ -109,11 +85,13 @@ def main():
                        "b%d_but_next" % n: ref(b + "place_text/but_next")})
     for n in HAND_BLOCKS:
         fields["b%d_hand" % n] = ref("block_%d/hand" % n)
-    root = obj("Tutorial", {"Canvas": {"sort_order": 30}, TC: fields}, blocks)
-    with open(OUT, "w", encoding="utf-8") as f:
-        json.dump(root, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+    return S.obj("Tutorial", {"Canvas": {"sort_order": 30}, TC: fields}, blocks)
+
+
+def generate(out):
+    out.template("tutorial", tutorial())
 
 
 if __name__ == "__main__":
-    main()
+    from hvdata import gen
+    gen.run_from_generator()

@@ -26,10 +26,11 @@ std::map<std::string, std::shared_ptr<const Json>, std::less<>>& cache() {
   return c;
 }
 
+// "//" is a comment; "generated_by" names the tool that wrote a file: neither is read.
 const std::set<std::string>& object_keys() {
-  static const std::set<std::string> keys{"name",     "tag",   "active",     "position",
-                                          "rotation", "scale", "components", "children",
-                                          "template", "keep",  "//",         "__scope"};
+  static const std::set<std::string> keys{
+      "name",     "tag",      "active", "position", "rotation",     "scale",  "components",
+      "children", "template", "keep",   "//",       "generated_by", "__scope"};
   return keys;
 }
 

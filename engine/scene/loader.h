@@ -3,6 +3,7 @@
 //
 // A scene file:    { "scene": "Map", "objects": [ <object>, ... ] }
 // A template file: <object>            (data/templates/<name>.json)
+// Either may carry "generated_by" (the tool that wrote it) and "//" (a comment): not read.
 // An object:       { "name": "Place_3", "tag": "", "active": true,
 //                    "position": [x,y,z], "rotation": [x,y,z] (degrees), "scale": [x,y,z] | s,
 //                    "components": { "Type": { "field": value, ... } },

@@ -1,29 +1,26 @@
 #!/usr/bin/env python3
-"""Writes the land templates and, with --patch, puts the land into the town scene.
+"""Writes the land templates and puts the land into the town scene.
 
-    python3 land/data_gen/make_land.py            # templates only
-    python3 land/data_gen/make_land.py --patch    # templates, then data/scenes/Map.json
-    python3 land/data_gen/make_land.py --patch --data DIR   # the same in another data folder
+Part of scripts/gen-data (running this file runs all of it), after the town.
 
 Templates: territory_pop_up (the one territory window), offline_gross (the offline
 income window), closed_land_0..2 (trees, rocks and a fence over one closed plot).
-The patch is idempotent: it replaces what an earlier run added, so it can run again
-after the town scene is regenerated. It adds, and touches nothing else:
+The town scene gets, by name (what is there already is replaced), and nothing else:
   - TerritoryController on every "Территория N" object, with the balance below;
   - "decor" (closed_land instances over the territory's plots) and "land_canvas"
     (buy and clearing buttons over its middle) as children of that object;
   - TerritoryClearController on "SceneController";
   - the instances "territory_pop_up" and "pop_up_offline_gross" at the top level.
 """
-import json
-import math
+import functools
 import os
 import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-DATA = os.path.join(ROOT, "data")
-if "--data" in sys.argv:
-    DATA = sys.argv[sys.argv.index("--data") + 1]
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from hvdata import patch  # noqa: E402
+from hvdata import scene as S  # noqa: E402
+from hvdata.scene import call, ref  # noqa: E402
 
 # ---- balance: territory N is entry N-1 -------------------------------------------------
 PRICE = [5000, 8000, 12000, 18000, 26000, 36000, 50000, 70000, 95000, 130000, 175000, 230000]
@@ -40,79 +37,25 @@ OFF = "pop_up_offline_gross"
 
 
 # ---- helpers ------------------------------------------------------------------------------
-def obj(name, components=None, children=None, position=None, rotation=None, scale=None, active=True):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = [round(v, 3) for v in position]
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = scale
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def ref(path):
-    return {"ref": path}
+obj = functools.partial(S.obj, digits=3)
+img = S.image
+txt = S.text
 
 
 def rt(size, anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
-    return {"anchor_min": list(anchor_min), "anchor_max": list(anchor_max or anchor_min),
-            "pivot": list(pivot), "size": list(size)}
+    return S.rect(size, anchor_min, anchor_max, pivot)
 
 
 def ui(name, size, pos=(0, 0), image=None, text=None, button=None, children=None, active=True,
        stretch=False, extra=None):
-    c = {"RectTransform": rt(size, (0, 0), (1, 1)) if stretch else rt(size)}
-    if image is not None:
-        c["Image"] = image
-    if text is not None:
-        c["Text"] = text
-    if button is not None:
-        c["Button"] = button
-    if extra:
-        c.update(extra)
-    return obj(name, c, children, position=(pos[0], pos[1], 0), active=active)
-
-
-def img(color="#ffffffff", sprite=None, rounded=False, raycast=False, fill=None, fill_mode=None):
-    i = {"color": color}
-    if sprite:
-        i["sprite"] = sprite
-    if rounded:
-        i["rounded"] = True
-    if not raycast:
-        i["raycast_target"] = False
-    if fill is not None:
-        i["fill"] = fill
-    if fill_mode is not None:
-        i["fill_mode"] = fill_mode
-    return i
-
-
-def txt(s, size=28, color="#ffffffff", align=1, bold=False, wrap=True):
-    t = {"text": s, "font_size": size, "color": color, "align": align}
-    if bold:
-        t["bold"] = True
-    if not wrap:
-        t["wrap"] = False
-    return t
-
-
-def call(target, component, op, args=None):
-    return {"target": ref(target), "component": component, "call": op, "args": args or []}
+    return S.ui(name, size, pos, image, text, button, children, active, stretched=stretch, extra=extra,
+                digits=3)
 
 
 def part(name, kind, size, at, color, rotation=None):
     """A 3D piece standing on `at` (its base): one Shape on a child object."""
     offset = [0, size[1] / 2, 0] if kind != "plane" else [0, 0, 0]
-    return obj(name, {"Shape": {"kind": kind, "size": [round(v, 3) for v in size], "offset": offset,
-                                "color": color}}, position=at, rotation=rotation)
+    return obj(name, {"Shape": S.shape(kind, S.vec(size, 3), color, offset)}, position=at, rotation=rotation)
 
 
 # ---- windows --------------------------------------------------------------------------------
@@ -270,11 +213,8 @@ def plot_paths(objects):
     return [found[k] for k in sorted(found)]
 
 
-def patch_scene(path):
-    with open(path, encoding="utf-8") as f:
-        scene = json.load(f)
-    objects = [o for o in scene["objects"] if o.get("name") not in (POP, OFF)
-               and o.get("template") not in (POP, "offline_gross")]
+def patch_town(scene):
+    objects = scene["objects"]
     territories = 0
     for o in objects:
         name = o.get("name", "")
@@ -286,7 +226,7 @@ def patch_scene(path):
         if not name.startswith("Территория "):
             continue
         t = int(name.split(" ")[1])
-        kids = [c for c in o.get("children", []) if c.get("name") not in ("decor", "land_canvas")]
+        kids = patch.drop(o.get("children", []), ("decor", "land_canvas"))
         plots = [c for c in kids if c.get("name", "").startswith("Place_")]
         if not plots or not 1 <= t <= len(PRICE):
             sys.exit("%s: no plots, or no balance for it" % name)
@@ -299,31 +239,23 @@ def patch_scene(path):
         o.setdefault("components", {})["TerritoryController"] = territory_fields(
             t, name, [c["name"] for c in plots])
         territories += 1
-    objects.append({"template": POP})
-    objects.append({"template": "offline_gross", "components": {"OfflineGross": {
+    patch.put(objects, {"template": POP})
+    patch.put(objects, {"template": "offline_gross", "components": {"OfflineGross": {
         "houses": [ref(p) for p in plot_paths(objects)]}}})
-    scene["objects"] = objects
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(scene, f, ensure_ascii=False, indent=1)
-        f.write("\n")
     return territories
 
 
-def write_template(name, o):
-    with open(os.path.join(DATA, "templates", name + ".json"), "w", encoding="utf-8") as f:
-        json.dump(o, f, ensure_ascii=False, indent=1)
-        f.write("\n")
-
-
-def main():
-    write_template(POP, territory_pop_up())
-    write_template("offline_gross", offline_gross())
+def generate(out):
+    out.template(POP, territory_pop_up())
+    out.template("offline_gross", offline_gross())
     for v in range(3):
-        write_template("closed_land_%d" % v, closed_land(v))
-    if "--patch" in sys.argv:
-        n = patch_scene(os.path.join(DATA, "scenes", "Map.json"))
-        print("Map.json: %d territories" % n)
+        out.template("closed_land_%d" % v, closed_land(v))
+    town = out.edit_scene("Map")
+    if town is None:
+        sys.exit("make_land: no town scene to put the land into")
+    patch_town(town)
 
 
 if __name__ == "__main__":
-    main()
+    from hvdata import gen
+    gen.run_from_generator()

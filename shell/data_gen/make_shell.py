@@ -1,15 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the shell's window templates.
+"""Writes the shell's window templates and places them in the town and the garage.
 
-    python3 shell/data_gen/make_shell.py              # into data/templates
-    python3 shell/data_gen/make_shell.py --data DIR   # into DIR/templates
-    python3 shell/data_gen/make_shell.py --patch      # templates, then the scenes below
-    python3 shell/data_gen/make_shell.py --patch --with-intro   # and the intro in the town
-
-The patch adds the instances of SCENE_INSTANCES at the end of each scene's object list,
-as text in the file's own indentation, and touches nothing else; a scene that already
-holds an object of that name is left as it is (so it can run again after the scenes are
-regenerated).
+Part of scripts/gen-data (running this file runs all of it), after the town and the
+garage. Each scene of SCENE_INSTANCES gets those instances by name: one that is there
+already is replaced, the others go at the end of its object list; nothing else changes.
 
 Templates (a scene places each with {"template": NAME, ...overrides}):
   intro           the object "Intro": the title screen that the persistent game object
@@ -25,14 +19,15 @@ Sort orders: over the town's and garage's windows (10..21), under the tutorial a
 offline window (30) and the loading screen (40): settings 24, the shop 25 (it covers the
 gear); the intro 60 over everything.
 """
-import json
+import functools
 import os
 import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-DATA = os.path.join(ROOT, "data")
-if "--data" in sys.argv:
-    DATA = sys.argv[sys.argv.index("--data") + 1]
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from hvdata import patch  # noqa: E402
+from hvdata import scene as S  # noqa: E402
+from hvdata.scene import call, clicks, ref  # noqa: E402
 
 PANEL = "#f6eedcff"
 DARK = "#3a3026ff"
@@ -48,76 +43,18 @@ WHITE = "#ffffffff"
 
 
 # ---- helpers ----------------------------------------------------------------------------
-def obj(name, components=None, children=None, position=None, scale=None, active=True):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = [round(v, 4) for v in position]
-    if scale is not None:
-        o["scale"] = scale
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def ref(path):
-    return {"ref": path}
-
-
-def rt(size, anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
-    return {"anchor_min": list(anchor_min), "anchor_max": list(anchor_max or anchor_min),
-            "pivot": list(pivot), "size": list(size)}
+obj = functools.partial(S.obj, digits=4)
+rt = S.rect
 
 
 def ui(name, size, pos=(0, 0), image=None, text=None, button=None, children=None, active=True,
        stretch=False, anchor=None, extra=None):
-    if stretch:
-        r = rt(size, (0, 0), (1, 1))
-    elif anchor is not None:
-        r = rt(size, anchor)
-    else:
-        r = rt(size)
-    c = {"RectTransform": r}
-    if image is not None:
-        c["Image"] = image
-    if text is not None:
-        c["Text"] = text
-    if button is not None:
-        c["Button"] = button
-    if extra:
-        c.update(extra)
-    return obj(name, c, children, position=(pos[0], pos[1], 0), active=active)
+    return S.ui(name, size, pos, image, text, button, children, active, anchor=anchor or (0.5, 0.5),
+                stretched=stretch, extra=extra, digits=4)
 
 
-def img(color=WHITE, sprite=None, rounded=False, raycast=False):
-    i = {"color": color}
-    if sprite:
-        i["sprite"] = sprite
-    if rounded:
-        i["rounded"] = True
-    if not raycast:
-        i["raycast_target"] = False
-    return i
-
-
-def txt(s, size=28, color=WHITE, align=1, bold=False, wrap=True):
-    t = {"text": s, "font_size": size, "color": color, "align": align}
-    if bold:
-        t["bold"] = True
-    if not wrap:
-        t["wrap"] = False
-    return t
-
-
-def call(target, component, op, args=None):
-    return {"target": ref(target), "component": component, "call": op, "args": args or []}
-
-
-def clicks(*calls):
-    return {"on_click": list(calls)}
+img = S.image
+txt = S.text
 
 
 # ---- intro ----------------------------------------------------------------------------
@@ -291,19 +228,11 @@ def settings_popup():
         panel, loading])
 
 
-def write(name, o):
-    path = os.path.join(DATA, "templates", name + ".json")
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(o, f, ensure_ascii=False, indent=1)
-        f.write("\n")
-    print("wrote", path)
-
-
-# What each scene carries. The intro (start scene only) covers the town until play is
-# pressed, so it goes in only when asked: tests that start in the town must press play.
+# What each scene carries. The intro (the start scene's only) covers the town until play
+# is pressed: tests that start in the town press play or leave it out.
 INTRO = {"template": "intro", "name": "Intro"}
 SCENE_INSTANCES = {
-    "Map": [{"template": "shop_popup", "name": "Shop PopUp"},
+    "Map": [INTRO, {"template": "shop_popup", "name": "Shop PopUp"},
             {"template": "settings_popup", "name": "PopUp_Settings",
              "components": {"PopUpSettings": {"scene_back_name": "Map"}}}],
     "Garage": [{"template": "shop_popup", "name": "Shop PopUp"},
@@ -312,37 +241,18 @@ SCENE_INSTANCES = {
 }
 
 
-def patch_scene(scene, instances):
-    path = os.path.join(DATA, "scenes", scene + ".json")
-    if not os.path.exists(path):
-        print("no scene", path)
-        return
-    text = open(path, encoding="utf-8").read()
-    present = {o.get("name") for o in json.loads(text)["objects"]}
-    todo = [o for o in instances if o["name"] not in present]
-    if not todo:
-        print("already in", path)
-        return
-    # The object list closes with the file's last "]"; its entries sit one step further in.
-    end = text.rstrip().rstrip("}").rstrip()
-    assert end.endswith("]"), path
-    close = end.rfind("\n")
-    step = len(end) - close - 2  # indentation of the closing "]"
-    lines = text[:close].rstrip()
-    indent = " " * (step * 2 if step else 1)
-    added = "".join(",\n" + indent + json.dumps(o, ensure_ascii=False) for o in todo)
-    out = lines + added + text[close:]
-    json.loads(out)  # still a scene
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(out)
-    print("patched", path, "with", ", ".join(o["name"] for o in todo))
+def generate(out):
+    out.template("intro", intro())
+    out.template("shop_popup", shop_popup())
+    out.template("settings_popup", settings_popup())
+    for scene, instances in SCENE_INSTANCES.items():
+        found = out.edit_scene(scene)
+        if found is None:
+            sys.exit("make_shell: no scene %s to put the shell's windows into" % scene)
+        for o in instances:
+            patch.put(found["objects"], o)
 
 
 if __name__ == "__main__":
-    write("intro", intro())
-    write("shop_popup", shop_popup())
-    write("settings_popup", settings_popup())
-    if "--patch" in sys.argv:
-        for scene, instances in SCENE_INSTANCES.items():
-            extra = [INTRO] if scene == "Map" and "--with-intro" in sys.argv else []
-            patch_scene(scene, extra + instances)
+    from hvdata import gen
+    gen.run_from_generator()

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Writes the town scene (data/scenes/Map.json) and the house templates.
 
-The scene repeats the same window references on all 35 plots, so it is generated:
-edit the tables here and run `python3 town/data_gen/make_town.py`.
+The scene repeats the same window references on all 35 plots, so it is generated; the
+land and the shell add their parts to it afterwards. Part of scripts/gen-data (running
+this file runs all of it).
 """
-import json
-import subprocess
-import sys
 import math
 import os
+import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-DATA = os.path.join(ROOT, "data")
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from hvdata import scene as S  # noqa: E402
+from hvdata.scene import call, ref, tmpl  # noqa: E402
 
 # ---- balance (prices, rates, requirement sizes) --------------------------------------
 KINDS = 13
@@ -81,71 +82,19 @@ KIND_COLOURS = ["#a0703cff", "#f2d27aff", "#f5f0e6ff", "#f0c9a0ff", "#7ea6d8ff",
 
 
 # ---- helpers ----------------------------------------------------------------------------
-def obj(name, components=None, children=None, position=None, rotation=None, scale=None,
-        active=True):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    if position is not None:
-        o["position"] = list(position)
-    if rotation is not None:
-        o["rotation"] = list(rotation)
-    if scale is not None:
-        o["scale"] = scale
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def ref(path):
-    return {"ref": path}
-
-
-def tmpl(name):
-    return {"template": name}
+obj = S.obj
+img = S.image
+txt = S.text
 
 
 def rt(size, anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
-    return {"anchor_min": list(anchor_min), "anchor_max": list(anchor_max or anchor_min),
-            "pivot": list(pivot), "size": list(size)}
+    return S.rect(size, anchor_min, anchor_max, pivot)
 
 
 def ui(name, size, pos=(0, 0), image=None, text=None, button=None, anchor=(0.5, 0.5),
        children=None, active=True, extra=None, stretch=False):
-    c = {"RectTransform": rt(size, (0, 0), (1, 1)) if stretch else rt(size, anchor)}
-    if image is not None:
-        c["Image"] = image
-    if text is not None:
-        c["Text"] = text
-    if button is not None:
-        c["Button"] = button
-    if extra:
-        c.update(extra)
-    return obj(name, c, children, position=(pos[0], pos[1], 0), active=active)
-
-
-def img(color="#ffffffff", sprite=None, rounded=False, raycast=False, fill=None, fill_mode=None):
-    i = {"color": color}
-    if sprite:
-        i["sprite"] = sprite
-    if rounded:
-        i["rounded"] = True
-    if not raycast:
-        i["raycast_target"] = False
-    if fill is not None:
-        i["fill"] = fill
-    if fill_mode is not None:
-        i["fill_mode"] = fill_mode
-    return i
-
-
-def txt(s, size=28, color="#ffffffff", align=1, bold=False):
-    t = {"text": s, "font_size": size, "color": color, "align": align}
-    if bold:
-        t["bold"] = True
-    return t
+    return S.ui(name, size, pos, image, text, button, children, active, anchor=anchor, stretched=stretch,
+                extra=extra)
 
 
 def nowrap(t):
@@ -153,23 +102,15 @@ def nowrap(t):
     return t
 
 
-def call(target, component, op, args=None):
-    return {"target": ref(target), "component": component, "call": op, "args": args or []}
-
-
 def button(*bindings):
-    return {"on_click": list(bindings)}
+    return S.clicks(*bindings)
 
 
 def shape(kind, size, offset=(0, 0, 0), color="#ccccccff"):
-    return {"Shape": {"kind": kind, "size": list(size), "offset": list(offset), "color": color}}
+    return {"Shape": S.shape(kind, size, color, offset)}
 
 
-def part(name, kind, size, at, color, rotation=None):
-    """A 3D piece: a child object carrying one Shape, standing on `at` (its base)."""
-    x, y, z = at
-    offset = (0, size[1] / 2, 0) if kind != "plane" else (0, 0, 0)
-    return obj(name, shape(kind, size, offset, color), position=(x, y, z), rotation=rotation)
+part = S.part
 
 
 def gable(name, w, h, d, y, color):
@@ -738,7 +679,7 @@ def surface():
                              "Button": {"on_press": [call("Main Camera", "CameraPan", "PanTouch")]}})])
 
 
-def main():
+def generate(out):
     bar = top_bar()
     fix_left_anchor(bar)
     objects = [bar, camera(), ground(), surface(), scene_controller()]
@@ -749,30 +690,14 @@ def main():
     for t, ids in TERRITORIES.items():
         objects.append(obj("Территория %d" % t, None, [plot(i, plot_path(i)) for i in ids]))
     # Plots sit at their world places: inside a territory (at the origin) they keep them.
-    house = house_window()
-    shop = house_shop_window()
-    res = resource_shop_window()
-    objects += [house, shop, res, tutorial(), loading_overlay()]
-    with open(os.path.join(DATA, "scenes", "Map.json"), "w", encoding="utf-8") as f:
-        json.dump({"scene": "Map", "objects": objects}, f, ensure_ascii=False, indent=1)
-        f.write("\n")
-    # The land (territories, their popup, the offline window) goes on top of the town.
-    land = os.path.join(os.path.dirname(__file__), "..", "..", "land", "data_gen", "make_land.py")
-    subprocess.run([sys.executable, land, "--patch", "--data", DATA], check=True)
-    # The shell's windows (shop, settings) and the title screen go on top as well.
-    shell = os.path.join(os.path.dirname(__file__), "..", "..", "shell", "data_gen", "make_shell.py")
-    subprocess.run([sys.executable, shell, "--patch", "--with-intro", "--data", DATA], check=True)
+    objects += [house_window(), house_shop_window(), resource_shop_window(), tutorial(), loading_overlay()]
+    out.scene("Map", {"scene": "Map", "objects": objects})
     for k in range(KINDS):
-        write_template("house_kind_%d" % k, house_model(k))
-    write_template("Стройка", building_site("Стройка"))
-    write_template("part_new_level", particles_template())
-
-
-def write_template(name, o):
-    with open(os.path.join(DATA, "templates", name + ".json"), "w", encoding="utf-8") as f:
-        json.dump(o, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+        out.template("house_kind_%d" % k, house_model(k))
+    out.template("Стройка", building_site("Стройка"))
+    out.template("part_new_level", particles_template())
 
 
 if __name__ == "__main__":
-    main()
+    from hvdata import gen
+    gen.run_from_generator()
