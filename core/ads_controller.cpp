@@ -1,7 +1,7 @@
 #include "core/ads_controller.h"
 
-#include "core/cargo_controller.h"
 #include "core/game_controller.h"
+#include "core/ports.h"
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
 #include "engine/store/pref_store.h"
@@ -11,23 +11,11 @@ namespace {
 using eng::VideoEvent;
 using eng::VideoEventInfo;
 
-// Calls an operation on the named object's component, by name; false when it is not there.
-bool call_on(const char* object, const char* component, const char* op,
-             const eng::Json& args = eng::Json::array()) {
-  std::string err;
-  switch (eng::call_operation(eng::world().find(object), component, op, args, &err)) {
-    case eng::CallResult::Done:
-      return true;
-    case eng::CallResult::Missing:
-      eng::log(std::string("reward for a screen that is gone: no ") + component + " on \"" +
-               object + "\"");
-      return false;
-    case eng::CallResult::Failed:
-      eng::log(std::string(component) + "." + op + ": " + err);
-      return false;
-  }
-  return false;
-}
+// The shop's rewards are the wallet's; the other screens register their own.
+[[maybe_unused]] const RewardGrant kRubyReward = register_reward("10_ruby", [] { GameController::ruby += 10; });
+// 200, not the 10 of the name.
+[[maybe_unused]] const RewardGrant kMoneyReward =
+    register_reward("10_money", [] { GameController::money += 200; });
 }  // namespace
 
 std::string AdsController::app_key() {
@@ -94,26 +82,7 @@ void AdsController::Play_Reward() {
 void AdsController::RewardedVideoAdRewardedEvent(const std::string& placement) {
   eng::log("Placement = " + placement);
   // The reward follows the stored placement, not the name the service reports.
-  const std::string p = eng::prefs().get_string("ads_placement");
-  if (p == "10_ruby") {
-    GameController::ruby += 10;
-  } else if (p == "10_money") {
-    GameController::money += 200;
-  } else if (p == "level_restart") {
-    eng::prefs().set_int("restart", 1);
-    call_on("Level Controller", "LevelController", "Restart");
-  } else if (p == "plus_res") {
-    eng::Object* o = eng::world().find("PopUp_Win");
-    eng::Component* c = o ? o->get_by_type_name("TrackPopUpWin") : nullptr;
-    const eng::FieldInfo* f = c && c->type() ? c->type()->field("res_plus") : nullptr;
-    eng::Json v = f ? f->write(c) : eng::Json();
-    if (v.is_number_integer())
-      CargoController::curr_res_count += v.get<int32_t>();
-    else
-      eng::log("reward for a screen that is gone: no TrackPopUpWin on \"PopUp_Win\"");
-  } else if (p == "free_resource") {
-    call_on("SceneController", "ResourceShopController", "Give_Reward_Resources");
-  }
+  grant_reward(eng::prefs().get_string("ads_placement"));
 }
 
 void AdsController::describe(eng::TypeBuilder<AdsController>& t) {

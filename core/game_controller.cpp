@@ -1,5 +1,6 @@
 #include "core/game_controller.h"
 
+#include "core/ports.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
@@ -34,13 +35,7 @@ void GameController::on_wake() {
 }
 
 void GameController::on_start() {
-  // The intro belongs to the shell; reach it through the registry so core needs no header.
-  eng::Object* intro = world().find("Intro");
-  if (!intro) return;
-  std::string err;
-  if (eng::call_operation(intro, "IntroController", "Start_Intro", eng::Json::array(), &err) ==
-      eng::CallResult::Failed)
-    eng::log("Start_Intro: " + err);
+  shell_screens().start_intro();
 }
 
 void GameController::on_frame() {

@@ -5,11 +5,11 @@
 
 #include "core/game_controller.h"
 #include "core/localisation.h"
+#include "core/ports.h"
 #include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
 #include "garage/garage_camera.h"
-#include "shell/end_to_end.h"
 
 namespace hv {
 namespace {
@@ -57,15 +57,6 @@ void set_fill(const eng::Ref<eng::Image>& r, float value, float max) {
   float f = value / max;
   if (std::isnan(f)) f = 0.0f;  // 0 / 0: an unset maximum shows an empty bar
   img->fill = std::clamp(f, 0.0f, 1.0f);
-}
-
-// Calls a public operation of a component found by its object's and its type's names:
-// the windows and the tutorial live in other parts of the game and may be absent.
-void call_named(const char* object, const char* type, const char* op) {
-  std::string err;
-  if (eng::call_operation(eng::world().find(object), type, op, eng::Json::array(), &err) ==
-      eng::CallResult::Failed)
-    eng::log(std::string(op) + ": " + err);
 }
 
 // Types that only show something; every other component of a truck model stays off.
@@ -331,7 +322,7 @@ void GarageController::But_Activate() {
   // Only an owned truck is taken; a locked one is bought, not activated.
   if (state_of(curr_car_in_screen) == kFree) activate_on_screen();
   // The tutorial's hand points at this button; it acts only at its own stage.
-  call_named("Tutorial", "TutorialController", "Block_14_Next");
+  tutorial_events().truck_activated();
 }
 
 void GarageController::buy(float& wallet, const std::vector<int32_t>& prices) {
@@ -365,7 +356,7 @@ void GarageController::Tutorial_Car_Access() {
 
 void GarageController::But_GoMap() {
   Save();
-  call_named("Tutorial", "TutorialController", "Block_15_Next");
+  tutorial_events().garage_left();
   start_sequence(Transition());
 }
 
@@ -437,11 +428,9 @@ void GarageController::upgrade(int track) {
     }
     cc->Save();
     UI_Stats();
-    if (eng::Object* bar = world().find("UI_end_to_end"))
-      if (EndToEnd* e = bar->get<EndToEnd>()) e->Update_Count();
+    shell_screens().refresh_top_bar();
   } else {
-    call_named("Shop PopUp", "PopUpShop", "OpenShop");
-    call_named("Shop PopUp", "PopUpShop", "But_Money");
+    shell_screens().open_shop_money_page();
   }
   Save();
 }

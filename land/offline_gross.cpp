@@ -7,7 +7,7 @@
 #include "engine/platform/log.h"
 #include "land/clock_text.h"
 #include "town/house_controller.h"
-#include "town/town_support.h"
+#include "core/shown_text.h"
 
 namespace hv {
 

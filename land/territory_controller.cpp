@@ -2,12 +2,13 @@
 
 #include "core/game_controller.h"
 #include "core/pop_up_tween.h"
+#include "core/ports.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
 #include "land/clock_text.h"
 #include "land/territory_clear_controller.h"
-#include "town/town_support.h"
+#include "core/shown_text.h"
 
 namespace hv {
 
@@ -136,9 +137,7 @@ void TerritoryController::But_Buy() {
     Save();
     But_PopUp_Open();
   } else {
-    eng::Object* shop = world().find("Shop PopUp");
-    if (call_operation(shop, "PopUpShop", "OpenShop", eng::Json::array(), false))
-      call_operation(shop, "PopUpShop", "But_Money");
+    shell_screens().open_shop_money_page();
   }
 }
 

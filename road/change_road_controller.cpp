@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/ports.h"
+#include "core/reach.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/store/pref_store.h"
@@ -11,6 +13,19 @@ namespace hv {
 namespace {
 constexpr int kTutorialDone = 18;  // "tutorial_stage" from which roads are drawn
 constexpr const char* kFallbackRoad = "Road_1";
+
+// The town's road list is on "SceneController".
+class SceneRoadChoice : public RoadChoice {
+ public:
+  bool choose_and_load() override {
+    auto* roads = reach<ChangeRoadController>("SceneController");
+    if (!roads) return false;
+    roads->ChooseRoad();
+    return true;
+  }
+};
+SceneRoadChoice scene_road_choice;
+[[maybe_unused]] const bool kInstalled = (install_port(&scene_road_choice), true);
 }  // namespace
 
 std::string ChangeRoadController::pick_road(const std::vector<std::string>& roads,

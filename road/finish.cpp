@@ -1,8 +1,7 @@
 #include "road/finish.h"
 
-#include "engine/store/pref_store.h"
+#include "core/ports.h"
 #include "road/wheel_vehicle.h"
-#include "town/town_support.h"
 
 namespace hv {
 
@@ -10,8 +9,7 @@ void Finish::on_contact_begin(const eng::ContactInfo& c) {
   if (c.tag != "Player_col") return;
   WheelVehicle::brake = 1;
   if (eng::Object* o = win_pop_up.get()) o->set_active(true);
-  if (eng::prefs().get_int("tutorial_stage") == 9)
-    call_operation(world().find("Tutorial"), "TutorialController", "Block_10");
+  tutorial_events().finish_reached();
 }
 
 void Finish::describe(eng::TypeBuilder<Finish>& t) {

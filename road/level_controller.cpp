@@ -3,6 +3,8 @@
 #include "core/car_charasteristic.h"
 #include "core/cargo_controller.h"
 #include "core/game_controller.h"
+#include "core/ports.h"
+#include "core/reach.h"
 #include "engine/platform/log.h"
 #include "engine/render/scene_views.h"
 #include "engine/store/pref_store.h"
@@ -19,6 +21,13 @@ T* component_of(eng::World& w, const char* name) {
   eng::Object* o = w.find(name);
   return o ? o->get<T>() : nullptr;
 }
+
+// The restart is marked first, so that the road scene it loads finds the mark.
+[[maybe_unused]] const RewardGrant kRestartReward = register_reward("level_restart", [] {
+  eng::prefs().set_int("restart", 1);
+  if (auto* level = reach<LevelController>("Level Controller", "reward for a screen that is gone"))
+    level->Restart();
+});
 }  // namespace
 
 void LevelController::spawn_truck(eng::Sequence (LevelController::*then)()) {

@@ -6,6 +6,8 @@
 #include "core/ads_controller.h"
 #include "core/cargo_controller.h"
 #include "core/game_controller.h"
+#include "core/ports.h"
+#include "core/reach.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
 
@@ -15,6 +17,12 @@ namespace {
 constexpr int32_t kMostBonusCrates = 3;
 // A need list is a handful of rows; a damaged count must not keep the finish reading for ever.
 constexpr int32_t kMostNeedEntries = 1000;
+
+// The crates on offer come back onto the truck, if the win popup is still there.
+[[maybe_unused]] const RewardGrant kPlusReward = register_reward("plus_res", [] {
+  if (auto* win = reach<TrackPopUpWin>("PopUp_Win", "reward for a screen that is gone"))
+    CargoController::curr_res_count += win->res_plus;
+});
 }  // namespace
 
 eng::SpriteRef hud_material_icon(eng::World& w) {

@@ -5,12 +5,24 @@
 #include "core/pop_up_tween.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
-#include "shell/shell_support.h"
+#include "land/offline_gross.h"
+#include "shell/tutorial_controller.h"
+#include "core/shown_text.h"
 
 namespace hv {
 namespace {
 eng::Ease curve_named(const std::string& name) {
   return eng::ease_from_name(name).value_or(eng::Ease::QuadOut);
+}
+
+// The scene's offline income window, shown or not.
+const OfflineGross* offline_window() {
+  std::vector<OfflineGross*> found;
+  for (eng::Object* r : eng::world().roots()) {
+    r->get_all_in_children(found, true);
+    if (!found.empty()) return found.front();
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -23,8 +35,8 @@ void IntroController::Start_Intro() {
   handed_over_ = false;
   if (eng::Text* t = t_play.get())
     if (const Localisation* loc = game_component<Localisation>()) t->set(loc->curr_play_for_start);
-  shell::show(intro, true);
-  shell::show(but_play, true);
+  show(intro, true);
+  show(but_play, true);
   eng::Image* overlay = fade.get();
   if (overlay) eng::tween_alpha(*overlay, 0.0f, 0.0f);
   if (eng::Object* o = img_title.get()) o->set_local_position(kTitleHidden);
@@ -39,7 +51,7 @@ void IntroController::Start_Intro() {
 
 void IntroController::But_Play() {
   // Hidden at once: the exit runs one hand-over, however often the button is hit.
-  shell::show(but_play, false);
+  show(but_play, false);
   const eng::Ease out = curve_named(ease_exit);
   slide(img_title, kTitleHidden, kExitSeconds, out);
   slide(img_truck, kTruckHidden, kExitSeconds, out);
@@ -64,14 +76,20 @@ void IntroController::hand_over() {
   eng::PrefStore& p = eng::prefs();
   eng::Object* tutorial = tutorial_obj.get();
   if (!tutorial) tutorial = world().find("Tutorial");
+  auto start_tutorial = [tutorial] {
+    if (auto* t = tutorial ? tutorial->get<TutorialController>() : nullptr)
+      t->Tutorial_Start();
+    else
+      eng::log_unreached("Intro", "TutorialController", tutorial ? tutorial->name() : "Tutorial");
+  };
   // A stage stored with another type reads as absent, as every reader of the key sees it.
   if (!p.has("tutorial_stage", eng::PrefType::Int)) {
     p.set_int("tutorial_stage", 0);
-    hv::call_operation(tutorial, "TutorialController", "Tutorial_Start", eng::Json::array(), true);
+    start_tutorial();
   } else if (p.get_int("tutorial_complite") == 1) {
     open_offline_gross();
   } else {
-    hv::call_operation(tutorial, "TutorialController", "Tutorial_Start", eng::Json::array(), true);
+    start_tutorial();
   }
   object().set_active(false);
 }
@@ -82,11 +100,11 @@ void IntroController::open_offline_gross() {
   eng::Object* overlay = popUp_offline_gross_fade.object();
   if (!window) {
     // Not wired in this scene: take the scene's own offline window and its parts.
-    if (eng::Component* c = shell::find_any_component("OfflineGross")) {
-      window = shell::ref_field(c, "popUp");
-      if (!window) window = &c->object();
-      if (!panel) panel = shell::ref_field(c, "pop_up_image");
-      if (!overlay) overlay = shell::ref_field(c, "pop_up_fade");
+    if (const OfflineGross* g = offline_window()) {
+      window = g->popUp.get();
+      if (!window) window = &g->object();
+      if (!panel) panel = g->pop_up_image.get();
+      if (!overlay) overlay = g->pop_up_fade.object();
     }
   }
   if (!window) {

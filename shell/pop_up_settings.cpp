@@ -4,7 +4,7 @@
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
 #include "engine/store/pref_store.h"
-#include "shell/shell_support.h"
+#include "core/shown_text.h"
 #include "town/camera_pan.h"
 
 namespace hv {
@@ -68,12 +68,12 @@ eng::Sequence PopUpSettings::hide_overlay_after(uint32_t closing) {
 void PopUpSettings::But_Lang(std::string s) {
   eng::PrefStore& p = eng::prefs();
   if (s == "rus") {
-    shell::show(toggle_eng, false);
-    shell::show(toggle_rus, true);
+    show(toggle_eng, false);
+    show(toggle_rus, true);
     p.set_string("lang", "rus");
   } else if (s == "eng") {
-    shell::show(toggle_eng, true);
-    shell::show(toggle_rus, false);
+    show(toggle_eng, true);
+    show(toggle_rus, false);
     p.set_string("lang", "eng");
   }
   if (Localisation* loc = game_component<Localisation>()) loc->ChangeLang();
@@ -83,7 +83,7 @@ void PopUpSettings::But_Lang(std::string s) {
 void PopUpSettings::But_Map() {
   world().time().set_scale(1.0f);
   open_ = false;
-  shell::show(pop_up_loading, true);
+  show(pop_up_loading, true);
   world().load_scene(scene_back_name);
 }
 

@@ -5,8 +5,10 @@
 #include "core/ads_controller.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
+#include "core/reach.h"
 #include "engine/store/pref_store.h"
-#include "shell/shell_support.h"
+#include "shell/end_to_end.h"
+#include "core/shown_text.h"
 
 namespace hv {
 namespace {
@@ -50,7 +52,7 @@ void PopUpShop::refresh() {
 }
 
 void PopUpShop::OpenShop() {
-  shell::show(gl_canvas, true);
+  show(gl_canvas, true);
   slide_tabs(Page::Special, 0.0f);
   But_Special();
   // The texts are right on the first frame the window is drawn.
@@ -58,13 +60,13 @@ void PopUpShop::OpenShop() {
 }
 
 void PopUpShop::ClosedShop() {
-  shell::show(gl_canvas, false);
+  show(gl_canvas, false);
 }
 
 void PopUpShop::show_page(Page p) {
-  shell::show(special, p == Page::Special);
-  shell::show(money, p == Page::Money);
-  shell::show(cars, p == Page::Cars);
+  show(special, p == Page::Special);
+  show(money, p == Page::Money);
+  show(cars, p == Page::Cars);
 }
 
 void PopUpShop::slide_tabs(Page p, float seconds) {
@@ -109,8 +111,9 @@ void PopUpShop::But_Garage() {
     ClosedShop();
     return;
   }
-  if (!hv::call_operation(world().find("UI_end_to_end"), "EndToEnd", "But_Change_Car",
-                          eng::Json::array(), false))
+  if (auto* bar = reach<EndToEnd>("UI_end_to_end"))
+    bar->But_Change_Car();
+  else
     ClosedShop();
 }
 

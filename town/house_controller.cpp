@@ -6,6 +6,7 @@
 #include "core/cargo_controller.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
+#include "core/ports.h"
 #include "core/pop_up_tween.h"
 #include "core/resource_catalogue.h"
 #include "core/time_stamp.h"
@@ -124,8 +125,7 @@ void HouseController::on_wake() {
     house_build = true;
     show(but_money_give, true);
   }
-  if (eng::prefs().get_int("tutorial_stage") == 10)
-    call_operation(world().find("Tutorial"), "TutorialController", "Block_11");
+  tutorial_events().house_woke();
   ButtonsChange();
 }
 
@@ -477,8 +477,7 @@ eng::Sequence HouseController::HouseConstructAnim() {
   start_earning();
   UpgradeResourceGenerate();
   Save();
-  if (p.get_int("tutorial_stage") == 17)
-    call_operation(world().find("Tutorial"), "TutorialController", "Block_18");
+  tutorial_events().house_built();
 }
 
 eng::Sequence HouseController::HouseUpgradeAnim() {

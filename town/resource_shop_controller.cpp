@@ -1,9 +1,12 @@
 #include "town/resource_shop_controller.h"
 
+#include "core/ads_controller.h"
 #include "core/car_charasteristic.h"
 #include "core/cargo_controller.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
+#include "core/ports.h"
+#include "core/reach.h"
 #include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
@@ -33,6 +36,13 @@ HouseController* plot_of(int32_t id) {
   eng::Object* o = eng::world().find("Place_" + std::to_string(id));
   return o ? o->get<HouseController>() : nullptr;
 }
+
+// The free delivery of a watched video, if the shop is still there.
+[[maybe_unused]] const bool kRewardRegistered = (register_reward("free_resource", [] {
+  if (auto* shop =
+          reach<ResourceShopController>("SceneController", "reward for a screen that is gone"))
+    shop->Give_Reward_Resources();
+}), true);
 }  // namespace
 
 float ResourceShopController::capacity() {
@@ -165,10 +175,8 @@ void ResourceShopController::send_delivery() {
   HouseController* h = plot_of(house_id);
   CargoController::house_obj = h && h->house_build ? h->house_obj : building_props;
   show(pop_up_loading, true);
-  // The road choice belongs to the delivery work; until it is there, the first road.
-  if (!call_operation(world().find("SceneController"), "ChangeRoadController", "ChooseRoad",
-                      eng::Json::array(), false))
-    world().load_scene("Road_1");
+  // A town without a road list sends the truck onto the first road.
+  if (!road_choice().choose_and_load()) world().load_scene("Road_1");
 }
 
 void ResourceShopController::But_BuyRes_Money() {
@@ -196,7 +204,7 @@ void ResourceShopController::But_BuyRes_Ruby() {
 
 void ResourceShopController::But_BuyRes_Reward() {
   eng::prefs().set_string("ads_placement", "free_resource");
-  call_operation(game_object(), "AdsController", "Play_Reward");
+  if (auto* ads = game_component<AdsController>()) ads->Play_Reward();
 }
 
 void ResourceShopController::Give_Reward_Resources() {

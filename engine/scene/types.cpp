@@ -3,6 +3,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/platform/log.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/world.h"
 
@@ -60,6 +61,27 @@ CallResult call_operation(Object* o, std::string_view component, std::string_vie
   if (err.empty()) return CallResult::Done;
   if (error) *error = std::move(err);
   return CallResult::Failed;
+}
+
+void log_unreached(std::string_view caller, std::string_view what, std::string_view object) {
+  log(std::string(caller) + ": no " + std::string(what) + " on \"" + std::string(object) + "\"");
+}
+
+bool call_logged(Object* o, std::string_view component, std::string_view op, const Json& args,
+                 std::string_view caller) {
+  std::string err;
+  switch (call_operation(o, component, op, args, &err)) {
+    case CallResult::Done:
+      return true;
+    case CallResult::Missing:
+      log_unreached(caller, std::string(component) + "." + std::string(op),
+                    o ? o->name() : std::string("an object that is gone"));
+      return false;
+    case CallResult::Failed:
+      log(std::string(caller) + ": " + std::string(component) + "." + std::string(op) + ": " + err);
+      return false;
+  }
+  return false;
 }
 
 std::string json_kind(const Json& j) {

@@ -127,6 +127,14 @@ enum class CallResult { Done, Missing, Failed };
 CallResult call_operation(Object* o, std::string_view component, std::string_view op,
                           const Json& args, std::string* error = nullptr);
 
+// The one line for a call from one part of the game to another that found nothing to take
+// it: "<caller>: no <what> on "<object>"".
+void log_unreached(std::string_view caller, std::string_view what, std::string_view object);
+// call_operation, logging a call that found nothing (log_unreached's line) or failed
+// ("<caller>: <component>.<op>: <error>"). True when the operation ran.
+bool call_logged(Object* o, std::string_view component, std::string_view op, const Json& args,
+                 std::string_view caller);
+
 // Registers C under its name; C provides `static void describe(TypeBuilder<C>&)`.
 template <class C>
 bool register_component(const char* name) {

@@ -1,6 +1,5 @@
 #include "engine/ui/widgets.h"
 
-#include "engine/platform/log.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/world.h"
 
@@ -53,23 +52,7 @@ Json Codec<Binding>::write(const Binding& v) {
 }
 
 bool Binding::invoke() const {
-  Object* o = target.get();
-  if (!o) {
-    log("binding " + component + "." + call + ": its target is gone");
-    return false;
-  }
-  std::string err;
-  switch (call_operation(o, component, call, args, &err)) {
-    case CallResult::Done:
-      return true;
-    case CallResult::Missing:
-      log("binding " + component + "." + call + ": no such operation on " + o->name());
-      break;
-    case CallResult::Failed:
-      log("binding " + component + "." + call + ": " + err);
-      break;
-  }
-  return false;
+  return call_logged(target.get(), component, call, args, "binding");
 }
 
 void Canvas::describe(TypeBuilder<Canvas>& t) {

@@ -5,22 +5,21 @@
 #include "core/cargo_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
+#include "core/ports.h"
 #include "core/time_stamp.h"
 #include "core_fixture.h"
 #include "engine/scene/loader.h"
+#include "support/port_swap.h"
 
 using hv::GameController;
 
 namespace {
 
-// Stands in for the intro while the shell has none: counts its Start_Intro calls.
-class FakeIntro : public eng::Component {
+// Stands in for the shell's screens: counts the intro's starts.
+class CountingScreens : public hv::ShellScreens {
  public:
-  static inline int calls = 0;
-  void Start_Intro() { ++calls; }
-  static void describe(eng::TypeBuilder<FakeIntro>& t) {
-    t.op("Start_Intro", &FakeIntro::Start_Intro);
-  }
+  int intro_starts = 0;
+  void start_intro() override { ++intro_starts; }
 };
 
 }  // namespace
@@ -142,18 +141,14 @@ TEST_F(CoreTest, FrameRateTargetIsSetAgainEveryFrame) {
 }
 
 TEST_F(CoreTest, StartsTheIntroOnceJustBeforeTheFirstFrame) {
-  if (eng::find_component_type("IntroController"))
-    GTEST_SKIP() << "the real intro is linked; it needs its own scene";
-  eng::register_component<FakeIntro>("IntroController");
-  FakeIntro::calls = 0;
-  eng::Object* intro = world.create("Intro");
-  intro->add<FakeIntro>();
+  CountingScreens screens;
+  test::PortSwap<hv::ShellScreens> swap(&screens);
   hv::ensure_game_controller();
-  EXPECT_EQ(FakeIntro::calls, 0);  // not at wake
+  EXPECT_EQ(screens.intro_starts, 0);  // not at wake
   world.run_frame(1.0f / 60.0f);
-  EXPECT_EQ(FakeIntro::calls, 1);
+  EXPECT_EQ(screens.intro_starts, 1);
   run_seconds(0.5f);
-  EXPECT_EQ(FakeIntro::calls, 1);
+  EXPECT_EQ(screens.intro_starts, 1);
 }
 
 TEST_F(CoreTest, NoIntroObjectIsNoProblem) {

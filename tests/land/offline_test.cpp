@@ -3,7 +3,7 @@
 // earnings.
 #include "core/pop_up_tween.h"
 #include "land_fixture.h"
-#include "town/town_support.h"
+#include "core/shown_text.h"
 
 namespace land_test {
 namespace {

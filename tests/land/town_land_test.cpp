@@ -4,7 +4,7 @@
 #include <set>
 
 #include "land_fixture.h"
-#include "town/town_support.h"
+#include "core/shown_text.h"
 
 namespace land_test {
 namespace {
