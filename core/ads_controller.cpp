@@ -12,7 +12,8 @@ using eng::VideoEvent;
 using eng::VideoEventInfo;
 
 // The shop's rewards are the wallet's; the other screens register their own.
-[[maybe_unused]] const RewardGrant kRubyReward = register_reward("10_ruby", [] { GameController::ruby += 10; });
+[[maybe_unused]] const RewardGrant kRubyReward =
+    register_reward("10_ruby", [] { GameController::ruby += 10; });
 // 200, not the 10 of the name.
 [[maybe_unused]] const RewardGrant kMoneyReward =
     register_reward("10_money", [] { GameController::money += 200; });

@@ -3,11 +3,11 @@
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
+#include "core/shown_text.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
 #include "land/clock_text.h"
 #include "town/house_controller.h"
-#include "core/shown_text.h"
 
 namespace hv {
 

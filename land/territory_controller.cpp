@@ -3,12 +3,12 @@
 #include "core/game_controller.h"
 #include "core/pop_up_tween.h"
 #include "core/ports.h"
+#include "core/shown_text.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
 #include "land/clock_text.h"
 #include "land/territory_clear_controller.h"
-#include "core/shown_text.h"
 
 namespace hv {
 

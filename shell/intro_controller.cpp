@@ -3,11 +3,11 @@
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
+#include "core/shown_text.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
 #include "land/offline_gross.h"
 #include "shell/tutorial_controller.h"
-#include "core/shown_text.h"
 
 namespace hv {
 namespace {

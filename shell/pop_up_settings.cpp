@@ -3,8 +3,8 @@
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
-#include "engine/store/pref_store.h"
 #include "core/shown_text.h"
+#include "engine/store/pref_store.h"
 #include "town/camera_pan.h"
 
 namespace hv {

@@ -6,9 +6,9 @@
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/reach.h"
+#include "core/shown_text.h"
 #include "engine/store/pref_store.h"
 #include "shell/end_to_end.h"
-#include "core/shown_text.h"
 
 namespace hv {
 namespace {

@@ -38,11 +38,14 @@ HouseController* plot_of(int32_t id) {
 }
 
 // The free delivery of a watched video, if the shop is still there.
-[[maybe_unused]] const bool kRewardRegistered = (register_reward("free_resource", [] {
-  if (auto* shop =
-          reach<ResourceShopController>("SceneController", "reward for a screen that is gone"))
-    shop->Give_Reward_Resources();
-}), true);
+[[maybe_unused]] const bool kRewardRegistered =
+    (register_reward("free_resource",
+                     [] {
+                       if (auto* shop = reach<ResourceShopController>(
+                               "SceneController", "reward for a screen that is gone"))
+                         shop->Give_Reward_Resources();
+                     }),
+     true);
 }  // namespace
 
 float ResourceShopController::capacity() {

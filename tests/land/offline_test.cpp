@@ -2,8 +2,8 @@
 // twice the finished houses' rates, paid once or doubled, in place of their uncollected
 // earnings.
 #include "core/pop_up_tween.h"
-#include "land_fixture.h"
 #include "core/shown_text.h"
+#include "land_fixture.h"
 
 namespace land_test {
 namespace {

@@ -3,8 +3,8 @@
 // closed plots, and the offline window paying every plot of the town.
 #include <set>
 
-#include "land_fixture.h"
 #include "core/shown_text.h"
+#include "land_fixture.h"
 
 namespace land_test {
 namespace {
