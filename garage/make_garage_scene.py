@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes data/scenes/Garage.json: the turntable with the trucks, the stats panel, the
-catalogue strip and the buttons, laid out for 1280x720. The shell adds its windows
-afterwards. Part of scripts/gen-data (running this file runs all of it).
+"""Writes data/scenes/Garage.json: the turntable with the trucks of data/trucks.json, the
+stats panel, the catalogue strip and the buttons, laid out for 1280x720. The shell adds
+its windows afterwards. Part of scripts/gen-data (running this file runs all of it).
 """
 import os
 import sys
@@ -9,10 +9,10 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 from hvdata import scene as S  # noqa: E402
+from hvdata import tables  # noqa: E402
 
-names = ["breed", "Buhanka", "Traktor", "Jeep", "Unimog", "Hummer", "Mercedec", "Cybertruck", "maz",
-         "Gazelle", "Kamaz", "Zil", "T-1000", "Amerian Truck", "Belaz"]
-N = 15
+TRUCKS = tables.load().trucks
+N = len(TRUCKS)
 
 
 def rt(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), size=(100, 100)):
@@ -40,15 +40,17 @@ FILL = rt((0, 0), (1, 1), size=(0, 0))
 
 
 # Hidden until the garage has switched their road behaviours off.
-cars = [{"template": names[i], "name": "car_%d" % i, "rotation": [0, 235, 0], "active": False} for i in range(N)]
+cars = [{"template": t["name"], "name": "car_%d" % i, "rotation": [0, 235, 0], "active": False}
+        for i, t in enumerate(TRUCKS)]
 
 # ---- catalogue data
-cars_type = ["active" if i == 0 else "blocked" for i in range(N)]
-price_money = [0, 1500, 3000, 4500, 6000, 9000, 12000, 15000, 20000, 5000, 25000, 30000, 40000, 50000, 75000]
-price_ruby = [0, 15, 25, 35, 50, 70, 90, 110, 140, 40, 170, 200, 260, 320, 450]
-up_carrying = [float(600 + 150 * i) for i in range(N)]
-up_speed = [float(300 + 80 * i) for i in range(N)]
-up_power = [float(400 + 100 * i) for i in range(N)]
+cars_type = [t["garage_state"] for t in TRUCKS]
+car_active = cars_type.index("active")
+price_money = [t["price"]["money"] for t in TRUCKS]
+price_ruby = [t["price"]["ruby"] for t in TRUCKS]
+up_carrying = [t["upgrade_price"]["carrying"] for t in TRUCKS]
+up_speed = [t["upgrade_price"]["speed"] for t in TRUCKS]
+up_power = [t["upgrade_price"]["power"] for t in TRUCKS]
 
 # ---- top bar (as the town's)
 def chip(name, x, w, sprite, tname):
@@ -116,14 +118,16 @@ buttons = [
 ]
 
 # ---- the catalogue strip: every truck's picture and lock
+# Cells 82 apart while they fit the 1230 of the strip, closer when there are more trucks.
+PITCH = min(82, 1230 // N)
 cells = []
 for i in range(N):
-    cells.append(obj("cell_%d" % i, (28 + 82 * i, 12), {"RectTransform": rt((0,0),(0,0),(0,0),(76,60)), "Image": {"color": "#00000066", "rounded": True},
-                                                       "Button": {"on_click": [gcall("CarChoose", [i])]}}, [
-        obj("picture", comps={"RectTransform": rt(size=(64,48)), "Image": {"sprite": "truck_%d" % i, "raycast_target": False}}),
+    cells.append(obj("cell_%d" % i, (28 + PITCH * i, 12), {"RectTransform": rt((0,0),(0,0),(0,0),(PITCH - 6,60)), "Image": {"color": "#00000066", "rounded": True},
+                                                          "Button": {"on_click": [gcall("CarChoose", [i])]}}, [
+        obj("picture", comps={"RectTransform": rt(size=(PITCH - 18,48)), "Image": {"sprite": "truck_%d" % i, "raycast_target": False}}),
         obj("lock", (-2, 2), {"RectTransform": rt((1,0),(1,0),(1,0),(28,28)), "Image": {"sprite": "lock", "raycast_target": False}})]))
-# Keep the strip centred: 15 cells of 82 = 1230 - 6 wide.
-strip = obj("catalogue", comps={"RectTransform": rt((0.5,0),(0.5,0),(0.5,0),(1250,84))}, children=cells)
+# Keep the strip centred: N cells, the last 6 narrower, and a margin of 26.
+strip = obj("catalogue", comps={"RectTransform": rt((0.5,0),(0.5,0),(0.5,0),(PITCH * N + 20,84))}, children=cells)
 
 loading = obj("loading", active=False, comps={"RectTransform": FILL, "Image": {"color": "#0b1118f2"}}, children=[
     obj("truck", (0, 20), {"RectTransform": rt(size=(160,120)), "Image": {"sprite": "truck_0", "raycast_target": False}}),
@@ -136,7 +140,7 @@ ui = obj("ui", comps={"Canvas": {"sort_order": 5}}, children=[
 
 garage = obj("garage", comps={"GarageController": {
     "cars": [{"ref": "turntable/cars/car_%d" % i} for i in range(N)],
-    "car_active": 0,
+    "car_active": car_active,
     "cars_price_money": price_money, "cars_price_ruby": price_ruby,
     "t_car_price_money": {"ref": "ui/but_buy_money/t_car_price_money"},
     "t_car_price_ruby": {"ref": "ui/but_buy_ruby/t_car_price_ruby"},

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the road scenes data/scenes/Road_1.json, Road_2.json and Road_3.json.
+"""Writes the road scenes data/scenes/Road_1.json ... , one per row of data/roads.json,
+and the build list data/build.json (the town, the garage, then the roads).
 
 A road is described as a chain of straights and arcs (its centre line on the flat), a
 height profile (smooth hills and sharp bumps, by distance along the road), boost pads
@@ -25,12 +26,8 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 from hvdata import scene as S  # noqa: E402
+from hvdata import tables  # noqa: E402
 from hvdata.scene import call, ref  # noqa: E402
-
-TRUCKS = ["breed", "Buhanka", "Traktor", "Jeep", "Unimog", "Hummer", "Mercedec", "Cybertruck", "maz",
-          "Gazelle", "Kamaz", "Zil", "T-1000", "Amerian Truck", "Belaz"]
-ICONS = ["wood", "coal", "iron", "clay", "rock", "brick", "iron_beam", "cement", "piles", "cinder_block",
-         "furniture", "marble", "electrik", "tile", "roof_tiles", "paint"]
 
 STEP = 1.0        # metres between centre-line points
 FINE = 0.2        # metres between points on a bump
@@ -38,42 +35,19 @@ GROUND_TOP = -0.1  # the plain's surface, just under the road
 BANK_DROP = 0.1   # an embankment's top lies this far under the road
 BANK_SIDE = 2.0   # and reaches this far out beside it
 
-ROADS = {
-    # The tutorial road: wide, gentle curves, one low hill, a soft bump, a boost on the
-    # first straight. A careful driver cannot go wrong; full gas over the bump still costs.
-    "Road_1": dict(
-        width=9.0, road_color="#4a4a50ff", plain_color="#86b86aff", bank_color="#9c8560ff",
-        sky="#9fd3f0ff",
-        path=[("straight", 75), ("arc", 55, 50), ("straight", 50), ("arc", 60, -60), ("straight", 60),
-              ("arc", 50, 35), ("straight", 40)],
-        hills=[(185, 45, 1.5)],
-        bumps=[(68, 0.2, 0.8, 0.6)],
-        boosts=[25, 250],
-        finish_back=25,  # metres of road after the finish line
-        trees=28, seed=1, tutorial=True),
-    # A hill with a crest, an S-bend and a pair of bumps after a boost.
-    "Road_2": dict(
-        width=8.0, road_color="#46464cff", plain_color="#9cbf62ff", bank_color="#a88a58ff",
-        sky="#a8d8f0ff",
-        path=[("straight", 40), ("arc", 30, -60), ("arc", 30, 60), ("straight", 60), ("arc", 40, 80),
-              ("straight", 55), ("arc", 45, -45), ("straight", 35)],
-        hills=[(205, 45, 2.5)],
-        bumps=[(150, 0.25, 0.8, 0.5), (158, 0.25, 0.8, 0.5)],
-        boosts=[12, 118, 262],
-        finish_back=25,
-        trees=34, seed=2),
-    # The hard one: a climb to a crest, a hairpin, a bump on the far side of a boost.
-    "Road_3": dict(
-        width=7.5, road_color="#505058ff", plain_color="#b7b56eff", bank_color="#b39066ff",
-        sky="#b3d9ecff",
-        path=[("straight", 35), ("arc", 40, 45), ("straight", 25), ("arc", 22, -150), ("straight", 50),
-              ("arc", 34, 75), ("straight", 40), ("arc", 50, -35), ("straight", 35)],
-        hills=[(25, 40, 3.0)],
-        bumps=[(180, 0.25, 0.7, 0.5), (188, 0.28, 0.7, 0.5), (276, 0.25, 0.7, 0.5)],
-        boosts=[10, 155, 250],
-        finish_back=25,
-        trees=40, seed=3),
-}
+
+
+def plan_of(row):
+    """A road's row as the layout below reads it."""
+    return dict(
+        width=row["width"], road_color=row["colours"]["road"], plain_color=row["colours"]["plain"],
+        bank_color=row["colours"]["bank"], sky=row["colours"]["sky"],
+        path=[("straight", p["straight"]) if "straight" in p else ("arc", p["arc"]["radius"], p["arc"]["angle"])
+              for p in row["path"]],
+        hills=[(h["at"], h["length"], h["height"]) for h in row["hills"]],
+        bumps=[(b["at"], b["height"], b["ramp"], b["top"]) for b in row["bumps"]],
+        boosts=row["boosts"], finish_back=row["finish_back"],
+        trees=row["scenery"]["trees"], seed=row["scenery"]["seed"], tutorial=row.get("tutorial", False))
 
 
 # ---- centre line ---------------------------------------------------------------------
@@ -340,7 +314,7 @@ def plain(plan, pts):
                position=(cx, GROUND_TOP - 0.5, cz), tag="ground")
 
 
-def top_bar():
+def top_bar(trucks):
     def chip(name, x, w, sprite, tname):
         return ui(name, (w, 64), (x, 0), anchor=(0, 0.5), pivot=(0, 0.5),
                   comps={"Image": image("#00000066", rounded=True)}, children=[
@@ -357,12 +331,12 @@ def top_bar():
 
     # The active truck's picture, one per truck; the bar shows the active one.
     trucks = [ui("truck_%d" % i, (84, 56), comps={"Image": image(sprite="truck_%d" % i)}, active=(i == 0))
-              for i in range(len(TRUCKS))]
+              for i in range(len(trucks))]
     return obj("UI_end_to_end", {
         "Canvas": {"sort_order": 10},
         "EndToEnd": {"t_money": ref("UI_end_to_end/bar/money/t_money"), "t_ruby": ref("UI_end_to_end/bar/ruby/t_ruby"),
                      "pop_up_loading": ref("pop_up_loading"), "scene_back_name": "Map",
-                     "spr_cars": [ref("UI_end_to_end/bar/truck/truck_%d" % i) for i in range(len(TRUCKS))]}},
+                     "spr_cars": [ref("UI_end_to_end/bar/truck/truck_%d" % i) for i in range(len(trucks))]}},
         [obj("bar", {"RectTransform": {"anchor_min": [0, 1], "anchor_max": [1, 1], "pivot": [0.5, 1], "size": [0, 90]},
                      "Image": image("#00000055")}, [
             chip("money", 40, 240, "coin", "t_money"),
@@ -457,12 +431,12 @@ def tutorial():
         "b10_controls": [ref("PopUp_Win/panel/but_ok")], "b16_controls": [ref("driving_ui/but_gaz")]}}}
 
 
-def road_scene(name, plan):
+def road_scene(name, plan, t):
     path, pts, ss = centre_line(plan)
     sx, sz, sh = path.at(10.0)
     sy = road_height(plan, 10.0)
     return {"scene": name, "objects": [
-        top_bar(),
+        top_bar(t.trucks),
         obj("Main Camera", {"CameraView": {"field_of_view": 60, "far_clip": 1500, "clear_color": plan["sky"]},
                             "CarCameraFollow": {"distance": 9, "height": 4.5}},
             position=(sx - math.sin(sh) * 9, sy + 4.5, sz - math.cos(sh) * 9)),
@@ -476,8 +450,9 @@ def road_scene(name, plan):
         scenery(plan, path, pts),
         obj("spawn_pos", position=(sx, sy + 0.05, sz), rotation=(0, heading_deg(sh), 0)),
         obj("Level Controller", {
-            "LevelController": {"spawn_pos": ref("spawn_pos"), "car_pref": [{"template": t} for t in TRUCKS]},
-            "CarController": {"ui_crash": ref("PopUp_Lose"), "spr_res": ICONS}}),
+            "LevelController": {"spawn_pos": ref("spawn_pos"),
+                                "car_pref": [{"template": r["name"]} for r in t.trucks]},
+            "CarController": {"ui_crash": ref("PopUp_Lose"), "spr_res": [m["code"] for m in t.materials]}}),
         obj("Track PopUp Controller", {"TrackPopUpController": {"pop_up_lose": ref("PopUp_Lose"),
                                                                 "pop_up_win": ref("PopUp_Win")}}),
         driving_buttons(),
@@ -488,8 +463,11 @@ def road_scene(name, plan):
 
 
 def generate(out):
-    for name, plan in ROADS.items():
-        out.scene(name, road_scene(name, plan))
+    t = tables.load()
+    for row in t.roads:
+        out.scene(row["scene"], road_scene(row["scene"], plan_of(row), t))
+    # The scenes by build index: the town, the garage, then the roads.
+    out.put("build.json", {"scenes": t.build_list()})
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@ Part of scripts/gen-data (running this file runs all of it), after the town.
 Templates: territory_pop_up (the one territory window), offline_gross (the offline
 income window), closed_land_0..2 (trees, rocks and a fence over one closed plot).
 The town scene gets, by name (what is there already is replaced), and nothing else:
-  - TerritoryController on every "Территория N" object, with the balance below;
+  - TerritoryController on every "Территория N" object, with its row of
+    data/territories.json;
   - "decor" (closed_land instances over the territory's plots) and "land_canvas"
     (buy and clearing buttons over its middle) as children of that object;
   - TerritoryClearController on "SceneController";
@@ -20,12 +21,10 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 from hvdata import patch  # noqa: E402
 from hvdata import scene as S  # noqa: E402
+from hvdata import tables  # noqa: E402
 from hvdata.scene import call, ref  # noqa: E402
 
-# ---- balance: territory N is entry N-1 -------------------------------------------------
-PRICE = [5000, 8000, 12000, 18000, 26000, 36000, 50000, 70000, 95000, 130000, 175000, 230000]
-MINUTES = [5, 10, 15, 30, 45, 60, 90, 120, 180, 240, 360, 480]
-RUBY = [10, 15, 20, 30, 40, 50, 65, 80, 100, 125, 150, 200]
+TERRITORIES = {row["territory"]: row for row in tables.load().territories}
 
 PANEL = "#f6eedcff"
 DARK = "#3a3026ff"
@@ -188,7 +187,8 @@ def land_canvas(path, centre):
 def territory_fields(t, path, plots):
     return {
         "territory_id": t, "houses": [ref(path + "/" + p) for p in plots],
-        "price": PRICE[t - 1], "time": MINUTES[t - 1], "ruby_price": RUBY[t - 1],
+        "price": TERRITORIES[t]["price"], "time": TERRITORIES[t]["minutes"],
+        "ruby_price": TERRITORIES[t]["ruby_price"],
         "decor": ref(path + "/decor"),
         "but_buy": ref(path + "/land_canvas/anchor/but_buy"),
         "but_skip": ref(path + "/land_canvas/anchor/but_skip"),
@@ -228,7 +228,7 @@ def patch_town(scene):
         t = int(name.split(" ")[1])
         kids = patch.drop(o.get("children", []), ("decor", "land_canvas"))
         plots = [c for c in kids if c.get("name", "").startswith("Place_")]
-        if not plots or not 1 <= t <= len(PRICE):
+        if not plots or t not in TERRITORIES:
             sys.exit("%s: no plots, or no balance for it" % name)
         spots = [c.get("position", [0, 0, 0]) for c in plots]
         centre = [sum(p[k] for p in spots) / len(spots) for k in range(3)]

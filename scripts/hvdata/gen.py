@@ -24,11 +24,12 @@ GENERATORS = [
     "garage/make_garage_scene.py",
     "shell/data_gen/make_shell.py",
     "shell/tutorial_controller.py",
+    "core/make_game_controller.py",
 ]
 
-# The folders whose every file is generated, but for these.
+# The folders whose every file is generated, and single generated files.
 GENERATED_DIRS = ["scenes", "templates"]
-HAND_WRITTEN = {"templates/GameController.json"}
+GENERATED_FILES = ["build.json"]
 
 
 class Output:
@@ -100,7 +101,8 @@ def committed_files(data_dir):
         folder = os.path.join(data_dir, d)
         if os.path.isdir(folder):
             found.update("%s/%s" % (d, f) for f in os.listdir(folder) if f.endswith(".json"))
-    return found - HAND_WRITTEN
+    found.update(f for f in GENERATED_FILES if os.path.exists(os.path.join(data_dir, f)))
+    return found
 
 
 def read(path):

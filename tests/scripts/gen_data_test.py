@@ -9,7 +9,7 @@ import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from hvdata import gen, patch  # noqa: E402
+from hvdata import gen, patch, tables  # noqa: E402
 
 
 class PatchByName(unittest.TestCase):
@@ -67,6 +67,60 @@ class GeneratedFiles(unittest.TestCase):
             self.assertIn("objects[0].name", found["scenes/Road_2.json"])
             self.assertIn("not committed", found["templates/Belaz.json"])
             self.assertIn("no generator", found["templates/Zil copy.json"])
+
+
+class ContentTables(unittest.TestCase):
+    """A fault in a table stops the pipeline with the table, the row and the field."""
+
+    def broken(self, name, change):
+        with tempfile.TemporaryDirectory() as d:
+            for f in os.listdir(tables.DATA):
+                if f.endswith(".json"):
+                    shutil.copy(os.path.join(tables.DATA, f), d)
+            path = os.path.join(d, name)
+            t = json.load(open(path, encoding="utf-8"))
+            change(t)
+            with open(path, "w", encoding="utf-8") as f:
+                json.dump(t, f, ensure_ascii=False)
+            with self.assertRaises(tables.TableError) as e:
+                tables.Tables(d)
+            return str(e.exception)
+
+    def test_faults_are_named(self):
+        def two_active(t):
+            t["trucks"][3]["garage_state"] = "active"
+
+        def basic_after_upgrade(t):
+            t["materials"][12]["basic"] = True
+
+        def twice(t):
+            t["materials"][5]["code"] = "wood"
+
+        def limit_over_crates(t):
+            t["materials"][10]["crate_limit"] = 4
+
+        def no_class(t):
+            t["trucks"][2]["model"]["class"] = "huge"
+
+        def same_key(t):
+            t["house_kinds"][1]["text_key"] = "house_name_1"
+
+        cases = [("trucks.json", two_active, "garage_state"),
+                 ("materials.json", basic_after_upgrade, "row 12, basic"),
+                 ("materials.json", twice, "row 5, code"),
+                 ("materials.json", limit_over_crates, "row 10, crate_limit"),
+                 ("trucks.json", no_class, "row 2, model.class"),
+                 ("house_kinds.json", same_key, "row 1, text_key")]
+        for name, change, where in cases:
+            with self.subTest(change.__name__):
+                self.assertIn(where, self.broken(name, change))
+
+    def test_the_language_table_takes_the_rows_names_in_place(self):
+        t = tables.load()
+        keys = [k for k, _, _ in t.language_table()]
+        self.assertEqual(keys[keys.index("house_name_1") - 1], "resources")
+        self.assertEqual(keys.count("car_%d" % len(t.trucks)), 1)
+        self.assertEqual(len(keys), len(set(keys)))
 
 
 if __name__ == "__main__":

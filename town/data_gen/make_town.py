@@ -2,7 +2,9 @@
 """Writes the town scene (data/scenes/Map.json) and the house templates.
 
 The scene repeats the same window references on all 35 plots, so it is generated; the
-land and the shell add their parts to it afterwards. Part of scripts/gen-data (running
+land and the shell add their parts to it afterwards. Prices, rates, requirements and the
+models of the houses come from the content tables (data/house_kinds.json,
+data/materials.json, data/town_plots.json, data/territories.json, data/roads.json). Part of scripts/gen-data (running
 this file runs all of it).
 """
 import math
@@ -11,43 +13,17 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from hvdata import models  # noqa: E402
 from hvdata import scene as S  # noqa: E402
+from hvdata import tables  # noqa: E402
 from hvdata.scene import call, ref, tmpl  # noqa: E402
 
-# ---- balance (prices, rates, requirement sizes) --------------------------------------
-KINDS = 13
-HOUSE_MONEY = [1500, 4000, 9000, 18000, 35000, 65000, 120000, 210000, 360000, 600000,
-               1000000, 1600000, 2500000]
-HOUSE_RUBY = [15, 30, 50, 80, 120, 180, 260, 360, 500, 700, 950, 1300, 1800]
-# Rate per second before doubling; a cycle of ten seconds pays 40 x rate.
-RATE = [1, 2, 4, 7, 12, 20, 33, 52, 80, 120, 180, 260, 370]
-# What the shop shows: the per-second figure the house window shows (twice the rate).
-SHOWN_REVENUE = [2 * r for r in RATE]
-RES_COEFF = [1.0, 1.2, 1.5, 1.8, 2.2, 2.6, 3.0, 3.5, 4.0, 4.5, 5.0, 5.5, 6.0]
-
-MATERIALS = [  # code, name key, base crates, money price, ruby price
-    ("wood", "Доска", 10, 8, 0.5),
-    ("coal", "Уголь", 10, 10, 0.5),
-    ("iron", "Железо", 8, 15, 1),
-    ("clay", "Глина", 10, 8, 0.5),
-    ("rock", "Камень", 10, 10, 0.5),
-    ("brick", "Кирпич", 12, 12, 1),
-    ("iron_beam", "Железная балка", 6, 25, 1.5),
-    ("cement", "Цемент", 6, 20, 1.5),
-    ("piles", "Свая", 8, 18, 1),
-    ("cinder_block", "Шлакоблок", 10, 15, 1),
-    ("furniture", "Мебель", 2, 120, 6),
-    ("marble", "Мрамор", 8, 30, 2),
-    ("electrik", "Техника", 4, 60, 4),
-    ("tile", "Плитка", 5, 40, 2),
-    ("roof_tiles", "Черепица", 10, 20, 1),
-    ("paint", "Краска", 8, 25, 1.5),
-]
-BASIC = 10  # the first ten materials form the basic list
+T = tables.load()
+KINDS = len(T.house_kinds)
+VIP = {v["plot"]: v for v in T.vip_plots}
 
 # ---- town layout ----------------------------------------------------------------------
 SPACING = 40.0
-MODEL_SCALE = 2.0  # house models are drawn in metres-ish units and shown twice as big
 Z0 = 240.0  # ground z of the town's centre row: the camera moves in the plane z = y
 COLS = [-3, -2, -1, 0, 1, 2, 3]
 ROWS = [-2, -1, 0, 1, 2]
@@ -67,18 +43,15 @@ def plot_ground(i):
     return (col * SPACING, 0.0, Z0 + row * SPACING)
 
 
-# Territory t (1..12) holds these plots.
+# Territory t (from 1) holds the next plots of the 28 in the outer rows, in turn.
 TERRITORIES = {}
 order = list(range(5, 33))
-sizes = [3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2]
 pos = 0
-for t, n in enumerate(sizes, start=1):
-    TERRITORIES[t] = order[pos:pos + n]
-    pos += n
-
-KIND_COLOURS = ["#a0703cff", "#f2d27aff", "#f5f0e6ff", "#f0c9a0ff", "#7ea6d8ff", "#e8a33dff",
-                "#d46a6aff", "#b98d6bff", "#b0b4bcff", "#e8dcc0ff", "#6aa8d8ff", "#f4f0e8ff",
-                "#8fb8dcff"]
+for row in T.territories:
+    TERRITORIES[row["territory"]] = order[pos:pos + row["plots"]]
+    pos += row["plots"]
+if pos != len(order):
+    sys.exit("data/territories.json: the territories hold %d plots; the town has %d" % (pos, len(order)))
 
 
 # ---- helpers ----------------------------------------------------------------------------
@@ -113,122 +86,14 @@ def shape(kind, size, offset=(0, 0, 0), color="#ccccccff"):
 part = S.part
 
 
-def gable(name, w, h, d, y, color):
-    """A pitched roof of two ramps over a w x d box top at height y."""
-    return obj(name, None, [
-        obj("a", shape("wedge", (w, h, d / 2), (0, h / 2, 0), color), position=(0, y, d / 4)),
-        obj("b", shape("wedge", (w, h, d / 2), (0, h / 2, 0), color), position=(0, y, -d / 4),
-            rotation=(0, 180, 0)),
-    ])
-
-
-def windows(name, w, d, floors, floor_h, base_y, color="#3a4a66ff"):
-    """Window bands on the front and back of a block."""
-    kids = []
-    for f in range(floors):
-        y = base_y + f * floor_h + floor_h * 0.35
-        kids.append(part("f%d" % f, "box", (w * 0.86, floor_h * 0.4, d + 0.2), (0, y, 0), color))
-    return obj(name, None, kids)
-
-
-# ---- house models ---------------------------------------------------------------------------
 def house_model(k):
-    c = KIND_COLOURS[k]
-    roof = "#9b3b32ff"
-    dark = "#4a3b30ff"
-    p = []
-    if k == 0:  # cabin
-        p += [part("walls", "box", (6, 3.5, 6), (0, 0, 0), c), gable("roof", 7, 2.5, 7, 3.5, dark),
-              part("door", "box", (1.2, 2, 6.2), (0, 0, 0), dark)]
-    elif k == 1:  # summer cottage
-        p += [part("walls", "box", (7, 4, 7), (0, 0, 0), c), gable("roof", 8, 3, 8, 4, roof),
-              part("porch", "box", (4, 0.5, 2.5), (0, 0, 4.5), "#c8a070ff"),
-              part("fence", "box", (12, 1, 0.3), (0, 0, 6.5), "#ffffffff")]
-    elif k == 2:  # farmhouse
-        p += [part("walls", "box", (10, 5, 7), (0, 0, 0), c), gable("roof", 11, 3, 8, 5, roof),
-              part("silo", "cylinder", (3, 9, 3), (7, 0, -1), "#c0c4c8ff"),
-              part("silo_top", "cylinder", (3.3, 0.6, 3.3), (7, 9, -1), roof)]
-    elif k == 3:  # bakery
-        p += [part("walls", "box", (9, 6, 8), (0, 0, 0), c), gable("roof", 10, 2.5, 9, 6, "#7a4a30ff"),
-              part("chimney", "cylinder", (1.2, 4, 1.2), (3, 6, -2), "#8a8a8aff"),
-              part("awning", "wedge", (8, 1, 2), (0, 3.2, 5), "#d84a4aff"),
-              windows("win", 9, 8, 1, 3, 0.5)]
-    elif k == 4:  # family home, two storeys and a garage
-        p += [part("walls", "box", (9, 8, 9), (0, 0, 0), c), gable("roof", 10, 3.5, 10, 8, "#3c4450ff"),
-              part("garage", "box", (5, 3.5, 6), (7, 0, 1.5), "#e0e0e0ff"),
-              windows("win", 9, 9, 2, 4, 0)]
-    elif k == 5:  # corner shop with a sign
-        p += [part("walls", "box", (11, 6, 10), (0, 0, 0), c),
-              part("roof", "box", (11.6, 0.6, 10.6), (0, 6, 0), "#6a6a6aff"),
-              part("sign", "box", (8, 2, 0.4), (0, 6.6, 5), "#2a7ad8ff"),
-              part("glass", "box", (9, 3, 10.2), (0, 0.6, 0), "#9fd0f0ff")]
-    elif k == 6:  # cafe with a terrace
-        p += [part("walls", "box", (10, 6, 9), (0, 0, -1), c),
-              part("roof", "box", (10.6, 0.6, 9.6), (0, 6, -1), "#f5f5f5ff"),
-              part("terrace", "box", (12, 0.4, 4), (0, 0, 5.5), "#caa77aff")]
-        for j, x in enumerate((-4, 0, 4)):
-            p.append(part("pole%d" % j, "cylinder", (0.3, 3, 0.3), (x, 0.4, 5.5), "#777777ff"))
-            p.append(part("umbrella%d" % j, "cylinder", (3, 0.4, 3), (x, 3.4, 5.5),
-                          ["#e85050ff", "#f0d040ff", "#50a0e8ff"][j]))
-    elif k == 7:  # townhouse row
-        for j, (x, h, col) in enumerate(((-4, 10, "#b98d6bff"), (0, 12, "#c9a27fff"), (4, 9, "#a97a5cff"))):
-            p.append(part("unit%d" % j, "box", (4, h, 8), (x, 0, 0), col))
-            p.append(gable("roof%d" % j, 4.2, 2, 8.4, h, "#4d3a33ff"))
-            p[-1]["position"] = [x, 0, 0]
-            p.append(windows("win%d" % j, 4, 8, int(h // 3.5), 3.5, 0.5))
-            p[-1]["position"] = [x, 0, 0]
-    elif k == 8:  # apartment block
-        p += [part("block", "box", (10, 18, 10), (0, 0, 0), c),
-              part("roof", "box", (10.4, 0.6, 10.4), (0, 18, 0), "#707070ff"),
-              windows("win", 10, 10, 6, 3, 0)]
-    elif k == 9:  # hotel with a top sign
-        p += [part("base", "box", (13, 4, 11), (0, 0, 0), "#c8b898ff"),
-              part("block", "box", (11, 20, 9), (0, 4, 0), c),
-              windows("win", 11, 9, 6, 3.2, 4.5),
-              part("sign", "box", (7, 2.5, 0.5), (0, 24, 0), "#e0b020ff")]
-    elif k == 10:  # office tower of glass
-        p += [part("base", "box", (12, 3, 12), (0, 0, 0), "#8a8f99ff"),
-              part("tower", "box", (9, 26, 9), (0, 3, 0), c),
-              windows("win", 9, 9, 8, 3.2, 3.5, "#2a4a80ff"),
-              part("top", "box", (7, 1.5, 7), (0, 29, 0), "#5a6070ff")]
-    elif k == 11:  # mansion with wings, columns and a fountain
-        p += [part("hall", "box", (10, 9, 8), (0, 0, -1), c), gable("roof", 11, 3, 9, 9, "#4a5a6aff"),
-              part("wing_l", "box", (5, 6, 7), (-7, 0, -1), c), part("wing_r", "box", (5, 6, 7), (7, 0, -1), c),
-              part("fountain", "cylinder", (3.5, 0.8, 3.5), (0, 0, 6), "#b8c8d8ff"),
-              part("jet", "cylinder", (0.6, 2, 0.6), (0, 0.8, 6), "#8ac8f0ff")]
-        for j, x in enumerate((-3.5, -1.2, 1.2, 3.5)):
-            p.append(part("col%d" % j, "cylinder", (0.7, 8, 0.7), (x, 0, 3.5), "#ffffffff"))
-        p[1]["position"] = [0, 0, -1]
-    elif k == 12:  # skyscraper, tapering, with a spire
-        p += [part("s1", "box", (11, 16, 11), (0, 0, 0), c),
-              part("s2", "box", (9, 14, 9), (0, 16, 0), "#7faad0ff"),
-              part("s3", "box", (7, 10, 7), (0, 30, 0), "#6f9ac4ff"),
-              part("spire", "cylinder", (0.6, 8, 0.6), (0, 40, 0), "#d0d0d0ff"),
-              windows("win1", 11, 11, 5, 3.2, 0.5, "#2a4a80ff"),
-              windows("win2", 9, 9, 4, 3.5, 16.5, "#2a4a80ff")]
-    return obj("house_kind_%d" % k, None, [obj("body", None, p, scale=MODEL_SCALE)])
+    row = T.house_kinds[k]
+    return models.model(row["template"], row["model"], row["colour"])
 
 
 def building_site(name):
     """Fence, stacked crates, a crane: the building site (also sent to the road's finish)."""
-    fence = "#e8c040ff"
-    return obj(name, None, [obj("body", None, building_site_parts(fence), scale=MODEL_SCALE)])
-
-
-def building_site_parts(fence):
-    return [
-        part("fence_n", "box", (14, 1.2, 0.3), (0, 0, -7), fence),
-        part("fence_s", "box", (14, 1.2, 0.3), (0, 0, 7), fence),
-        part("fence_e", "box", (0.3, 1.2, 14), (7, 0, 0), fence),
-        part("fence_w", "box", (0.3, 1.2, 14), (-7, 0, 0), fence),
-        part("slab", "box", (9, 0.6, 9), (0, 0, 0), "#a8a8a8ff"),
-        part("crate_1", "box", (2, 2, 2), (-4, 0, 4), "#b07a40ff"),
-        part("crate_2", "box", (2, 2, 2), (-4, 2, 4), "#c08a50ff"),
-        part("crate_3", "box", (2, 2, 2), (-1.8, 0, 4.5), "#b07a40ff"),
-        part("mast", "box", (0.8, 14, 0.8), (4.5, 0, -4.5), "#e0a020ff"),
-        part("jib", "box", (10, 0.6, 0.6), (1.5, 14, -4.5), "#e0a020ff"),
-        part("hook", "box", (0.2, 4, 0.2), (-2.5, 10, -4.5), "#404040ff"),
-    ]
+    return models.model(name, T.building_site)
 
 
 def particles_template():
@@ -240,27 +105,7 @@ def particles_template():
 
 
 def vip_model(i):
-    return obj("vip_house", None, [obj("body", None, vip_parts(i), scale=MODEL_SCALE)])
-
-
-def vip_parts(i):
-    if i == 33:  # town hall with a clock tower
-        return [
-            part("hall", "box", (14, 8, 10), (0, 0, 0), "#e6d7b8ff"),
-            gable("roof", 15, 3, 11, 8, "#5a3a2aff"),
-            part("tower", "box", (4, 18, 4), (0, 0, 0), "#d8c8a8ff"),
-            part("clock", "cylinder", (2.6, 0.4, 2.6), (0, 14, 2.1), "#ffffffff"),
-            part("spire", "wedge", (4, 4, 4), (0, 18, 0), "#5a3a2aff"),
-            part("flag", "box", (0.2, 5, 0.2), (0, 22, 0), "#333333ff"),
-        ]
-    return [  # stadium
-        part("ring", "cylinder", (16, 5, 16), (0, 0, 0), "#c8c8d0ff"),
-        part("field", "cylinder", (12, 5.2, 12), (0, 0, 0), "#4caf50ff"),
-        part("mast_1", "box", (0.6, 12, 0.6), (-7, 0, -7), "#888888ff"),
-        part("mast_2", "box", (0.6, 12, 0.6), (7, 0, 7), "#888888ff"),
-        part("lamp_1", "box", (2, 1, 1), (-7, 12, -7), "#fff3b0ff"),
-        part("lamp_2", "box", (2, 1, 1), (7, 12, 7), "#fff3b0ff"),
-    ]
+    return models.model("vip_house", VIP[i]["model"])
 
 
 # ---- the shared windows ----------------------------------------------------------------------
@@ -313,10 +158,10 @@ def house_window():
         progress_bar("back_building_progress", -255),
         close_button(SC, "HouseBuildController", (410, 260)),
     ])
-    pictures = []
-    for k in range(15):
-        colour = KIND_COLOURS[k] if k < KINDS else ("#e6d7b8ff" if k == 13 else "#c8c8d0ff")
-        pictures.append(ui("house_img_%d" % k, (190, 190), (-290, 95), img(colour, "house"), active=False))
+    # One picture per house kind, then one per VIP plot.
+    colours = [k["colour"] for k in T.house_kinds] + [v["picture_colour"] for v in T.vip_plots]
+    pictures = [ui("house_img_%d" % k, (190, 190), (-290, 95), img(c, "house"), active=False)
+                for k, c in enumerate(colours)]
     rows_u = [res_row(i, 110 - i * 80, True) for i in range(3)]
     for r in rows_u:
         r["position"][0] = 170
@@ -356,13 +201,16 @@ def house_window():
 
 def house_shop_window():
     cards = []
+    if KINDS > 15:
+        sys.exit("data/house_kinds.json: the house shop holds 15 kinds (3 rows of 5)")
     for k in range(KINDS):
         col, row = k % 5, k // 5
-        x = (col - 2) * 232 if row < 2 else (col - 1) * 232
+        in_row = min(5, KINDS - row * 5)  # each row centred
+        x = (2 * col - (in_row - 1)) * 116  # cards 232 apart
         y = 150 - row * 180
         cards.append(ui("kind_%d" % k, (222, 168), (x, y), img("#ffffffff", rounded=True), children=[
             ui("t_house_name", (212, 34), (0, 62), text=txt("", 21, DARK, 1, True)),
-            ui("picture", (62, 62), (-62, 8), img(KIND_COLOURS[k], "house")),
+            ui("picture", (62, 62), (-62, 8), img(T.house_kinds[k]["colour"], "house")),
             ui("revenue", (120, 40), (40, 8), children=[
                 ui("icon", (26, 26), (-44, 0), img(sprite="coin")),
                 ui("t_house_revenue", (90, 36), (14, 0), text=txt("", 22, "#2e7d32ff", 0, True)),
@@ -432,7 +280,8 @@ def loading_overlay():
 
 
 def top_bar():
-    trucks = [ui("truck_%d" % i, (84, 56), image=img(sprite="truck_%d" % i), active=(i == 0)) for i in range(15)]
+    trucks = [ui("truck_%d" % i, (84, 56), image=img(sprite="truck_%d" % i), active=(i == 0))
+              for i in range(len(T.trucks))]
     return obj("UI_end_to_end", {
         "Canvas": {"sort_order": 10},
         "EndToEnd": {"t_money": ref("UI_end_to_end/bar/money/t_money"),
@@ -440,7 +289,8 @@ def top_bar():
                      "pop_up_loading": ref("pop_up_loading"),
                      "pop_up_res_shop": ref(WIN_RES),
                      "scene_back_name": "Map",
-                     "spr_cars": [ref("UI_end_to_end/bar/but_garage/truck_%d" % i) for i in range(15)]}},
+                     "spr_cars": [ref("UI_end_to_end/bar/but_garage/truck_%d" % i)
+                                  for i in range(len(T.trucks))]}},
         [obj("bar", {"RectTransform": rt((0, 90), (0, 1), (1, 1), (0.5, 1)),
                      "Image": img("#00000055")}, [
             ui("money", (280, 64), (40, 0), img("#00000066", rounded=True), anchor=(0, 0.5), children=[
@@ -469,7 +319,7 @@ def fix_left_anchor(o):
 # ---- plots --------------------------------------------------------------------------------
 def plot(i, path):
     gx, gy, gz = plot_ground(i)
-    vip = i in (33, 34)
+    vip = i in VIP
     open_plot = i < 5 or vip
     win = {
         "t_header_1": ref(C_BUILD + "/t_header_1"), "t_header_2": ref(C_UPG + "/t_header_2"),
@@ -500,7 +350,7 @@ def plot(i, path):
         "but_money_give_in_pop_up": ref(C_UPG + "/earned/but_money_give_in_pop_up"),
         "t_revenue_in_pop_up": ref(C_UPG + "/earned/t_revenue_in_pop_up"),
         "img_back_revenue_in_pop_up": ref(C_UPG + "/earned/bar_back/img_back_revenue_in_pop_up"),
-        "house_img": [ref(C_UPG + "/house_img_%d" % k) for k in range(15)],
+        "house_img": [ref(C_UPG + "/house_img_%d" % k) for k in range(KINDS + len(VIP))],
     }
     site = path + "/site_canvas/anchor"
     name = "Place_%d" % i
@@ -509,11 +359,11 @@ def plot(i, path):
         "house_id": i, "plant_active": True,
         "camera_coord": [gx, gz / 2, gz / 2],
         "vip_house": vip, "house_buying": vip,
-        "buying_house_id": 4 if vip else 0,
-        "revenue_in_sec": 10 if vip else 0,
+        "buying_house_id": VIP[i]["house_kind"] if vip else 0,
+        "revenue_in_sec": VIP[i]["revenue"] if vip else 0,
         "builder_props": ref(path + "/builder_props"), "part_builder": ref(path + "/part_builder"),
         "part_new_level": tmpl("part_new_level"),
-        "house_obj": tmpl("house_kind_4" if vip else "house_kind_0"),
+        "house_obj": tmpl(T.house_kinds[VIP[i]["house_kind"] if vip else 0]["template"]),
         "house_positions": ref(path + "/house_positions"),
         "house_vision": ["Right_1", "Right_2", "Right_3", "Right_4"][i % 4],
         "canvas_new_level": ref(path + "/canvas_new_level"),
@@ -524,9 +374,9 @@ def plot(i, path):
         "but_money_give": ref(site + "/but_money_give"),
         "t_revenue": ref(site + "/but_money_give/t_revenue"),
         "img_back_revenue": ref(site + "/but_money_give/bar/img_back_revenue"),
-        "revenue_economic": RATE,
-        "res_max": [m[2] for m in MATERIALS],
-        "res_coeff": RES_COEFF,
+        "revenue_economic": [k["rate"] for k in T.house_kinds],
+        "res_max": [m["base_count"] for m in T.materials],
+        "res_coeff": [k["res_coeff"] for k in T.house_kinds],
     }
     hc.update(win)
     comps = {"HouseController": hc}
@@ -571,19 +421,23 @@ def plot(i, path):
 
 def scene_controller():
     plots_paths = [plot_path(i) for i in range(35)]
+    basic = T.basic_materials()
     hb = {
-        "res_name": [m[1] for m in MATERIALS[:BASIC]], "res_id": [m[0] for m in MATERIALS[:BASIC]],
-        "res_img": [m[0] for m in MATERIALS[:BASIC]],
-        "res_name_upd": [m[1] for m in MATERIALS], "res_id_upd": [m[0] for m in MATERIALS],
-        "res_img_upd": [m[0] for m in MATERIALS],
+        "res_name": [m["name_key"] for m in basic], "res_id": [m["code"] for m in basic],
+        "res_img": [m["code"] for m in basic],
+        "res_name_upd": [m["name_key"] for m in T.materials], "res_id_upd": [m["code"] for m in T.materials],
+        "res_img_upd": [m["code"] for m in T.materials],
         "pop_up_house_build": ref(WIN_HOUSE),
         "but_money_give": ref(C_UPG + "/earned/but_money_give_in_pop_up"),
         "ui_buy_plant_from_anim": ref(P_BUILD), "ui_buy_plant_upg_from_anim": ref(P_UPG),
         "ui_fade_buy_plant_popup": ref(WIN_HOUSE + "/fade"),
     }
     hs = {
-        "houses": [tmpl("house_kind_%d" % k) for k in range(KINDS)],
-        "house_money_price": HOUSE_MONEY, "house_ruby_price": HOUSE_RUBY, "house_revenue": SHOWN_REVENUE,
+        "houses": [tmpl(k["template"]) for k in T.house_kinds],
+        "house_money_price": [k["price"]["money"] for k in T.house_kinds],
+        "house_ruby_price": [k["price"]["ruby"] for k in T.house_kinds],
+        # What the shop shows: the per-second figure of the house window, twice the rate.
+        "house_revenue": [2 * k["rate"] for k in T.house_kinds],
         "pop_up_buy_houses": ref(WIN_SHOP),
         "ui_buy_plant_from_anim": ref(WIN_SHOP + "/panel"), "ui_fade_buy_plant_popup": ref(WIN_SHOP + "/fade"),
         "t_house_money_price": [ref(WIN_SHOP + "/panel/kind_%d/but_money/t_house_money_price" % k) for k in range(KINDS)],
@@ -594,9 +448,10 @@ def scene_controller():
     }
     rs = {
         "t_res_name": ref(RES_PANEL + "/t_res_name"),
-        "res_money_price": [m[3] for m in MATERIALS], "res_ruby_price": [m[4] for m in MATERIALS],
+        "res_money_price": [m["price"]["money"] for m in T.materials],
+        "res_ruby_price": [m["price"]["ruby"] for m in T.materials],
         "t_curr_res_count": ref(RES_PANEL + "/t_curr_res_count"),
-        "spr_res": [m[0] for m in MATERIALS], "img_res": ref(RES_PANEL + "/img_res"),
+        "spr_res": [m["code"] for m in T.materials], "img_res": ref(RES_PANEL + "/img_res"),
         "building_props": tmpl("Стройка"),
         "but_plus": ref(RES_PANEL + "/but_plus"), "but_minus": ref(RES_PANEL + "/but_minus"),
         "t_money_price": ref(RES_PANEL + "/unit_money/t_money_price"),
@@ -613,7 +468,7 @@ def scene_controller():
         "t_resource": ref(RES_PANEL + "/t_resource"),
     }
     # The road list (the first is the tutorial's road) and the journey panel's houses.
-    roads = {"road_name": ["Road_1", "Road_2", "Road_3"]}
+    roads = {"road_name": T.road_names()}
     journey = {"houses": [ref(p) for p in plots_paths], "pop_up_loading": ref("pop_up_loading")}
     return obj(SC, {"HouseBuildController": hb, "HouseShopController": hs, "ResourceShopController": rs,
                     "ChangeRoadController": roads, "JorneyController": journey})
@@ -685,15 +540,15 @@ def generate(out):
     objects = [bar, camera(), ground(), surface(), scene_controller()]
     for i in range(5):
         objects.append(plot(i, plot_path(i)))
-    for i in (33, 34):
+    for i in VIP:
         objects.append(plot(i, plot_path(i)))
     for t, ids in TERRITORIES.items():
         objects.append(obj("Территория %d" % t, None, [plot(i, plot_path(i)) for i in ids]))
     # Plots sit at their world places: inside a territory (at the origin) they keep them.
     objects += [house_window(), house_shop_window(), resource_shop_window(), tutorial(), loading_overlay()]
     out.scene("Map", {"scene": "Map", "objects": objects})
-    for k in range(KINDS):
-        out.template("house_kind_%d" % k, house_model(k))
+    for k, row in enumerate(T.house_kinds):
+        out.template(row["template"], house_model(k))
     out.template("Стройка", building_site("Стройка"))
     out.template("part_new_level", particles_template())
 
