@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/content.h"
 #include "engine/audio/audio_device.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_service.h"
@@ -134,6 +135,7 @@ bool GameApp::start() {
   // A sound device can take a tenth of a second to open or to fail: a window opens it
   // after its first frame instead, so the game shows up first.
   if (opts_.headless) eng::AudioDevice::open(eng::AudioMode::headless);
+  content();  // the content tables, read (and their faults logged) before any scene
   world_->set_build_list(load_build_list());
   std::string first = opts_.first_scene;
   if (first.empty() && !world_->build_list().empty()) first = world_->build_list().front();

@@ -12,6 +12,7 @@
 #include "app/driver.h"
 #include "app/game_app.h"
 #include "app/window_frontend.h"
+#include "core/content.h"
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
 
@@ -24,7 +25,10 @@ void on_signal(int) {
 
 int check_data() {
   auto scenes = load_build_list();
-  auto problems = eng::check_all_data(scenes);
+  // The content tables first: the scenes are read against them.
+  auto problems = content().problems;
+  auto found = eng::check_all_data(scenes);
+  problems.insert(problems.end(), found.begin(), found.end());
   for (auto& p : problems) std::cout << p.text() << "\n";
   if (problems.empty())
     std::cout << "data ok: " << scenes.size() << " scenes, "

@@ -1,5 +1,6 @@
 #include "core/cargo_controller.h"
 
+#include "core/content.h"
 #include "core/resource_catalogue.h"
 
 namespace hv {
@@ -12,7 +13,10 @@ eng::TemplateRef CargoController::house_obj;
 
 int32_t CargoController::limit_of(int resource_index) const {
   const ResourceInfo* r = resource_at(resource_index);
-  return r ? this->*(r->limit_field) : 0;
+  if (!r) return 0;
+  if (r->limit_field) return this->*(r->limit_field);
+  auto it = more_max.find(r->limit_name);
+  return it == more_max.end() ? 0 : it->second;
 }
 
 float CargoController::tonn_of(int resource_index) const {
@@ -21,15 +25,15 @@ float CargoController::tonn_of(int resource_index) const {
 }
 
 void CargoController::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
-  if (res_tonn.size() != kResourceCount)
-    problems.emplace_back("res_tonn", "needs " + std::to_string(kResourceCount) + " entries, has " +
-                                          std::to_string(res_tonn.size()));
+  if (res_tonn.size() != static_cast<size_t>(resource_count()))
+    problems.emplace_back("res_tonn", "needs " + std::to_string(resource_count()) +
+                                          " entries, has " + std::to_string(res_tonn.size()));
   for (size_t i = 0; i < res_tonn.size(); ++i)
     if (!(res_tonn[i] > 0))
       problems.emplace_back("res_tonn", "entry " + std::to_string(i) + " is not positive");
   // Crates beyond the model's count do not exist, so a limit above it could never be loaded.
   for (const ResourceInfo& r : resource_catalogue()) {
-    int32_t limit = this->*(r.limit_field);
+    int32_t limit = limit_of(r.index);
     if (limit < 0 || limit > r.crate_count)
       problems.emplace_back(std::string(r.limit_name),
                             "must lie in 0.." + std::to_string(r.crate_count));
@@ -58,6 +62,7 @@ void CargoController::describe(eng::TypeBuilder<CargoController>& t) {
       .field("tile_max", &CargoController::tile_max)
       .field("roof_tiles_max", &CargoController::roof_tiles_max)
       .field("paint_max", &CargoController::paint_max)
+      .keyed_fields("", &CargoController::more_max, is_limit_field)
       .field("res_tonn", &CargoController::res_tonn)
       .op("Load_Resource", &CargoController::Load_Resource);
 }

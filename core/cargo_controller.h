@@ -2,6 +2,7 @@
 // The cargo of a delivery: the delivery record that travels between the town and the
 // road (class-wide), and the per-material crate limits and weights (scene values).
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,15 @@ class CargoController : public eng::Component {
   int32_t woods_max = 0, coal_max = 0, iron_max = 0, clay_max = 0, rock_max = 0, brick_max = 0,
           iron_beam_max = 0, cement_max = 0, piles_max = 0, cinder_block_max = 0, furniture_max = 0,
           marble_max = 0, electrik_max = 0, tile_max = 0, roof_tiles_max = 0, paint_max = 0;
+  // The limits of materials added to data/materials.json after these, by field name.
+  std::map<std::string, int32_t, std::less<>> more_max;
   // Weight of one crate in tons, by resource index.
   std::vector<float> res_tonn;
 
   // Shows the carried material's cargo model on the truck (defined with the road scene).
   void Load_Resource();
 
-  // The crate limit of a resource index; 0 outside 0..15.
+  // The crate limit of a resource index; 0 outside the catalogue.
   int32_t limit_of(int resource_index) const;
   // The crate weight of a resource index; 0 when the list has no such entry.
   float tonn_of(int resource_index) const;

@@ -1,5 +1,6 @@
 #include "core/localisation.h"
 
+#include "core/content.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
@@ -19,10 +20,23 @@ std::span<const Localisation::Key> Localisation::keys() {
   return kKeys;
 }
 
+namespace {
+bool is_fixed_key(std::string_view key) {
+  for (const Localisation::Key& k : kKeys)
+    if (key == k.name) return true;
+  return false;
+}
+// A further key of the table: named by a content row, with no field of its own.
+bool is_more_key(std::string_view key) {
+  return !is_fixed_key(key) && is_content_text_key(key);
+}
+}  // namespace
+
 const std::string* Localisation::curr_text(std::string_view key) const {
   for (const Key& k : kKeys)
     if (key == k.name) return &(this->*k.curr);
-  return nullptr;
+  auto it = curr_more.find(key);
+  return it == curr_more.end() ? nullptr : &it->second;
 }
 
 void Localisation::on_wake() {
@@ -39,9 +53,11 @@ void Localisation::ChangeLang() {
   if (lang == "rus") {
     eng::log("Language Change Русский");
     for (const Key& k : kKeys) this->*k.curr = this->*k.rus;
+    for (const auto& [key, text] : rus_more) curr_more[key] = text;
   } else if (lang == "eng") {
     eng::log("Language Change Английский");
     for (const Key& k : kKeys) this->*k.curr = this->*k.eng;
+    for (const auto& [key, text] : eng_more) curr_more[key] = text;
   }
 }
 
@@ -50,6 +66,19 @@ void Localisation::check_data(std::vector<std::pair<std::string, std::string>>& 
     if ((this->*k.rus).empty()) problems.emplace_back(std::string("rus_") + k.name, "empty text");
     if ((this->*k.eng).empty()) problems.emplace_back(std::string("eng_") + k.name, "empty text");
   }
+  // Every row of the content tables has its name in both languages.
+  auto check_more = [&](std::string_view key) {
+    if (!is_more_key(key)) return;
+    for (const auto* col : {&rus_more, &eng_more}) {
+      auto it = col->find(key);
+      if (it == col->end() || it->second.empty())
+        problems.emplace_back((col == &rus_more ? "rus_" : "eng_") + std::string(key),
+                              "no text for this row of the content tables");
+    }
+  };
+  for (const auto& r : content().materials) check_more(r.text_key);
+  for (const auto& t : content().trucks) check_more(t.text_key);
+  for (const auto& h : content().house_kinds) check_more(h.text_key);
 }
 
 void Localisation::describe(eng::TypeBuilder<Localisation>& t) {
@@ -64,6 +93,9 @@ void Localisation::describe(eng::TypeBuilder<Localisation>& t) {
 #undef HV_REG_RUS
 #undef HV_REG_ENG
 #undef HV_REG_CURR
+  t.keyed_fields("rus_", &Localisation::rus_more, is_more_key)
+      .keyed_fields("eng_", &Localisation::eng_more, is_more_key)
+      .keyed_fields("curr_", &Localisation::curr_more, is_more_key);
   t.op("ChangeLang", &Localisation::ChangeLang);
 }
 ENG_COMPONENT(Localisation);

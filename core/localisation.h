@@ -1,6 +1,7 @@
 #pragma once
 // The language table: every on-screen text of the game in Russian, in English, and in
 // the language in force. Screens read only the curr_ column.
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class Localisation : public eng::Component {
 #undef HV_RUS_FIELD
 #undef HV_ENG_FIELD
 #undef HV_CURR_FIELD
+  // The names of rows added to the content tables after these keys (a 16th truck's
+  // car_16 ...): the fields rus_/eng_/curr_ + key, by key.
+  std::map<std::string, std::string, std::less<>> rus_more, eng_more, curr_more;
 
   // Makes the stored language the one in force: copies its column into curr_.
   void ChangeLang();

@@ -1,35 +1,39 @@
 #pragma once
-// The sixteen building materials: one row per resource index, tying together the code
-// name, the Russian name key, the display text, the cargo model and its crates.
+// The building materials: one row of data/materials.json per resource index, tying
+// together the code name, the Russian name key, the display text, the cargo model and
+// its crates.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/cargo_controller.h"
-#include "core/localisation.h"
 
 namespace hv {
 
+class Localisation;
+
 struct ResourceInfo {
-  int index;                                 // 0..15, the position in every per-material list
-  std::string_view code;                     // "wood", "iron_beam", ...
-  std::string_view name_key;                 // "Доска", "Железная балка", ...
-  std::string Localisation::*display_field;  // curr_res_<index + 1>
-  std::string_view cargo_object;             // the model on the truck's bed
-  std::string_view crate_prefix;             // crates are prefix + 1, 2, ...
-  int crate_count;                           // crate objects the truck model holds
-  int32_t CargoController::*limit_field;     // woods_max .. paint_max
-  std::string_view limit_name;               // that field's name
+  int index = 0;             // the position in every per-material list
+  std::string code;          // "wood", "iron_beam", ...
+  std::string name_key;      // "Доска", "Железная балка", ...
+  std::string text_key;      // the displayed name's key in the language table: res_<index + 1>
+  std::string cargo_object;  // the model on the truck's bed
+  std::string crate_prefix;  // crates are prefix + 1, 2, ...
+  int crate_count = 0;       // crate objects the truck model holds
+  std::string limit_name;    // the CargoController field of its crate limit: woods_max ..
+  // That field when it is one of the sixteen members; null for a later material's.
+  int32_t CargoController::*limit_field = nullptr;
 };
 
-inline constexpr int kResourceCount = 16;
-// The first materials form the basic list; 9..15 are the upgrade materials.
+// The first materials form the basic list (a house that is not built yet knows the names
+// of these); from 9 on are the upgrade materials.
 inline constexpr int kBasicResourcesKnown = 10;
 inline constexpr int kFirstUpgradeResource = 9;
 
 std::span<const ResourceInfo> resource_catalogue();
-// nullptr outside 0..15.
+int resource_count();
+// nullptr outside the catalogue.
 const ResourceInfo* resource_at(int index);
 
 // The three lookups. All compare exactly (case and every byte, whole string).

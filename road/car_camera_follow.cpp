@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/content.h"
 #include "engine/platform/log.h"
 #include "engine/render/scene_views.h"
 #include "road/wheel_vehicle.h"
 
 namespace hv {
-
-namespace {
-struct CameraRow {
-  const char* name;
-  float distance, height, rotation_damping, height_damping;
-};
-constexpr CameraRow kRows[] = {
-    {"Traktor", 10.14f, 3.1f, 2, 2},       {"Mercedec", 10.14f, 3.1f, 2, 2},
-    {"Cybertruck", 8.01f, 3.29f, 2, 2},    {"Jeep", 6.8f, 2.97f, 2, 2},
-    {"Hummer", 6.8f, 2.97f, 2, 2},         {"maz(Clone)", 9.64f, 5.25f, 2, 2},
-    {"Buhanka", 7.7f, 3.44f, 2, 2},        {"Unimog", 7.7f, 3.44f, 2, 2},
-    {"T-1000", 15.8f, 7.21f, 2, 2},        {"Kamaz", 15.8f, 7.21f, 2, 2},
-    {"Amerian Truck", 15.8f, 7.21f, 2, 2},
-};
-}  // namespace
 
 float heading_of(const glm::vec3& f) {
   if (f.x == 0 && f.z == 0) return 0.0f;
@@ -38,16 +24,16 @@ float lerp_angle(float from, float to, float t) {
 
 void CarCameraFollow::Parameters(std::string name) {
   if (name.empty()) return;
-  for (const CameraRow& r : kRows) {
-    if (name != r.name) continue;
-    distance = r.distance;
-    height = r.height;
-    rotationDamping = r.rotation_damping;
-    heightDamping = r.height_damping;
-    zoomRatio = 4;
-    defaultFOV = 60;
-    return;
-  }
+  // The truck's row of data/trucks.json, by the name of its tagged object; a truck with
+  // no camera there keeps the scene's.
+  const TruckInfo* t = truck_by_tagged_name(name);
+  if (!t || !t->camera) return;
+  distance = t->camera->distance;
+  height = t->camera->height;
+  rotationDamping = t->camera->rotation_damping;
+  heightDamping = t->camera->height_damping;
+  zoomRatio = 4;
+  defaultFOV = 60;
 }
 
 void CarCameraFollow::bind() {

@@ -1,6 +1,7 @@
 #pragma once
 // The chase camera: behind and above the truck, turning with its heading (not when it
-// backs up), wider with speed. Distance and height come from the truck's name.
+// backs up), wider with speed. Distance and height come from the truck's row of
+// data/trucks.json.
 #include <string>
 
 #include "engine/scene/world.h"
@@ -18,7 +19,8 @@ class CarCameraFollow : public eng::Component {
   float defaultFOV = 60.0f;
   float rotationVector = 0.0f;  // heading the camera turns towards, degrees
 
-  // Distance, height, dampings, zoom and field of view of a known truck name.
+  // Distance, height, dampings, zoom and field of view of the truck whose tagged object
+  // has this name, when its row gives a camera.
   void Parameters(std::string name);
   void Restart();
 

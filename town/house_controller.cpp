@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/cargo_controller.h"
+#include "core/content.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
@@ -597,7 +598,7 @@ void HouseController::But_PopUp_Build_House() {
       // This face knows the basic materials only; another name key keeps the label.
       const ResourceInfo* info = resource_by_name_key(need_res_name[i]);
       if (row.name && loc && info && info->index < kBasicResourcesKnown)
-        row.name->set(loc->*(info->display_field));
+        if (const std::string* s = loc->curr_text(info->text_key)) row.name->set(*s);
       if (row.icon && b) row.icon->sprite = icon_of(b->res_img, i);
     }
     float have = 0, need = 0;
@@ -610,7 +611,10 @@ void HouseController::But_PopUp_Build_House() {
     if (tween) tween->PopUp_Open(ui_build_house_from_anim.get(), ui_fade_build_house_popup.get());
   } else {
     for (auto& r : house_img) show(r, false);
-    int pic = vip_house ? (house_id == 33 ? 13 : house_id == 34 ? 14 : -1) : buying_house_id;
+    // The VIP plots' pictures follow the house kinds', in the order of the VIP plots.
+    int vip = vip_plot_index(house_id);
+    int pic = vip_house ? (vip < 0 ? -1 : static_cast<int>(content().house_kinds.size()) + vip)
+                        : buying_house_id;
     if (pic >= 0 && pic < static_cast<int>(house_img.size()))
       show(house_img[static_cast<size_t>(pic)], true);
     for (auto& r : block_res_in_popup_upg) show(r, false);
@@ -651,12 +655,19 @@ void HouseController::check_data(std::vector<std::pair<std::string, std::string>
   if (object().name() != "Place_" + std::to_string(house_id))
     problems.push_back(
         {"house_id", "the object is not named \"Place_" + std::to_string(house_id) + "\""});
-  if (res_max.size() != static_cast<size_t>(kResourceCount))
-    problems.push_back({"res_max", "needs one base count per material (16)"});
-  if (res_coeff.size() < 13)
-    problems.push_back({"res_coeff", "needs one multiplier per house kind (13)"});
-  if (revenue_economic.size() < 13)
-    problems.push_back({"revenue_economic", "needs one rate per house kind (13)"});
+  const std::string materials = "(" + std::to_string(resource_count()) + ")";
+  const size_t kinds = content().house_kinds.size();
+  if (res_max.size() != static_cast<size_t>(resource_count()))
+    problems.push_back({"res_max", "needs one base count per material " + materials});
+  if (res_coeff.size() < kinds)
+    problems.push_back(
+        {"res_coeff", "needs one multiplier per house kind (" + std::to_string(kinds) + ")"});
+  if (revenue_economic.size() < kinds)
+    problems.push_back(
+        {"revenue_economic", "needs one rate per house kind (" + std::to_string(kinds) + ")"});
+  if (house_img.size() < kinds + content().vip_plots.size())
+    problems.push_back({"house_img", "needs a picture per house kind, then per VIP plot (" +
+                                         std::to_string(kinds + content().vip_plots.size()) + ")"});
   if (block_res_in_popup.size() < 5)
     problems.push_back({"block_res_in_popup", "the construction face needs five rows"});
   if (block_res_in_popup_upg.size() < 3)

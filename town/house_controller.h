@@ -27,7 +27,7 @@ class HouseController : public eng::Component {
   bool plant_active = false;
   bool house_build = false;
   static bool pop_up_open;
-  std::vector<eng::ObjRef> house_img;
+  std::vector<eng::ObjRef> house_img;  // one per house kind, then one per VIP plot
   glm::vec3 camera_coord{0, 50, 50};
   bool vip_house = false;
   bool super_popUp_open = false;

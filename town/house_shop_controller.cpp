@@ -1,5 +1,6 @@
 #include "town/house_shop_controller.h"
 
+#include "core/content.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
@@ -32,13 +33,10 @@ void HouseShopController::on_start() {
 void HouseShopController::on_frame() {
   const Localisation* loc = game_component<Localisation>();
   if (!loc) return;
-  const std::string* names[13] = {
-      &loc->curr_house_name_1,  &loc->curr_house_name_2,  &loc->curr_house_name_3,
-      &loc->curr_house_name_4,  &loc->curr_house_name_5,  &loc->curr_house_name_6,
-      &loc->curr_house_name_7,  &loc->curr_house_name_8,  &loc->curr_house_name_9,
-      &loc->curr_house_name_10, &loc->curr_house_name_11, &loc->curr_house_name_12,
-      &loc->curr_house_name_13};
-  for (size_t k = 0; k < 13; ++k) put(t_house_name, k, *names[k]);
+  // Each kind's name by the text key of its row of data/house_kinds.json.
+  for (const HouseKindInfo& h : content().house_kinds)
+    if (const std::string* name = loc->curr_text(h.text_key))
+      put(t_house_name, static_cast<size_t>(h.index), *name);
   if (eng::Text* t = t_shop.get(); t && t->text != loc->curr_shop) t->set(loc->curr_shop);
 }
 
@@ -99,7 +97,9 @@ void HouseShopController::check_data(
   size_t n = houses.size();
   if (house_money_price.size() != n || house_ruby_price.size() != n || house_revenue.size() != n)
     problems.push_back({"houses", "houses and the three price lists need one entry per kind"});
-  if (t_house_name.size() < 13) problems.push_back({"t_house_name", "needs thirteen labels"});
+  if (t_house_name.size() < content().house_kinds.size())
+    problems.push_back({"t_house_name", "needs a label per house kind (" +
+                                            std::to_string(content().house_kinds.size()) + ")"});
   for (size_t k = 0; k < n; ++k)
     if (!houses[k])
       problems.push_back({"houses", "entry " + std::to_string(k) + " names no template"});

@@ -1,6 +1,6 @@
 #pragma once
-// The house shop: thirteen kinds with prices and earnings; buys one for the plot named
-// by curr_plant_name. One component on "SceneController".
+// The house shop: the kinds of data/house_kinds.json with prices and earnings; buys one for the
+// plot named by curr_plant_name. One component on "SceneController".
 #include <string>
 #include <vector>
 

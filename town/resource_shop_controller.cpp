@@ -234,12 +234,13 @@ void ResourceShopController::But_Close_PopUp() {
 
 void ResourceShopController::check_data(
     std::vector<std::pair<std::string, std::string>>& problems) const {
-  if (res_money_price.size() != static_cast<size_t>(kResourceCount))
-    problems.push_back({"res_money_price", "needs one price per material (16)"});
-  if (res_ruby_price.size() != static_cast<size_t>(kResourceCount))
-    problems.push_back({"res_ruby_price", "needs one price per material (16)"});
-  if (spr_res.size() != static_cast<size_t>(kResourceCount))
-    problems.push_back({"spr_res", "needs one icon per material (16)"});
+  const size_t n = static_cast<size_t>(resource_count());
+  const std::string count = " (" + std::to_string(n) + ")";
+  if (res_money_price.size() != n)
+    problems.push_back({"res_money_price", "needs one price per material" + count});
+  if (res_ruby_price.size() != n)
+    problems.push_back({"res_ruby_price", "needs one price per material" + count});
+  if (spr_res.size() != n) problems.push_back({"spr_res", "needs one icon per material" + count});
 }
 
 void ResourceShopController::describe(eng::TypeBuilder<ResourceShopController>& t) {

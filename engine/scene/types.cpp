@@ -22,6 +22,13 @@ std::unordered_map<std::type_index, const ComponentType*>& by_class() {
 const FieldInfo* ComponentType::field(std::string_view n) const {
   for (auto& f : fields)
     if (f.name == n) return &f;
+  if (auto it = keyed_made_.find(n); it != keyed_made_.end()) return &it->second;
+  for (const KeyedFields& k : keyed) {
+    if (n.size() <= k.prefix.size() || n.substr(0, k.prefix.size()) != k.prefix) continue;
+    std::string key(n.substr(k.prefix.size()));
+    if (!k.accepts(key)) continue;
+    return &keyed_made_.emplace(std::string(n), k.make(key)).first->second;
+  }
   return nullptr;
 }
 

@@ -49,14 +49,27 @@ struct OpInfo {
   std::function<std::string(Component*, const Json& args)> call;
 };
 
+// Fields named prefix + key for the keys that `accepts` takes: one per row of a data
+// table, so that a new row needs no new member. `make` builds the field of one key.
+struct KeyedFields {
+  std::string prefix;
+  std::function<bool(std::string_view key)> accepts;
+  std::function<FieldInfo(const std::string& key)> make;
+};
+
 struct ComponentType {
   std::string name;
   std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldInfo> fields;
+  std::vector<KeyedFields> keyed;
   std::vector<OpInfo> ops;
   bool steps = true;  // false: the frame loop never calls its step hooks
+  // A field by name: the fixed ones first, then the keyed ones.
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
+
+ private:
+  mutable std::map<std::string, FieldInfo, std::less<>> keyed_made_;  // built on first use
 };
 
 // All registered types, by name.
@@ -95,6 +108,29 @@ class TypeBuilder {
     };
     f.write = [value](const Component*) { return Codec<F>::write(*value); };
     t_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // Fields prefix + key, for every key that `accepts` takes, kept by key in a map member.
+  template <class F>
+  TypeBuilder& keyed_fields(const char* prefix, std::map<std::string, F, std::less<>> C::*member,
+                            bool (*accepts)(std::string_view key)) {
+    KeyedFields k;
+    k.prefix = prefix;
+    k.accepts = accepts;
+    k.make = [name = std::string(prefix), member](const std::string& key) {
+      FieldInfo f;
+      f.name = name + key;
+      f.read = [member, key](Component* c, const Json& j, LoadContext& ctx) {
+        return Codec<F>::read(j, (static_cast<C*>(c)->*member)[key], ctx);
+      };
+      f.write = [member, key](const Component* c) {
+        const auto& m = static_cast<const C*>(c)->*member;
+        auto it = m.find(key);
+        return it == m.end() ? Codec<F>::write(F{}) : Codec<F>::write(it->second);
+      };
+      return f;
+    };
+    t_.keyed.push_back(std::move(k));
     return *this;
   }
   // A public operation that buttons and the driver may call.

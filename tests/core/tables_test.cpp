@@ -1,11 +1,16 @@
+#include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "core/car_charasteristic.h"
+#include "core/content.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/resource_catalogue.h"
 #include "core_fixture.h"
 #include "engine/scene/loader.h"
+#include "support/engine/temp_data.h"
 
 using hv::Localisation;
 
@@ -34,20 +39,26 @@ TEST(ResourceCatalogue, LookupsCompareWholeStringsExactly) {
 
 TEST(ResourceCatalogue, RowsFollowTheResourceIndex) {
   auto cat = hv::resource_catalogue();
-  ASSERT_EQ(cat.size(), 16u);
-  std::set<std::string_view> codes, keys, cargo;
+  // The sixteen materials of the game first, then any the table adds.
+  ASSERT_GE(cat.size(), 16u);
+  EXPECT_EQ(cat[15].code, "paint");
+  EXPECT_EQ(static_cast<int>(cat.size()), hv::resource_count());
+  std::set<std::string_view> codes, keys, cargo, texts;
   for (size_t i = 0; i < cat.size(); ++i) {
     EXPECT_EQ(cat[i].index, static_cast<int>(i));
     EXPECT_EQ(hv::resource_at(static_cast<int>(i)), &cat[i]);
+    EXPECT_EQ(cat[i].text_key, "res_" + std::to_string(i + 1));
     codes.insert(cat[i].code);
     keys.insert(cat[i].name_key);
     cargo.insert(cat[i].cargo_object);
+    texts.insert(cat[i].text_key);
   }
-  EXPECT_EQ(codes.size(), 16u);
-  EXPECT_EQ(keys.size(), 16u);
-  EXPECT_EQ(cargo.size(), 16u);
+  EXPECT_EQ(codes.size(), cat.size());
+  EXPECT_EQ(keys.size(), cat.size());
+  EXPECT_EQ(cargo.size(), cat.size());
+  EXPECT_EQ(texts.size(), cat.size());
   EXPECT_EQ(hv::resource_at(-1), nullptr);
-  EXPECT_EQ(hv::resource_at(16), nullptr);
+  EXPECT_EQ(hv::resource_at(static_cast<int>(cat.size())), nullptr);
   // Wood is the one row whose names differ.
   EXPECT_EQ(cat[0].cargo_object, "cargo_woods");
   EXPECT_EQ(cat[0].crate_prefix, "wood_");
@@ -73,10 +84,125 @@ TEST(CargoData, LimitsAndWeightsAreReadByResourceIndex) {
   c.res_tonn = {0.5f, 0.25f};
   EXPECT_EQ(c.limit_of(0), 20);
   EXPECT_EQ(c.limit_of(15), 7);
-  EXPECT_EQ(c.limit_of(16), 0);
+  EXPECT_EQ(c.limit_of(hv::resource_count()), 0);
   EXPECT_EQ(c.limit_of(-1), 0);
   EXPECT_EQ(c.tonn_of(1), 0.25f);
   EXPECT_EQ(c.tonn_of(2), 0.0f);  // a short scene list reads as nothing, not past its end
+}
+
+// ---- rows the tables add: no new member, no C++ edit
+
+namespace {
+eng::Json read_json(const std::string& path) {
+  std::ifstream f(path);
+  return eng::Json::parse(f);
+}
+
+// A data folder with the game's own tables and persistent object, changed by a test; the
+// content tables are read from it until the end of the test.
+class ChangedTables {
+ public:
+  ChangedTables() {
+    for (const char* f :
+         {"materials.json", "trucks.json", "house_kinds.json", "roads.json", "town_plots.json"})
+      tables[f] = read_json(std::string(HV_SOURCE_DIR) + "/data/" + f);
+    game_object = read_json(std::string(HV_SOURCE_DIR) + "/data/templates/GameController.json");
+  }
+  void apply() {
+    for (auto& [name, j] : tables) data->write(name, j.dump());
+    data->write("templates/GameController.json", game_object.dump());
+    hv::reload_content();
+  }
+  ~ChangedTables() {
+    data.reset();
+    hv::reload_content();  // the game's own again
+  }
+  std::map<std::string, eng::Json> tables;
+  eng::Json game_object;
+  eng::Json& component(const char* type) { return game_object["components"][type]; }
+
+ private:
+  std::optional<test::TempData> data{std::in_place};
+};
+}  // namespace
+
+TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplate) {
+  ChangedTables t;
+  eng::Json sand = t.tables["materials.json"]["materials"][4];
+  sand["code"] = "sand";
+  sand["name_key"] = "Песок";
+  sand["text_key"] = "res_17";
+  sand["limit_field"] = "sand_max";
+  sand["cargo"]["object"] = "cargo_sand";
+  t.tables["materials.json"]["materials"].push_back(sand);
+  eng::Json truck = t.tables["trucks.json"]["trucks"][10];
+  truck["name"] = "Volvo";
+  truck["text_key"] = "car_16";
+  truck["camera"] = {
+      {"distance", 12.5}, {"height", 6}, {"rotation_damping", 3}, {"height_damping", 1}};
+  t.tables["trucks.json"]["trucks"].push_back(truck);
+  t.component("CargoController")["sand_max"] = 25;
+  t.component("CargoController")["res_tonn"].push_back(0.2);
+  t.component("Localisation")["rus_res_17"] = "Песок";
+  t.component("Localisation")["eng_res_17"] = "Sand";
+  t.component("Localisation")["rus_car_16"] = "Вольво";
+  t.component("Localisation")["eng_car_16"] = "Volvo";
+  t.apply();
+  ASSERT_TRUE(hv::content().problems.empty()) << hv::content().problems[0].text();
+  ASSERT_EQ(hv::resource_count(), 17);
+
+  eng::prefs().set_string("lang", "eng");
+  eng::Object* o = hv::ensure_game_object(eng::TemplateRef{"GameController"});
+  ASSERT_NE(o, nullptr);
+  auto* cargo = o->get<hv::CargoController>();
+  EXPECT_EQ(cargo->limit_of(16), 25);
+  EXPECT_EQ(cargo->limit_of(4), cargo->rock_max) << "the sixteen keep their members";
+  auto* loc = o->get<Localisation>();
+  ASSERT_NE(hv::resource_display_text(*loc, "Песок"), nullptr);
+  EXPECT_EQ(*hv::resource_display_text(*loc, "Песок"), "Sand");
+  eng::prefs().set_string("lang", "rus");
+  loc->ChangeLang();
+  EXPECT_EQ(*loc->curr_text("car_16"), "Вольво");
+  EXPECT_EQ(*loc->curr_text("res_17"), "Песок");
+  // Read back as any field is, by name.
+  const eng::ComponentType* lt = eng::find_component_type("Localisation");
+  ASSERT_NE(lt->field("curr_car_16"), nullptr);
+  EXPECT_EQ(lt->field("curr_car_16")->write(loc), "Вольво");
+  EXPECT_EQ(lt->field("curr_car_17"), nullptr) << "no row names car_17";
+  EXPECT_EQ(hv::truck_by_tagged_name("Volvo")->camera->distance, 12.5f);
+  std::vector<std::pair<std::string, std::string>> problems;
+  loc->check_data(problems);
+  cargo->check_data(problems);
+  EXPECT_TRUE(problems.empty()) << problems[0].first << ": " << problems[0].second;
+
+  // A row whose texts the template lacks is named by the data check.
+  t.component("Localisation").erase("eng_car_16");
+  t.apply();
+  eng::World w;
+  problems.clear();
+  hv::ensure_game_object(eng::TemplateRef{"GameController"})
+      ->get<Localisation>()
+      ->check_data(problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].first, "eng_car_16");
+}
+
+TEST_F(CoreTest, FaultsOfTheTablesAreNamedByFileRowAndField) {
+  ChangedTables t;
+  t.tables["trucks.json"]["trucks"][3].erase("text_key");
+  t.tables["trucks.json"]["trucks"][5]["camera"] = {
+      {"distance", "far"}, {"height", 1}, {"rotation_damping", 2}, {"height_damping", 2}};
+  t.tables["materials.json"]["materials"][7]["code"] = "wood";
+  t.tables["roads.json"]["roads"] = eng::Json::array();
+  t.tables["town_plots.json"]["vip_plots"][1]["house_kind"] = 99;
+  t.apply();
+  std::set<std::string> found;
+  for (const eng::DataProblem& p : hv::content().problems)
+    found.insert(p.file + " " + p.object + " " + p.field);
+  EXPECT_EQ(found,
+            (std::set<std::string>{"trucks.json row 3 text_key",
+                                   "trucks.json row 5 camera.distance", "materials.json wood code",
+                                   "roads.json  roads", "town_plots.json VIP row 1 house_kind"}));
 }
 
 // ---- language table
@@ -179,11 +305,14 @@ TEST_F(CoreTest, FreshStoreKeepsTheSceneTruckTable) {
   eng::Object* o = hv::ensure_game_object(eng::TemplateRef{"GameController"});
   ASSERT_NE(o, nullptr);
   auto* cars = o->get<hv::CarCharasteristic>();
-  ASSERT_EQ(cars->car_name.size(), 15u);
+  // One entry per row of data/trucks.json, in its order.
+  std::vector<std::string> names;
+  for (const hv::TruckInfo& t : hv::content().trucks) names.push_back(t.name);
+  EXPECT_EQ(cars->car_name, names);
   EXPECT_EQ(cars->car_name[0], "breed");
   for (auto* list : {&cars->car_carrying, &cars->car_speed, &cars->car_power,
                      &cars->car_carying_lvl, &cars->car_speed_lvl, &cars->car_power_lvl})
-    EXPECT_EQ(list->size(), 15u);
+    EXPECT_EQ(list->size(), names.size());
   EXPECT_GT(cars->carrying_of(0), 0.0f);
   for (const std::string& k : eng::prefs().keys()) EXPECT_NE(k.rfind("car_", 0), 0u) << k;
 }
@@ -199,12 +328,13 @@ TEST_F(CoreTest, TruckSaveOverridesEveryListOnceGated) {
   eng::PrefStore& p = eng::prefs();
   p.set_float("car_carrying_0", 4.2f);
   p.set_float("car_speed_3", 77.0f);
-  p.set_float("car_power_lvl_14", 2.0f);
+  const int last = static_cast<int>(hv::content().trucks.size()) - 1;
+  p.set_float("car_power_lvl_" + std::to_string(last), 2.0f);
   auto* cars =
       hv::ensure_game_object(eng::TemplateRef{"GameController"})->get<hv::CarCharasteristic>();
   EXPECT_EQ(cars->car_carrying[0], 4.2f);
   EXPECT_EQ(cars->car_speed[3], 77.0f);
-  EXPECT_EQ(cars->car_power_lvl[14], 2.0f);
+  EXPECT_EQ(cars->car_power_lvl[static_cast<size_t>(last)], 2.0f);
   EXPECT_EQ(cars->car_power[0], 0.0f);    // absent keys of a gated save read 0
   EXPECT_EQ(cars->car_name[0], "breed");  // names are never stored
 
@@ -213,9 +343,9 @@ TEST_F(CoreTest, TruckSaveOverridesEveryListOnceGated) {
   cars->Save();
   const char* prefixes[] = {"car_carrying_",     "car_speed_",     "car_power_",
                             "car_carrying_lvl_", "car_speed_lvl_", "car_power_lvl_"};
-  for (int i = 0; i < 15; ++i)
+  for (int i = 0; i <= last; ++i)
     for (const char* k : prefixes) EXPECT_TRUE(p.has(k + std::to_string(i))) << k << i;
-  EXPECT_EQ(p.keys().size(), 90u);
+  EXPECT_EQ(p.keys().size(), 6u * static_cast<size_t>(last + 1));
   EXPECT_EQ(p.get_float("car_speed_5"), 81.0f);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/resource_catalogue.h"
 #include "delivery_fixture.h"
+#include "support/content_lists.h"
 #include "town/resource_shop_controller.h"
 
 namespace {
@@ -88,7 +89,8 @@ TEST_F(DeliveryTest, APurchaseInTheShopLoadsTheRoadWithThatCargo) {
   for (int i = 0; i < 12; ++i) run("click pop_up_res_shop/panel/but_plus");
   run("click pop_up_res_shop/panel/but_buy_money\nwait 0.5");
   const std::string road = scene();
-  EXPECT_TRUE(road == "Road_1" || road == "Road_2" || road == "Road_3") << road;
+  const auto roads = test::road_scenes();
+  EXPECT_NE(std::find(roads.begin(), roads.end(), road), roads.end()) << road;
   EXPECT_EQ(prefs().get_string("last_road"), road);
   Bed b = bed(world(), "brick");
   EXPECT_EQ(b.shown_cargo, std::vector<std::string>{"cargo_brick"});

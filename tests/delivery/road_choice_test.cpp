@@ -2,6 +2,7 @@
 #include "delivery_fixture.h"
 #include "road/change_road_controller.h"
 #include "road/jorney_controller.h"
+#include "support/content_lists.h"
 #include "town/house_controller.h"
 
 namespace {
@@ -16,7 +17,8 @@ ChangeRoadController& roads(eng::World& w) {
 TEST_F(DeliveryTest, TheTutorialTakesTheFirstRoadAndAfterItTheRoadsNeverRepeat) {
   start();
   ChangeRoadController& c = roads(world());
-  EXPECT_EQ(c.road_name, (std::vector<std::string>{"Road_1", "Road_2", "Road_3"}));
+  EXPECT_EQ(c.road_name, test::road_scenes());
+  ASSERT_GE(c.road_name.size(), 2u) << "these cases need two roads";
   prefs().set_string("last_road", "Road_1");
   for (int i = 0; i < 20; ++i) {
     prefs().set_int("tutorial_stage", i % 2 ? 17 : 0);
@@ -38,7 +40,7 @@ TEST_F(DeliveryTest, TheTutorialTakesTheFirstRoadAndAfterItTheRoadsNeverRepeat) 
     ++seen[now];
     last = now;
   }
-  EXPECT_EQ(seen.size(), 3u);  // every road comes up
+  EXPECT_EQ(seen.size(), test::road_scenes().size());  // every road comes up
 }
 
 TEST_F(DeliveryTest, TwoRoadsAlternateStrictlyAndOneRoadIsTakenEveryTime) {

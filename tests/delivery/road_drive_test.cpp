@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "delivery_fixture.h"
+#include "support/content_lists.h"
 
 namespace {
 
-class RoadDrive : public DeliveryTest, public ::testing::WithParamInterface<const char*> {};
+class RoadDrive : public DeliveryTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(RoadDrive, CarefulKeepsTheLoadAndRecklessLosesSome) {
-  const char* road = GetParam();
+  const char* road = GetParam().c_str();
   start_road(road, "brick", 40);
   Drive careful = drive("careful");
   std::printf("[figures] %s careful: %s in %.1f s, %d of 40 bricks\n", road,
@@ -34,6 +35,8 @@ TEST_P(RoadDrive, CarefulKeepsTheLoadAndRecklessLosesSome) {
   EXPECT_LT(reckless.crates, 40);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, RoadDrive, ::testing::Values("Road_1", "Road_2", "Road_3"));
+// Every road of data/roads.json.
+INSTANTIATE_TEST_SUITE_P(Roads, RoadDrive, ::testing::ValuesIn(test::road_scenes()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -10,7 +10,7 @@ const int kOwned[] = {3, 6, 9, 10, 11, 12, 13, 14};
 TEST_F(GarageTest, FreshStoreShowsTheSceneCatalogueWithTheOwnedTrucksFree) {
   open();
   hv::GarageController& c = g();
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < test::truck_count(); ++i) {
     SCOPED_TRACE(i);
     bool own = i == 0 || std::find(std::begin(kOwned), std::end(kOwned), i) != std::end(kOwned);
     EXPECT_EQ(c.cars_type[i], i == 0 ? "active" : own ? "free" : "blocked");
@@ -57,7 +57,7 @@ TEST_F(GarageTest, WithoutATopBarTheGarageMakesThePersistentObject) {
   ASSERT_NE(gc, nullptr);
   EXPECT_TRUE(gc->kept_across_scenes());
   EXPECT_EQ(gc->world_position(), glm::vec3(4, 0, 2)) << "made at the garage's place";
-  EXPECT_EQ(gc->get<hv::CarCharasteristic>()->truck_count(), 15);
+  EXPECT_EQ(gc->get<hv::CarCharasteristic>()->truck_count(), test::truck_count());
   EXPECT_EQ(g().car_char.get(), gc->get<hv::CarCharasteristic>());
   EXPECT_EQ(text_of("ui/t_car_name"), "Breeze");
   run("call @GarageController GarageController But_Speed_Upgrade");
@@ -156,9 +156,10 @@ TEST_F(GarageTest, ArrowsStayInsideTheCatalogue) {
   EXPECT_FALSE(shown("cars/car_1"));
 
   // An index that matches no model hides every model and keeps the index on screen.
-  run("call @GarageController GarageController CarChoose 15");
+  run("call @GarageController GarageController CarChoose " + std::to_string(test::truck_count()));
   EXPECT_EQ(c.curr_car_in_screen, 0);
-  for (int i = 0; i < 15; ++i) EXPECT_FALSE(shown("cars/car_" + std::to_string(i))) << i;
+  for (int i = 0; i < test::truck_count(); ++i)
+    EXPECT_FALSE(shown("cars/car_" + std::to_string(i))) << i;
 }
 
 TEST_F(GarageTest, ReopeningWithTruck14ActiveKeepsItActive) {
@@ -193,7 +194,8 @@ TEST_F(GarageTest, TutorialStage13OffersTruck10WhateverIsActive) {
     seed([&](eng::PrefStore& s) {
       s.set_int("tutorial_stage", 13);
       s.set_int("car_active", active10 ? 10 : 5);
-      for (int i = 0; i < 15; ++i) s.set_string("cars_type_" + std::to_string(i), "blocked");
+      for (int i = 0; i < test::truck_count(); ++i)
+        s.set_string("cars_type_" + std::to_string(i), "blocked");
       s.set_string("cars_type_5", active10 ? "free" : "active");
       s.set_string("cars_type_10", active10 ? "active" : "blocked");
     });
@@ -241,7 +243,8 @@ TEST_F(GarageTest, TheTutorialHearsTheActivationAndTheWayOut) {
 TEST_F(GarageTest, BadStoredStateFallsBackToTheScene) {
   seed([](eng::PrefStore& s) {
     s.set_int("car_active", 99);
-    for (int i = 0; i < 15; ++i) s.set_string("cars_type_" + std::to_string(i), "blocked");
+    for (int i = 0; i < test::truck_count(); ++i)
+      s.set_string("cars_type_" + std::to_string(i), "blocked");
     s.set_string("cars_type_0", "active");
     s.set_string("cars_type_2", "bought");
     s.set_string("cars_type_4", "free");
@@ -262,7 +265,8 @@ TEST_F(GarageTest, EndOfTutorialLeavesOneActiveTruck) {
   // The tutorial's end writes car_active 0 but leaves truck 10 stored as active.
   seed([](eng::PrefStore& s) {
     s.set_int("car_active", 0);
-    for (int i = 0; i < 15; ++i) s.set_string("cars_type_" + std::to_string(i), "blocked");
+    for (int i = 0; i < test::truck_count(); ++i)
+      s.set_string("cars_type_" + std::to_string(i), "blocked");
     s.set_string("cars_type_0", "free");
     s.set_string("cars_type_10", "active");
   });
@@ -283,7 +287,7 @@ TEST_F(GarageTest, ShortPriceListsNeverReadPastTheirEnd) {
   write_garage(cat);
   seed([](eng::PrefStore& s) {
     s.set_int("car_active", 0);
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < test::truck_count(); ++i)
       s.set_string("cars_type_" + std::to_string(i), i == 0 ? "active" : "blocked");
     s.set_float("speed_upgrade_price_3", 500);
     s.set_float("speed_upgrade_price_7", 1);  // no entry 7 in the scene: never read

@@ -1,6 +1,6 @@
 #pragma once
-// A garage of fifteen plain trucks with the real persistent object's template, played
-// through the driver against a real store file.
+// A garage of plain trucks, one per row of data/trucks.json, with the real persistent
+// object's template, played through the driver against a real store file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 #include "engine/store/pref_store.h"
 #include "garage/garage_camera.h"
 #include "garage/garage_controller.h"
+#include "support/content_lists.h"
 #include "support/engine/temp_data.h"
 
 namespace garage_test {
@@ -62,7 +63,7 @@ struct Catalogue {
   std::vector<float> up_carrying, up_speed, up_power;
   static Catalogue standard() {
     Catalogue c;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < test::truck_count(); ++i) {
       c.cars_type.push_back(i == 0 ? "active" : "blocked");
       c.price_money.push_back(100 * (i + 1));
       c.price_ruby.push_back(i + 1);
@@ -121,7 +122,8 @@ inline std::string bar(const std::string& name, int y) {
 
 inline std::string garage_scene(const Catalogue& c) {
   std::string cars, icons;
-  for (int i = 0; i < 15; ++i) {
+  const std::string n_trucks = std::to_string(test::truck_count());
+  for (int i = 0; i < test::truck_count(); ++i) {
     std::string n = std::to_string(i);
     cars += std::string(i ? ", " : "") + R"({"ref": "cars/car_)" + n + R"("})";
     icons += std::string(i ? ", " : "") + R"({"ref": "ui/icons/icon_)" + n + R"("})";
@@ -129,7 +131,9 @@ inline std::string garage_scene(const Catalogue& c) {
   return std::string(R"({"scene": "Garage", "objects": [
   {"name": "Main Camera", "components": {"CameraView": {}, "GarageCamera": {"auto_rotate_speed": 1}}},
   {"name": "cars", "children": [
-    {"generate": {"count": 15, "first": 0, "name": "car_{n}", "grid": [15, 1, 1], "step": [0, 0, 0]},
+    {"generate": {"count": )" +
+                     n_trucks + R"(, "first": 0, "name": "car_{n}", "grid": [)" + n_trucks +
+                     R"(, 1, 1], "step": [0, 0, 0]},
      "object": {"name": "car", "components": {"Shape": {}}}}]},
   )") +
          (c.top_bar ? R"({"name": "UI_end_to_end", "components": {"Canvas": {},
@@ -195,7 +199,9 @@ inline std::string garage_scene(const Catalogue& c) {
          text("t_power_lvl", -400, 0) + ",\n" + bar("bar_carrying", 200) + ",\n" +
          bar("bar_speed", 100) + ",\n" + bar("bar_power", 0) + R"(,
     {"name": "icons", "children": [
-      {"generate": {"count": 15, "first": 0, "name": "icon_{n}", "grid": [15, 1, 1], "step": [0, 0, 0]},
+      {"generate": {"count": )" +
+         n_trucks + R"(, "first": 0, "name": "icon_{n}", "grid": [)" + n_trucks +
+         R"(, 1, 1], "step": [0, 0, 0]},
        "object": {"name": "icon", "components": {"RectTransform": {"size": [10, 10]}, "Image": {"raycast_target": false}}}}]},
     {"name": "loading", "active": false}
   ]}]})";

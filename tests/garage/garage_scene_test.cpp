@@ -1,8 +1,9 @@
-// The game's own garage scene: fifteen different trucks that stay on the turntable,
-// the whole catalogue within the arrows' reach, and the way back to the town.
+// The game's own garage scene: every truck of data/trucks.json, each its own, staying on the
+// turntable, the whole catalogue within the arrows' reach, and the way back to the town.
 #include <map>
 #include <set>
 
+#include "core/localisation.h"
 #include "core/resource_catalogue.h"
 #include "engine/physics/physics_service.h"
 #include "engine/render/scene_views.h"
@@ -67,12 +68,13 @@ class RealGarageTest : public ::testing::Test {
   std::ostringstream out;
 };
 
-TEST_F(RealGarageTest, FifteenDifferentTrucksWithPricesAndRealChoices) {
+TEST_F(RealGarageTest, EveryTruckOfTheTableDifferentWithPricesAndRealChoices) {
   hv::GarageController& c = g();
-  ASSERT_EQ(c.cars.size(), 15u);
-  ASSERT_EQ(hv::game_component<hv::CarCharasteristic>()->truck_count(), 15);
+  const int n = test::truck_count();
+  ASSERT_EQ(c.cars.size(), static_cast<size_t>(n));
+  ASSERT_EQ(hv::game_component<hv::CarCharasteristic>()->truck_count(), n);
   std::set<std::multiset<std::string>> looks;
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(i);
     eng::Object* m = c.cars[i].get();
     ASSERT_NE(m, nullptr);
@@ -88,7 +90,7 @@ TEST_F(RealGarageTest, FifteenDifferentTrucksWithPricesAndRealChoices) {
     EXPECT_GT(c.speed_upgrade_price[i], 0.0f);
     EXPECT_GT(c.power_upgrade_price[i], 0.0f);
   }
-  EXPECT_EQ(looks.size(), 15u) << "every truck looks like itself";
+  EXPECT_EQ(looks.size(), static_cast<size_t>(n)) << "every truck looks like itself";
   EXPECT_EQ(std::count(c.cars_type.begin(), c.cars_type.end(), "active"), 1);
   EXPECT_EQ(c.cars_type[c.car_active], "active");
   // Dearer trucks cost more: the catalogue is a choice, not a list of equals.
@@ -97,7 +99,8 @@ TEST_F(RealGarageTest, FifteenDifferentTrucksWithPricesAndRealChoices) {
 
 TEST_F(RealGarageTest, ModelsStayOnTheTurntable) {
   hv::GarageController& c = g();
-  for (int i : {0, 7, 14}) {
+  const int last = test::truck_count() - 1;
+  for (int i : {0, last / 2, last}) {
     SCOPED_TRACE(i);
     run("call @GarageController GarageController CarChoose " + std::to_string(i));
     eng::Object* m = c.cars[i].get();
@@ -116,7 +119,7 @@ TEST_F(RealGarageTest, ModelsStayOnTheTurntable) {
 
 TEST_F(RealGarageTest, ArrowsWalkTheWholeCatalogueAndTheHouseLeadsToTown) {
   hv::GarageController& c = g();
-  for (int i = 1; i < 15; ++i) {
+  for (int i = 1; i < test::truck_count(); ++i) {
     run("click ui/but_arrow_right");
     ASSERT_EQ(c.curr_car_in_screen, i);
   }
@@ -125,15 +128,18 @@ TEST_F(RealGarageTest, ArrowsWalkTheWholeCatalogueAndTheHouseLeadsToTown) {
   std::istringstream lines(out.str());
   std::string l;
   std::getline(lines, l);
-  EXPECT_EQ(eng::Json::parse(l)["value"], false) << "the right arrow hides on truck 14";
+  EXPECT_EQ(eng::Json::parse(l)["value"], false) << "the right arrow hides on the last truck";
   std::getline(lines, l);
   EXPECT_EQ(eng::Json::parse(l)["value"], true);
   std::getline(lines, l);
-  EXPECT_EQ(eng::Json::parse(l)["value"], "BelAZ");
+  const hv::TruckInfo& last = hv::content().trucks.back();
+  const std::string* name = hv::game_component<hv::Localisation>()->curr_text(last.text_key);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(eng::Json::parse(l)["value"], *name) << "the last truck's name";
   run("click ui/catalogue/cell_4");
   EXPECT_EQ(c.curr_car_in_screen, 4) << "a cell of the strip shows its truck";
   EXPECT_EQ(c.img_cells[4]->color, c.cell_selected_color);
-  EXPECT_EQ(c.img_cells[14]->color, c.cell_color);
+  EXPECT_EQ(c.img_cells[static_cast<size_t>(last.index)]->color, c.cell_color);
   run("click \"UI_end_to_end/bar/but_go_map\"\nframes 2");
   EXPECT_EQ(app->world().scene_name(), "Map");
   EXPECT_EQ(eng::prefs().get_int("car_active"), 0);

@@ -99,7 +99,7 @@ TEST_F(GarageTest, OneUpgradeStoresEveryTruckAndEveryPriceList) {
                               "car_carrying_lvl_", "car_speed_lvl_", "car_power_lvl_"};
   const char* price_keys[] = {"carrying_upgrade_price_", "speed_upgrade_price_",
                               "power_upgrade_price_"};
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < test::truck_count(); ++i) {
     std::string n = std::to_string(i);
     for (const char* k : table_keys) EXPECT_TRUE(store().has(k + n)) << k << n;
     for (const char* k : price_keys) EXPECT_TRUE(store().has(k + n)) << k << n;

@@ -1,5 +1,5 @@
-// The fifteen truck models: what the other parts of the game look up in them, and that
-// each stands on its wheels and carries its load.
+// The truck models, one per row of data/trucks.json: what the other parts of the game look
+// up in them, and that each stands on its wheels and carries its load.
 #include <string>
 
 #include "app/autodrive.h"
@@ -9,13 +9,10 @@
 #include "engine/scene/loader.h"
 #include "road/cargo_preview.h"
 #include "road/wheel_vehicle.h"
+#include "support/content_lists.h"
 #include "tests/road/road_fixture.h"
 
 namespace {
-
-const char* const kTrucks[] = {"breed",  "Buhanka",  "Traktor",    "Jeep",          "Unimog",
-                               "Hummer", "Mercedec", "Cybertruck", "maz",           "Gazelle",
-                               "Kamaz",  "Zil",      "T-1000",     "Amerian Truck", "Belaz"};
 
 // Replaces the test track's truck with another model, placed where it stood.
 eng::Object* swap_truck(eng::World& w, const std::string& name) {
@@ -27,11 +24,11 @@ eng::Object* swap_truck(eng::World& w, const std::string& name) {
 
 TEST_F(RoadTest, EveryTruckModelHasWhatTheGameLooksUp) {
   load();
-  for (const char* name : kTrucks) {
+  for (const std::string& name : test::truck_names()) {
     SCOPED_TRACE(name);
     eng::Object* t = swap_truck(world, name);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->name(), std::string(name) + "(Clone)");
+    EXPECT_EQ(t->name(), name + "(Clone)");
     eng::Object* player = t->find_child("Player");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->tag(), "Player_col");
@@ -40,7 +37,10 @@ TEST_F(RoadTest, EveryTruckModelHasWhatTheGameLooksUp) {
     eng::Object* tagged = world.find_with_tag("Player");
     ASSERT_NE(tagged, nullptr);
     EXPECT_EQ(tagged->parent(), player);
-    EXPECT_EQ(tagged->name(), std::string(name) == "maz" ? "maz(Clone)" : name);
+    EXPECT_EQ(tagged->name(), hv::truck_by_name(name)->tagged_name);
+    if (name == "maz") {
+      EXPECT_EQ(tagged->name(), "maz(Clone)") << "the name its camera row is keyed by";
+    }
     for (const char* hud : {"car_t_speed", "car_t_cargo", "car_canvas", "res_img"})
       EXPECT_NE(world.find(hud), nullptr) << hud;
     // The sixteen cargo objects and their numbered crates, all there before a load hides any.
@@ -62,7 +62,7 @@ TEST_F(RoadTest, EveryTruckModelHasWhatTheGameLooksUp) {
 
 TEST_F(RoadTest, EveryTruckStandsOnItsWheelsWithAFullLoad) {
   load();
-  for (const char* name : kTrucks) {
+  for (const std::string& name : test::truck_names()) {
     SCOPED_TRACE(name);
     eng::Object* t = swap_truck(world, name);
     run(1.5f);

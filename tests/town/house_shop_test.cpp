@@ -1,7 +1,10 @@
 // Buying a house kind for a plot, and the building requirements it draws.
 #include <set>
 
+#include "core/game_controller.h"
+#include "core/localisation.h"
 #include "core/resource_catalogue.h"
+#include "support/content_lists.h"
 #include "town/house_build_controller.h"
 #include "town/house_shop_controller.h"
 #include "town_fixture.h"
@@ -130,11 +133,12 @@ TEST_F(TownTest, KindOutsideTheListDrawsNothingButStoresTheRecord) {
   prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
   start();
   hv::HouseController& h = house(3);
-  h.buying_house_id = 13;
+  const int past_the_list = test::house_kind_count();
+  h.buying_house_id = past_the_list;
   h.NeedResourceGenerate();
   EXPECT_EQ(h.all_need_res, 0);
   EXPECT_TRUE(h.need_res_name.empty());
-  EXPECT_EQ(prefs().get_int(key(3, "buying_house_id")), 13);
+  EXPECT_EQ(prefs().get_int(key(3, "buying_house_id")), past_the_list);
   EXPECT_TRUE(prefs().has(key(3, "all_need_res")));
 }
 
@@ -190,8 +194,9 @@ TEST_F(TownTest, ShopShowsNamesInTheLanguageInForceAndTheSceneFigures) {
   start();
   run("wait 0.1");
   auto* s = world().find("SceneController")->get<hv::HouseShopController>();
-  ASSERT_EQ(s->houses.size(), 13u);
-  for (size_t k = 1; k < 13; ++k) {
+  const size_t kinds = static_cast<size_t>(test::house_kind_count());
+  ASSERT_EQ(s->houses.size(), kinds);
+  for (size_t k = 1; k < kinds; ++k) {
     EXPECT_GT(s->house_money_price[k], s->house_money_price[k - 1]);
     EXPECT_GT(s->house_ruby_price[k], s->house_ruby_price[k - 1]);
     EXPECT_GT(s->house_revenue[k], s->house_revenue[k - 1]);
@@ -205,6 +210,18 @@ TEST_F(TownTest, ShopShowsNamesInTheLanguageInForceAndTheSceneFigures) {
   EXPECT_NE(out_.str().find("\"Skyscraper\""), std::string::npos) << out_.str();
   EXPECT_NE(out_.str().find("\"1500\""), std::string::npos);
   EXPECT_NE(out_.str().find("\"Choose a house\""), std::string::npos);
+  // Every card is labelled with its kind's name, by the text key of the kind's row.
+  const hv::Localisation* loc = hv::game_component<hv::Localisation>();
+  ASSERT_NE(loc, nullptr);
+  for (const hv::HouseKindInfo& kind : hv::content().house_kinds) {
+    const std::string* name = loc->curr_text(kind.text_key);
+    ASSERT_NE(name, nullptr) << kind.text_key;
+    EXPECT_FALSE(name->empty()) << kind.text_key;
+    out_.str("");
+    driver_->run_script("text pop_up_buy_houses/panel/kind_" + std::to_string(kind.index) +
+                        "/t_house_name\n");
+    EXPECT_NE(out_.str().find("\"" + *name + "\""), std::string::npos) << out_.str();
+  }
   run("call SceneController HouseShopController But_Close_PopUp");
   EXPECT_TRUE(hv::CameraPan::scroll_accept);  // until the next frame without a touch
   EXPECT_FALSE(hv::HouseController::pop_up_open);

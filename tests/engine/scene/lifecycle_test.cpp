@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "engine/scene/loader.h"
 #include "engine/scene/world.h"
 #include "support/engine/temp_data.h"
@@ -237,6 +239,35 @@ TEST_F(SceneTest, ScenesSetFieldsReferencesTemplatesAndGenerators) {
   EXPECT_EQ(t->field("shared_value")->write(nullptr), 9);
 }
 
+// Fields of a data table's rows: one per accepted key, kept in a map.
+class Ledger : public eng::Component {
+ public:
+  std::map<std::string, int, std::less<>> score;
+  static bool known(std::string_view key) { return key == "red" || key == "blue"; }
+  static void describe(eng::TypeBuilder<Ledger>& t) {
+    t.keyed_fields("score_", &Ledger::score, known);
+  }
+};
+ENG_COMPONENT(Ledger);
+
+TEST_F(SceneTest, KeyedFieldsTakeTheKeysTheirTableKnowsAndGeneratedMarksAreNotRead) {
+  data.write("templates/book.json", R"({"generated_by": "a generator", "name": "book",
+      "components": {"Ledger": {"score_red": 1, "score_blue": 2}}})");
+  data.write("scenes/A.json", R"({"scene": "A", "generated_by": "a generator", "objects": [
+      {"template": "book", "name": "kept", "components": {"Ledger": {"score_blue": 5}}}]})");
+  ASSERT_TRUE(world.load_scene_now("A"))
+      << (world.load_problems().empty() ? "" : world.load_problems()[0].text());
+  Ledger* l = world.find("kept")->get<Ledger>();
+  EXPECT_EQ(l->score, (std::map<std::string, int, std::less<>>{{"blue", 5}, {"red", 1}}));
+  const eng::ComponentType* t = eng::find_component_type("Ledger");
+  ASSERT_NE(t->field("score_red"), nullptr);
+  EXPECT_EQ(t->field("score_red")->write(l), 1);
+  EXPECT_EQ(t->field("score_red"), t->field("score_red")) << "built once";
+  EXPECT_EQ(t->field("score_green"), nullptr);
+  EXPECT_EQ(t->field("score_"), nullptr);
+  EXPECT_EQ(t->field("red"), nullptr);
+}
+
 struct BadCase {
   const char* name;
   const char* scene;
@@ -274,6 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
             "unknown_field",
             R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"lable": "x"}}}]})",
             "half", "Probe", "lable"},
+        BadCase{
+            "unknown_key",
+            R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Ledger": {"score_green": 1}}}]})",
+            "half", "Ledger", "score_green"},
         BadCase{
             "wrong_type",
             R"({"scene": "Bad", "objects": [{"name": "half", "components": {"Probe": {"counter": "ten"}}}]})",
