@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "core/resource_catalogue.h"
-#include "delivery_fixture.h"
 #include "support/content_lists.h"
+#include "support/game_harness.h"
 #include "town/resource_shop_controller.h"
 
 namespace {
+
+using DeliveryTest = test::GameHarness;
 
 using hv::CargoController;
 
@@ -70,7 +72,7 @@ TEST_F(DeliveryTest, ABoughtDeliveryShowsItsCargoModelWithTheBoughtCrates) {
 // The whole way in: a purchase in the town's resource shop sends the truck to a road
 // with the material and count just bought.
 TEST_F(DeliveryTest, APurchaseInTheShopLoadsTheRoadWithThatCargo) {
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     p.set_float("money", 1000);
     p.set_int("tutorial_stage", 999);
     p.set_int("tutorial_complite", 1);
@@ -104,7 +106,7 @@ TEST_F(DeliveryTest, APurchaseInTheShopLoadsTheRoadWithThatCargo) {
 }
 
 TEST_F(DeliveryTest, ARestartingRoadTakesTheCountsFromTheSnapshotAndClearsTheFlag) {
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     p.set_int("restart", 1);
     p.set_int("load_res_count", 10);
     p.set_int("curr_res_count", 10);
@@ -140,7 +142,7 @@ TEST_F(DeliveryTest, AnUnknownMaterialLeavesTheTruckAsItsModelHasIt) {
   for (const char* name : {"gold", "Brick", ""}) {
     SCOPED_TRACE(name);
     bought(name, 5);
-    start("Road_3");
+    start({.scene = "Road_3"});
     run("frames 1");  // loaded, before sixteen loads in one bed push each other about
     EXPECT_EQ(bed(world(), "brick").shown_cargo.size(), 16u);
     EXPECT_EQ(bed(world(), "brick").shown_crates, one_to(40));

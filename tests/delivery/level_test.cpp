@@ -1,33 +1,38 @@
 // A road's set-up (the active truck at the spawn place, its stats) and the restart of a
 // lost run for a video.
 #include "core/car_charasteristic.h"
-#include "delivery_fixture.h"
 #include "road/car_camera_follow.h"
 #include "road/car_controller.h"
 #include "road/level_controller.h"
+#include "road/wheel_vehicle.h"
+#include "support/game_harness.h"
 
 namespace {
+
+using DeliveryTest = test::GameHarness;
 
 using hv::CargoController;
 using hv::GameController;
 using hv::WheelVehicle;
 
 TEST_F(DeliveryTest, TheActiveTruckIsSpawnedByNameAtTheSpawnPlace) {
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     p.set_string("active_car_name", "Kamaz");
     p.set_int("active_car_id", 10);
   });
   bought("brick", 40);
-  start("Road_2");
+  start({.scene = "Road_2"});
   eng::Object* truck = world().find("Kamaz(Clone)");
   ASSERT_NE(truck, nullptr);
   EXPECT_EQ(world().find("breed(Clone)"), nullptr);
-  eng::Object* spawn = world().find("spawn_pos");
+  eng::Object* spawn = &must_find("spawn_pos");
   EXPECT_LT(glm::distance(truck->world_position(), spawn->world_position()), 1e-3f);
   EXPECT_GT(glm::dot(truck->forward(), spawn->forward()), 0.999f);
-  EXPECT_EQ(world().find_with_tag("Player")->name(), "Kamaz");
+  eng::Object* tagged = world().find_with_tag("Player");
+  ASSERT_NE(tagged, nullptr);
+  EXPECT_EQ(tagged->name(), "Kamaz");
   // The table's stats reach the controller 0.2 s after the start, held while time stands.
-  WheelVehicle* v = truck->find_child("Player")->get<WheelVehicle>();
+  WheelVehicle* v = &must_find<WheelVehicle>("Kamaz(Clone)/Player");
   v->max_speed = v->power = 1;
   world().time().set_scale(0);
   seconds(1);
@@ -39,12 +44,13 @@ TEST_F(DeliveryTest, TheActiveTruckIsSpawnedByNameAtTheSpawnPlace) {
   seconds(0.2f);
   EXPECT_TRUE(eng::log_contains("test"));
   EXPECT_TRUE(eng::log_contains("New Stats"));
-  EXPECT_FLOAT_EQ(v->max_speed, 90.0f);
-  EXPECT_FLOAT_EQ(v->power, 2400.0f);
+  const auto& table = game_part<hv::CarCharasteristic>();
+  EXPECT_FLOAT_EQ(v->max_speed, table.speed_of(10));
+  EXPECT_FLOAT_EQ(v->power, table.power_of(10));
 }
 
 TEST_F(DeliveryTest, ATruckNameWithNoModelSpawnsNothingAndTheRoadStillRuns) {
-  prepare([](eng::PrefStore& p) { p.set_string("active_car_name", "Tesla"); });
+  seed([](eng::PrefStore& p) { p.set_string("active_car_name", "Tesla"); });
   start_road("Road_1", "brick", 10);
   EXPECT_EQ(world().find_with_tag("Player"), nullptr);
   EXPECT_EQ(world().find("Player"), nullptr);
@@ -69,9 +75,8 @@ TEST_F(DeliveryTest, ARestartAfterALostRunRestoresTheBoughtCount) {
   ASSERT_TRUE(run_until(6, [&] { return shown("PopUp_Lose"); }));
   seconds(1);
   EXPECT_LT(CargoController::curr_res_count, 25);
-  EXPECT_EQ(world().find("PopUp_Lose/panel/cargo/t_res_count")->get<eng::Text>()->text, "-30");
-  EXPECT_EQ(world().find("PopUp_Lose/panel/cargo/img_res")->get<eng::Image>()->sprite.name,
-            "brick");
+  EXPECT_EQ(must_find<eng::Text>("PopUp_Lose/panel/cargo/t_res_count").text, "-30");
+  EXPECT_EQ(must_find<eng::Image>("PopUp_Lose/panel/cargo/img_res").sprite.name, "brick");
 
   // A video closed early grants nothing.
   run("ad close\nclick PopUp_Lose/panel/but_restart\nwait 0.2");
@@ -101,7 +106,7 @@ TEST_F(DeliveryTest, TheRKeyOnTheLosePopupAsksForTheRestartVideo) {
   CargoController::curr_res_count = 3;
   run("key R\nwait 0.2");
   EXPECT_NE(prefs().get_string("ads_placement"), "level_restart");  // no popup, no key
-  world().find_any("PopUp_Lose")->set_active(true);
+  must_find("PopUp_Lose").set_active(true);
   run("wait 0.1\nad complete\nkey R\nwait 0.5");
   EXPECT_EQ(prefs().get_string("ads_placement"), "level_restart");
   EXPECT_EQ(scene(), "Road_1");
@@ -127,13 +132,13 @@ TEST_F(DeliveryTest, TheTopBarsRestartButtonStartsTheRoadAgainForAVideo) {
 // scene is not reloaded under them): the new truck, its HUD, camera and stats.
 TEST_F(DeliveryTest, RestartPutsANewTruckOnTheRoadAndRebindsItAfterHalfASecond) {
   start_road("Road_1", "brick", 20);
-  eng::ObjectId first = world().find("breed(Clone)")->id();
+  eng::ObjectId first = must_find("breed(Clone)").id();
   world().time().set_scale(0);
   CargoController::curr_res_count = 20;
   prefs().set_int("load_res_count", 20);
   prefs().set_int("curr_res_count", 20);
   world().set_build_list({"Map", "Garage"});
-  auto* lc = world().find("Level Controller")->get<hv::LevelController>();
+  auto* lc = &must_find<hv::LevelController>("Level Controller");
   lc->Restart();
   EXPECT_EQ(prefs().get_int("restart"), 1);
   EXPECT_FLOAT_EQ(world().time().scale(), 1.0f);
@@ -141,18 +146,17 @@ TEST_F(DeliveryTest, RestartPutsANewTruckOnTheRoadAndRebindsItAfterHalfASecond) 
   EXPECT_EQ(world().get(first), nullptr);  // the old truck went whole
   eng::Object* truck = world().find("breed(Clone)");
   ASSERT_NE(truck, nullptr);
-  EXPECT_LT(glm::distance(truck->world_position(), world().find("spawn_pos")->world_position()),
-            0.5f);
-  auto* v = world().find("Player")->get<WheelVehicle>();
+  EXPECT_LT(glm::distance(truck->world_position(), must_find("spawn_pos").world_position()), 0.5f);
+  auto* v = &must_find<WheelVehicle>("Player");
   v->max_speed = v->power = 1;
   seconds(0.6f);
-  auto* cc = world().find("Level Controller")->get<hv::CarController>();
+  auto* cc = &must_find<hv::CarController>("Level Controller");
   EXPECT_EQ(cc->player.get(), world().find_with_tag("Player"));
   EXPECT_EQ(cc->t_cargo.object(), world().find("car_t_cargo"));
-  auto* follow = world().find("Main Camera")->get<hv::CarCameraFollow>();
+  auto* follow = &must_find<hv::CarCameraFollow>("Main Camera");
   EXPECT_EQ(follow->car.get(), world().find_with_tag("Player"));
-  EXPECT_FLOAT_EQ(v->max_speed, 60.0f);
-  EXPECT_FLOAT_EQ(v->power, 900.0f);
+  EXPECT_FLOAT_EQ(v->max_speed, game_part<hv::CarCharasteristic>().speed_of(0));
+  EXPECT_FLOAT_EQ(v->power, game_part<hv::CarCharasteristic>().power_of(0));
   EXPECT_EQ(prefs().get_int("restart"), 0);  // the cargo was loaded again from the snapshot
   EXPECT_TRUE(eng::log_contains("load_res"));
 }

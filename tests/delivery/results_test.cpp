@@ -1,10 +1,13 @@
 // The end of a run: the finish, the win popup with its bonus and its crediting of the
 // house, the lose popup's way back to the town, and the popups' controller.
-#include "delivery_fixture.h"
 #include "road/track_pop_up_win.h"
+#include "road/wheel_vehicle.h"
+#include "support/game_harness.h"
 #include "town/house_controller.h"
 
 namespace {
+
+using DeliveryTest = test::GameHarness;
 
 using hv::CargoController;
 using hv::WheelVehicle;
@@ -31,16 +34,16 @@ void store_site(eng::PrefStore& p) {
 }
 
 TEST_F(DeliveryTest, ACarefulRunOfTheFirstRoadIsCreditedToTheHouseBeforeTheTownLoads) {
-  prepare(store_site);
+  seed(store_site);
   start_road("Road_1", "brick", 20, 1);
   Drive d = drive("careful");
   ASSERT_TRUE(d.finished) << "crashed " << d.crashed << " after " << d.seconds << " s";
   EXPECT_GE(d.crates, 18);
   seconds(0.5f);
   const int kept = CargoController::curr_res_count;
-  EXPECT_EQ(world().find("PopUp_Win/panel/cargo/t_res_count")->get<eng::Text>()->text,
+  EXPECT_EQ(must_find<eng::Text>("PopUp_Win/panel/cargo/t_res_count").text,
             std::to_string(d.crates) + "/20");
-  EXPECT_EQ(world().find("PopUp_Win/panel/cargo/res_img")->get<eng::Image>()->sprite.name, "brick");
+  EXPECT_EQ(must_find<eng::Image>("PopUp_Win/panel/cargo/res_img").sprite.name, "brick");
   EXPECT_NE(world().find("Стройка(Clone)"), nullptr);  // the destination at the finish
 
   run("click PopUp_Win/panel/but_ok");
@@ -54,7 +57,7 @@ TEST_F(DeliveryTest, ACarefulRunOfTheFirstRoadIsCreditedToTheHouseBeforeTheTownL
                         "Кол-во привезенных ресурсов: " +
                         std::to_string(kept)));
   // The town read the credited counts when it started.
-  auto* h = world().find("Place_1")->get<hv::HouseController>();
+  auto* h = &house(1);
   ASSERT_EQ(h->curr_res_count.size(), 3u);
   EXPECT_EQ(h->curr_res_count[0], 4 + kept);
   EXPECT_EQ(h->curr_res_count[2], kept);
@@ -69,12 +72,12 @@ TEST_F(DeliveryTest, TheWinPopupOffersTheLostCratesUpToThreeForAVideo) {
   const Case cases[] = {{10, 0, false}, {8, 2, true}, {3, 3, true}, {12, -2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.delivered);
-    prepare(store_site);
+    seed(store_site);
     start_road("Road_2", "brick", 10);
     CargoController::curr_res_count = c.delivered;
-    world().find_any("PopUp_Win")->set_active(true);
+    must_find("PopUp_Win").set_active(true);
     run("frames 1");
-    auto* win = world().find("PopUp_Win")->get<hv::TrackPopUpWin>();
+    auto* win = &must_find<hv::TrackPopUpWin>("PopUp_Win");
     EXPECT_EQ(win->res_plus, c.res_plus);
     EXPECT_EQ(shown("PopUp_Win/panel/but_res_reward"), c.offered);
     EXPECT_EQ(win->t_res_count->text, std::to_string(c.delivered) + "/10");
@@ -93,14 +96,14 @@ TEST_F(DeliveryTest, TheWinPopupOffersTheLostCratesUpToThreeForAVideo) {
 }
 
 TEST_F(DeliveryTest, AHouseWithNoNeedListIsCreditedNothingAndTheTownLoads) {
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     p.set_int("house_7_all_need_res", 0);
     p.set_string("house_7_need_res_id_0", "brick");    // a leftover beyond the count
     p.set_int("house_9_all_need_res", 2'000'000'000);  // a damaged count
   });
   for (int house : {7, 8, 9}) {
     start_road("Road_1", "brick", 10, house);
-    world().find_any("PopUp_Win")->set_active(true);
+    must_find("PopUp_Win").set_active(true);
     run("frames 1\nclick PopUp_Win/panel/but_ok");
     EXPECT_EQ(scene(), "Map");
     EXPECT_FALSE(prefs().has("house_" + std::to_string(house) + "_curr_res_count_0"));
@@ -115,14 +118,13 @@ TEST_F(DeliveryTest, TheFinishOpensTheWinPopupAndTheTutorialsHandAtStageNine) {
   };
   for (Case c : {Case{9, true}, Case{8, false}, Case{10, false}}) {
     SCOPED_TRACE(c.stage);
-    prepare([&](eng::PrefStore& p) { p.set_int("tutorial_stage", c.stage); });
+    seed([&](eng::PrefStore& p) { p.set_int("tutorial_stage", c.stage); });
     start_road("Road_1", "brick", 5);
-    eng::Object* finish = world().find("finish");
+    eng::Object* finish = &must_find("finish");
     // Crates and other bodies crossing the line do nothing.
-    world().deliver_contact(finish->id(), eng::ContactInfo{world().find("brick_1")->id(), ""});
+    world().deliver_contact(finish->id(), eng::ContactInfo{must_find("brick_1").id(), ""});
     EXPECT_FALSE(shown("PopUp_Win"));
-    world().deliver_contact(finish->id(),
-                            eng::ContactInfo{world().find("Player")->id(), "Player_col"});
+    world().deliver_contact(finish->id(), eng::ContactInfo{must_find("Player").id(), "Player_col"});
     EXPECT_TRUE(shown("PopUp_Win"));
     EXPECT_EQ(WheelVehicle::brake, 1.0f);
     run("wait 0.5");
@@ -134,11 +136,11 @@ TEST_F(DeliveryTest, TheFinishOpensTheWinPopupAndTheTutorialsHandAtStageNine) {
 }
 
 TEST_F(DeliveryTest, TheLosePopupsCloseGoesBackToTheTownWithNothingCredited) {
-  prepare(store_site);
+  seed(store_site);
   start_road("Road_2", "brick", 12, 1);
-  world().find_any("PopUp_Lose")->set_active(true);
+  must_find("PopUp_Lose").set_active(true);
   run("frames 1");
-  EXPECT_EQ(world().find("PopUp_Lose/panel/cargo/t_res_count")->get<eng::Text>()->text, "-12");
+  EXPECT_EQ(must_find<eng::Text>("PopUp_Lose/panel/cargo/t_res_count").text, "-12");
   run("click PopUp_Lose/panel/but_close");
   EXPECT_EQ(scene(), "Map");
   EXPECT_EQ(prefs().get_int("house_1_curr_res_count_0"), 4);
@@ -146,15 +148,15 @@ TEST_F(DeliveryTest, TheLosePopupsCloseGoesBackToTheTownWithNothingCredited) {
 }
 
 TEST_F(DeliveryTest, ThePopupControllerHoldsTheGameAndTheTownStartsRunning) {
-  prepare(store_site);
+  seed(store_site);
   start_road("Road_3", "brick", 6, 1);
   run("call \"Track PopUp Controller\" TrackPopUpController PopUpLose");
   EXPECT_FLOAT_EQ(world().time().scale(), 0.0f);
   EXPECT_TRUE(shown("PopUp_Lose"));
-  world().find("PopUp_Lose")->set_active(false);
+  must_find("PopUp_Lose").set_active(false);
   run("call \"Track PopUp Controller\" TrackPopUpController PopUpWin\nframes 1");
   EXPECT_TRUE(shown("PopUp_Win"));
-  EXPECT_EQ(world().find("PopUp_Win/panel/cargo/t_res_count")->get<eng::Text>()->text, "6/6");
+  EXPECT_EQ(must_find<eng::Text>("PopUp_Win/panel/cargo/t_res_count").text, "6/6");
   run("click PopUp_Win/panel/but_ok");
   EXPECT_EQ(scene(), "Map");
   EXPECT_FLOAT_EQ(world().time().scale(), 1.0f);

@@ -1,22 +1,20 @@
 // The road a delivery takes, and the town's journey panel.
-#include "delivery_fixture.h"
 #include "road/change_road_controller.h"
 #include "road/jorney_controller.h"
 #include "support/content_lists.h"
+#include "support/game_harness.h"
 #include "town/house_controller.h"
 
 namespace {
 
+using DeliveryTest = test::GameHarness;
+
 using hv::ChangeRoadController;
 using hv::HouseController;
 
-ChangeRoadController& roads(eng::World& w) {
-  return *w.find("SceneController")->get<ChangeRoadController>();
-}
-
 TEST_F(DeliveryTest, TheTutorialTakesTheFirstRoadAndAfterItTheRoadsNeverRepeat) {
   start();
-  ChangeRoadController& c = roads(world());
+  ChangeRoadController& c = must_find<ChangeRoadController>("SceneController");
   EXPECT_EQ(c.road_name, test::road_scenes());
   ASSERT_GE(c.road_name.size(), 2u) << "these cases need two roads";
   prefs().set_string("last_road", "Road_1");
@@ -34,7 +32,7 @@ TEST_F(DeliveryTest, TheTutorialTakesTheFirstRoadAndAfterItTheRoadsNeverRepeat) 
   std::string last = prefs().get_string("last_road");
   std::map<std::string, int> seen;
   for (int i = 0; i < 60; ++i) {
-    roads(world()).ChooseRoad();
+    must_find<ChangeRoadController>("SceneController").ChooseRoad();
     const std::string now = prefs().get_string("last_road");
     EXPECT_NE(now, last) << "trip " << i;
     ++seen[now];
@@ -73,7 +71,7 @@ TEST_F(DeliveryTest, TwoRoadsAlternateStrictlyAndOneRoadIsTakenEveryTime) {
 
 TEST_F(DeliveryTest, AnEmptyRoadListStillSendsTheTruckToTheFirstRoad) {
   start();
-  roads(world()).road_name.clear();
+  must_find<ChangeRoadController>("SceneController").road_name.clear();
   prefs().set_int("tutorial_stage", 999);
   run("call SceneController ChangeRoadController ChooseRoad\nframes 1");
   EXPECT_EQ(scene(), "Road_1");
@@ -82,11 +80,11 @@ TEST_F(DeliveryTest, AnEmptyRoadListStillSendsTheTruckToTheFirstRoad) {
 
 TEST_F(DeliveryTest, TheJourneyPanelMarksHousesAndSendsTheTruckToTheFirstRoad) {
   start();
-  auto* j = world().find("SceneController")->get<hv::JorneyController>();
+  auto* j = &must_find<hv::JorneyController>("SceneController");
   ASSERT_NE(j, nullptr);
-  HouseController& needs = *world().find("Place_1")->get<HouseController>();
-  HouseController& other = *world().find("Place_2")->get<HouseController>();
-  HouseController& empty = *world().find("Place_3")->get<HouseController>();
+  HouseController& needs = must_find<HouseController>("Place_1");
+  HouseController& other = must_find<HouseController>("Place_2");
+  HouseController& empty = must_find<HouseController>("Place_3");
   needs.house_buying = true;
   needs.need_res_name = {"Доска", "Кирпич", "Кирпич"};
   other.house_buying = true;

@@ -3,10 +3,12 @@
 // a reckless one loses some. The figures are printed for the balance notes.
 #include <cstdio>
 
-#include "delivery_fixture.h"
 #include "support/content_lists.h"
+#include "support/game_harness.h"
 
 namespace {
+
+using DeliveryTest = test::GameHarness;
 
 class RoadDrive : public DeliveryTest, public ::testing::WithParamInterface<std::string> {};
 

@@ -1,7 +1,7 @@
 // The turntable: the automatic turn, the drag from the press, and the touch area's gate.
 #include <glm/gtx/quaternion.hpp>
 
-#include "garage_fixture.h"
+#include "garage_scene.h"
 
 namespace garage_test {
 namespace {
@@ -17,8 +17,8 @@ float yaw_between(const glm::quat& a, const glm::quat& b) {
 
 class GarageCameraTest : public GarageTest {
  protected:
-  hv::GarageCamera& cam() { return *app->world().find_component<hv::GarageCamera>(); }
-  glm::quat truck() { return app->world().find("cars/car_0")->world_rotation(); }
+  hv::GarageCamera& cam() { return must_find_first<hv::GarageCamera>(); }
+  glm::quat truck() { return must_find("cars/car_0").world_rotation(); }
 };
 
 TEST_F(GarageCameraTest, TurnsByItselfOneStepPerFrame) {
@@ -77,12 +77,12 @@ TEST_F(GarageCameraTest, PressWithoutTheGateDoesNotTurn) {
 TEST_F(GarageCameraTest, NewTargetTurnsFromItsOwnRotation) {
   open();
   run("call @GarageController GarageController CarChoose 3");
-  EXPECT_EQ(cam().target.get(), app->world().find("cars/car_3"));
-  glm::quat own = app->world().find("cars/car_3")->world_rotation();
+  EXPECT_EQ(cam().target.get(), world().find("cars/car_3"));
+  glm::quat own = must_find("cars/car_3").world_rotation();
   run("touch_down 1 640 360\nframes 1");
   EXPECT_NEAR(std::abs(glm::dot(cam().startRotation, own)), 1.0f, 1e-5f);
   run("touch_move 1 960 360\nframes 1");
-  EXPECT_NEAR(yaw_between(own, app->world().find("cars/car_3")->world_rotation()), -90.0f, 1e-2f);
+  EXPECT_NEAR(yaw_between(own, must_find("cars/car_3").world_rotation()), -90.0f, 1e-2f);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The garage played through the driver: start-up states, purchase, activation, arrows,
 // the tutorial's truck, bad stored data, and what the store holds afterwards.
-#include "garage_fixture.h"
+#include "garage_scene.h"
 
 namespace garage_test {
 namespace {
@@ -53,7 +53,7 @@ TEST_F(GarageTest, WithoutATopBarTheGarageMakesThePersistentObject) {
   // The wallet comes from the store when the garage makes the object.
   seed([](eng::PrefStore& s) { s.set_float("money", 5000); });
   open();
-  eng::Object* gc = app->world().find("GameController");
+  eng::Object* gc = world().find("GameController");
   ASSERT_NE(gc, nullptr);
   EXPECT_TRUE(gc->kept_across_scenes());
   EXPECT_EQ(gc->world_position(), glm::vec3(4, 0, 2)) << "made at the garage's place";
@@ -82,7 +82,6 @@ TEST_F(GarageTest, BuyingNeedsTheWholePriceAndMakesTheTruckActive) {
     SCOPED_TRACE(std::string(k.button) + " with " + std::to_string(k.money) + "/" +
                  std::to_string(k.ruby));
     wipe();
-    FakeShop::calls().clear();
     open(k.money, k.ruby);
     run("call @GarageController GarageController CarChoose 1\nclick " + std::string(k.button));
     hv::GarageController& c = g();
@@ -227,17 +226,9 @@ TEST_F(GarageTest, TheTutorialHearsTheActivationAndTheWayOut) {
   seed([](eng::PrefStore& s) { s.set_int("tutorial_stage", 14); });
   open();
   run("call @GarageController GarageController CarChoose 10\nclick ui/but_activate\nwait 0.5");
-  bool real = eng::find_component_type("TutorialController")->field("blocks") != nullptr;
-  if (real) {
-    EXPECT_EQ(store().get_int("tutorial_stage"), 15);
-  }
+  EXPECT_EQ(store().get_int("tutorial_stage"), 15);
   run("click ui/but_go_map");
-  if (real) {
-    EXPECT_EQ(store().get_int("tutorial_stage"), 16) << "written at once, before the town loads";
-  } else {
-    const std::vector<std::string> want = {"Block_14_Next", "Block_15_Next"};
-    EXPECT_EQ(FakeTutorial::calls(), want);
-  }
+  EXPECT_EQ(store().get_int("tutorial_stage"), 16) << "written at once, before the town loads";
 }
 
 TEST_F(GarageTest, BadStoredStateFallsBackToTheScene) {

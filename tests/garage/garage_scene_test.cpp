@@ -1,5 +1,7 @@
 // The game's own garage scene: every truck of data/trucks.json, each its own, staying on the
 // turntable, the whole catalogue within the arrows' reach, and the way back to the town.
+#include "garage_scene.h"
+
 #include <map>
 #include <set>
 
@@ -7,44 +9,20 @@
 #include "core/resource_catalogue.h"
 #include "engine/physics/physics_service.h"
 #include "engine/render/scene_views.h"
-#include "garage_fixture.h"
 
 namespace garage_test {
 namespace {
 
-class RealGarageTest : public ::testing::Test {
+class RealGarageTest : public test::GameHarness {
  protected:
   void SetUp() override {
-    store_path = std::filesystem::temp_directory_path() /
-                 ("hv_garage_" + std::to_string(getpid()) + ".sqlite3");
-    wipe();
-    hv::Options o;
-    o.headless = true;
-    o.prefs = store_path.string();
-    o.first_scene = "Garage";
-    app = std::make_unique<hv::GameApp>(o);
-    ASSERT_TRUE(app->start()) << "the garage scene loads";
+    GameHarness::SetUp();
+    start({.scene = "Garage", .lang = ""});
     // The game's physics runs here as on a road: the truck models' bodies would be made.
-    ASSERT_NE(eng::PhysicsService::of(app->world()), nullptr);
-    driver = std::make_unique<hv::Driver>(*app, out);
+    ASSERT_NE(eng::PhysicsService::of(world()), nullptr);
     run("frames 2");
   }
-  void TearDown() override {
-    driver.reset();
-    if (app) app->quit();
-    app.reset();
-    eng::prefs().close();
-    wipe();
-    hv::GameController::money = 0;
-    hv::GameController::ruby = 10;
-    hv::GameController::active_car_name = "breed";
-    hv::GameController::active_car_id = 0;
-  }
-  void wipe() {
-    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(store_path.string() + s);
-  }
-  void run(const std::string& script) { EXPECT_TRUE(driver->run_script(script)) << out.str(); }
-  hv::GarageController& g() { return *app->world().find_component<hv::GarageController>(); }
+  hv::GarageController& g() { return must_find_first<hv::GarageController>(); }
 
   // What a model looks like: every shape of its tree with its placement and colour.
   static void describe_model(const eng::Object& o, const glm::mat4& parent,
@@ -61,18 +39,13 @@ class RealGarageTest : public ::testing::Test {
     for (size_t i = 0; i < o.child_count(); ++i)
       if (const eng::Object* c = o.child(i)) describe_model(*c, m, out);
   }
-
-  std::filesystem::path store_path;
-  std::unique_ptr<hv::GameApp> app;
-  std::unique_ptr<hv::Driver> driver;
-  std::ostringstream out;
 };
 
 TEST_F(RealGarageTest, EveryTruckOfTheTableDifferentWithPricesAndRealChoices) {
   hv::GarageController& c = g();
   const int n = test::truck_count();
   ASSERT_EQ(c.cars.size(), static_cast<size_t>(n));
-  ASSERT_EQ(hv::game_component<hv::CarCharasteristic>()->truck_count(), n);
+  ASSERT_EQ(game_part<hv::CarCharasteristic>().truck_count(), n);
   std::set<std::multiset<std::string>> looks;
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(i);
@@ -105,15 +78,16 @@ TEST_F(RealGarageTest, ModelsStayOnTheTurntable) {
     run("call @GarageController GarageController CarChoose " + std::to_string(i));
     eng::Object* m = c.cars[i].get();
     // The road's truck carries its body on "Player", below the model's root.
+    ASSERT_NE(m, nullptr);
     eng::Object* body = m->find_child("Player") ? m->find_child("Player") : m;
     glm::vec3 before = body->world_position();
     run("wait 2");
     EXPECT_NEAR(glm::distance(before, body->world_position()), 0.0f, 1e-3f)
         << "it neither falls nor drives";
-    EXPECT_FALSE(app->world().find("car_canvas")) << "the truck's own display stays hidden";
+    EXPECT_FALSE(world().find("car_canvas")) << "the truck's own display stays hidden";
     for (const hv::ResourceInfo& r : hv::resource_catalogue())
-      EXPECT_FALSE(app->world().find(r.cargo_object)) << "an empty bed: " << r.cargo_object;
-    EXPECT_EQ(app->world().find_component<hv::GarageCamera>()->target.get(), m);
+      EXPECT_FALSE(world().find(r.cargo_object)) << "an empty bed: " << r.cargo_object;
+    EXPECT_EQ(must_find_first<hv::GarageCamera>().target.get(), m);
   }
 }
 
@@ -123,25 +97,18 @@ TEST_F(RealGarageTest, ArrowsWalkTheWholeCatalogueAndTheHouseLeadsToTown) {
     run("click ui/but_arrow_right");
     ASSERT_EQ(c.curr_car_in_screen, i);
   }
-  out.str("");
-  run("active ui/but_arrow_right\nactive ui/but_arrow_left\ntext ui/stats/t_car_name");
-  std::istringstream lines(out.str());
-  std::string l;
-  std::getline(lines, l);
-  EXPECT_EQ(eng::Json::parse(l)["value"], false) << "the right arrow hides on the last truck";
-  std::getline(lines, l);
-  EXPECT_EQ(eng::Json::parse(l)["value"], true);
-  std::getline(lines, l);
+  EXPECT_EQ(value("active ui/but_arrow_right"), false) << "the right arrow hides on the last truck";
+  EXPECT_EQ(value("active ui/but_arrow_left"), true);
   const hv::TruckInfo& last = hv::content().trucks.back();
-  const std::string* name = hv::game_component<hv::Localisation>()->curr_text(last.text_key);
+  const std::string* name = game_part<hv::Localisation>().curr_text(last.text_key);
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(eng::Json::parse(l)["value"], *name) << "the last truck's name";
+  EXPECT_EQ(value("text ui/stats/t_car_name"), *name) << "the last truck's name";
   run("click ui/catalogue/cell_4");
   EXPECT_EQ(c.curr_car_in_screen, 4) << "a cell of the strip shows its truck";
   EXPECT_EQ(c.img_cells[4]->color, c.cell_selected_color);
   EXPECT_EQ(c.img_cells[static_cast<size_t>(last.index)]->color, c.cell_color);
   run("click \"UI_end_to_end/bar/but_go_map\"\nframes 2");
-  EXPECT_EQ(app->world().scene_name(), "Map");
+  EXPECT_EQ(world().scene_name(), "Map");
   EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
   EXPECT_EQ(eng::prefs().get_string("cars_type_3"), "free");
 }

@@ -1,6 +1,6 @@
 // The three upgrade tracks: 32-bit arithmetic, prices, caps, the shop when short of
 // coins, and what the store holds after a purchase.
-#include "garage_fixture.h"
+#include "garage_scene.h"
 
 namespace garage_test {
 namespace {
@@ -34,7 +34,7 @@ TEST_F(GarageTest, UpgradeArithmeticIn32BitFloats) {
   // Bars are value / maximum of the table (the maxima are scene data: 160 and 5000 for
   // speed and power in the template).
   EXPECT_FLOAT_EQ(c.carrying_progress_bar->fill, 8.5999994f / t.car_carying_max);
-  EXPECT_FLOAT_EQ(c.speed_progress_bar->fill, 66.0f / 160);
+  EXPECT_FLOAT_EQ(c.speed_progress_bar->fill, 66.0f / t.car_speed_max);
   EXPECT_EQ(hv::GameController::money, 1e6f - 1000 - 1900 - 1000 - 1600 - 1000 - 1300);
   EXPECT_EQ(store().get_float("car_carrying_0"), 8.5999994f);
   EXPECT_EQ(store().get_float("power_upgrade_price_0"), 1689.9999f);
@@ -47,7 +47,6 @@ TEST_F(GarageTest, ExactPriceBuysOneCoinLessOpensTheCoinPage) {
   for (float money : {1000.0f, 999.0f}) {
     SCOPED_TRACE(money);
     wipe();
-    FakeShop::calls().clear();
     open(money);
     run("click ui/but_speed_upg");
     bool bought = money >= 1000;

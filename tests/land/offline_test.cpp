@@ -3,7 +3,7 @@
 // earnings.
 #include "core/pop_up_tween.h"
 #include "core/shown_text.h"
-#include "land_fixture.h"
+#include "land_scene.h"
 
 namespace land_test {
 namespace {
@@ -42,14 +42,10 @@ class Offline : public LandTest {
   }
   // What the intro does when the player who finished the tutorial presses play.
   void open_window() {
-    eng::Object* w = world().find_any(kWin);
-    ASSERT_NE(w, nullptr);
-    w->set_active(true);
-    game_component_tween()->PopUp_Open(world().find_any(kWin + "/panel"),
-                                       world().find_any(kWin + "/fade"));
-    driver->frames(30);
+    must_find(kWin).set_active(true);
+    game_part<hv::PopUpTween>().PopUp_Open(&must_find(kWin + "/panel"), &must_find(kWin + "/fade"));
+    frames(30);
   }
-  static hv::PopUpTween* game_component_tween() { return hv::game_component<hv::PopUpTween>(); }
   // A session that ends with a quit, then the game stays closed for `away` seconds.
   void away_for(double away) {
     align_to_second();

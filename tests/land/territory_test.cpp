@@ -1,6 +1,7 @@
 // Territories: the purchase and its clock, the ticks that open the land, the catch-up of
 // the time away at the next load, the ruby skip and the one popup shared by all.
-#include "land_fixture.h"
+#include "core/shown_text.h"
+#include "land_scene.h"
 
 namespace land_test {
 namespace {
@@ -23,11 +24,12 @@ TEST_P(PurchaseClock, StartsOneSecondShortAndOpensAfterTheWholeTime) {
   write_town({1000, GetParam().minutes, 20});
   seed_player(1500, 10);
   start();
-  EXPECT_EQ(text(kOne + "/land_canvas/but_buy/t_price"), "1000");
-  run("click " + kBuyOne + "\nwait 0.5");
   hv::TerritoryController& t = land(1);
-  EXPECT_FLOAT_EQ(GameController::money, 500.0f);
-  EXPECT_FLOAT_EQ(prefs().get_float("money"), 500.0f) << "the purchase saves the wallet";
+  const float left = 1500.0f - t.price;
+  EXPECT_EQ(text(kOne + "/land_canvas/but_buy/t_price"), hv::format_general(t.price));
+  run("click " + kBuyOne + "\nwait 0.5");
+  EXPECT_FLOAT_EQ(GameController::money, left);
+  EXPECT_FLOAT_EQ(prefs().get_float("money"), left) << "the purchase saves the wallet";
   EXPECT_TRUE(t.timer_active);
   EXPECT_FALSE(shown(kOne + "/land_canvas/but_buy"));
   EXPECT_TRUE(shown(kOne + "/land_canvas/but_skip"));
@@ -39,7 +41,7 @@ TEST_P(PurchaseClock, StartsOneSecondShortAndOpensAfterTheWholeTime) {
   EXPECT_EQ(clear().active_territory.get(), world().find_any(kOne));
   EXPECT_EQ(text(kPop + "t_pop_up_time"), GetParam().first);
   EXPECT_EQ(text(kPop + "t_header"), "Clearing the land");
-  EXPECT_EQ(text(kPop + "but_reward/t_ruby_price"), "20");
+  EXPECT_EQ(text(kPop + "but_reward/t_ruby_price"), std::to_string(t.ruby_price));
   // Stored at once, under the territory's keys.
   EXPECT_EQ(prefs().get_int("territory1active"), 1);
   EXPECT_EQ(prefs().get_int("territory_1buyed"), 0);
@@ -49,10 +51,10 @@ TEST_P(PurchaseClock, StartsOneSecondShortAndOpensAfterTheWholeTime) {
   // The half second already waited held no tick; count the rest one by one.
   int total = static_cast<int>(GetParam().minutes * 60);
   ticks(total - 1);
-  driver->frames(1);  // texts are written in the frame step, before that frame's tick
+  frames(1);  // texts are written in the frame step, before that frame's tick
   EXPECT_FALSE(t.buyed);
   EXPECT_EQ(text(kOne + "/land_canvas/but_skip/t_time"), "00:00:00");
-  float fill = world().find_any(kPop + "bar_back/img_progress_bar")->get<eng::Image>()->fill;
+  float fill = must_find<eng::Image>(kPop + "bar_back/img_progress_bar").fill;
   EXPECT_NEAR(fill, (total - 1.0f) / total, 1e-6f);
   EXPECT_FALSE(shown(kOne + "/Place_5"));
   EXPECT_TRUE(shown(kOne + "/decor"));
@@ -100,7 +102,7 @@ TEST_F(LandTest, DuringTheTutorialNoLandIsForSale) {
   EXPECT_FALSE(shown(kOne + "/land_canvas/but_skip"));
   EXPECT_TRUE(shown(kOne + "/decor"));
   EXPECT_FALSE(shown(kOne + "/Place_5"));
-  EXPECT_EQ(text(kTwo + "/land_canvas/but_buy/t_price"), "1500");
+  EXPECT_EQ(text(kTwo + "/land_canvas/but_buy/t_price"), hv::format_general(land(2).price));
   stop();
   seed_player(0, 10);
   start();
@@ -113,9 +115,9 @@ TEST_F(LandTest, BuyingTwiceChargesOnceAndRunsOneClock) {
   start();
   run("call " + quoted(kOne) + " TerritoryController But_Buy\ncall " + quoted(kOne) +
       " TerritoryController But_Buy");
-  EXPECT_FLOAT_EQ(GameController::money, 4000.0f);
+  EXPECT_FLOAT_EQ(GameController::money, 5000.0f - land(1).price);
   ticks(10);
-  driver->frames(1);
+  frames(1);
   EXPECT_EQ(text(kOne + "/land_canvas/but_skip/t_time"), "01:29:49") << "one tick a second";
 }
 
@@ -196,13 +198,14 @@ TEST_F(LandTest, AFieldLeftBelowZeroByTheCatchUpShowsAsZeros) {
 // ---- the popup --------------------------------------------------------------------------
 
 TEST_F(LandTest, RubiesExactlyThePriceOpenTheLandAndOneLessDoesNothing) {
-  seed_player(5000, 19);
+  seed_player(5000, static_cast<float>(Land{}.ruby_price - 1));
   start();
+  const float price = static_cast<float>(land(1).ruby_price);
   run("click " + kBuyOne + "\nwait 0.5\nclick " + quoted(kPop + "but_reward") + "\nwait 0.1");
   EXPECT_FALSE(land(1).buyed);
-  EXPECT_FLOAT_EQ(GameController::ruby, 19.0f);
+  EXPECT_FLOAT_EQ(GameController::ruby, price - 1);
   EXPECT_TRUE(shown("territory_pop_up")) << "the popup stays open";
-  GameController::ruby = 20;
+  GameController::ruby = price;
   run("click " + quoted(kPop + "but_reward") + "\nwait 0.5");
   EXPECT_TRUE(land(1).buyed);
   EXPECT_FLOAT_EQ(GameController::ruby, 0.0f);
@@ -227,17 +230,18 @@ TEST_F(LandTest, ThePopupAnswersToTheTerritoryThatOpenedItLast) {
   EXPECT_FALSE(land(1).popUp_open);
   EXPECT_EQ(prefs().get_int("territory1active"), 1);
   run("call " + quoted(kTwo) + " TerritoryController But_Buy\nwait 0.5");
-  EXPECT_EQ(text(kPop + "but_reward/t_ruby_price"), "5");
+  EXPECT_EQ(text(kPop + "but_reward/t_ruby_price"), std::to_string(land(2).ruby_price));
   EXPECT_EQ(text(kPop + "t_pop_up_time"), "00:29:59");
   run("click " + quoted(kPop + "but_reward") + "\nwait 0.5");
-  EXPECT_FLOAT_EQ(GameController::ruby, 95.0f) << "territory 2's price, once";
+  EXPECT_FLOAT_EQ(GameController::ruby, 100.0f - static_cast<float>(land(2).ruby_price))
+      << "territory 2's price, once";
   EXPECT_TRUE(land(2).buyed);
   EXPECT_FALSE(land(1).buyed);
   EXPECT_TRUE(land(1).timer_active);
   // Territory 1's clearing popup opens from its skip button and shows its own clock.
   run("click " + kSkipOne + "\nwait 0.5");
   EXPECT_EQ(clear().active_territory.get(), world().find_any(kOne));
-  EXPECT_EQ(text(kPop + "but_reward/t_ruby_price"), "20");
+  EXPECT_EQ(text(kPop + "but_reward/t_ruby_price"), std::to_string(land(1).ruby_price));
   EXPECT_EQ(text(kPop + "t_pop_up_time"), text(kOne + "/land_canvas/but_skip/t_time"));
 }
 

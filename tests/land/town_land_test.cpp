@@ -4,55 +4,23 @@
 #include <set>
 
 #include "core/shown_text.h"
-#include "land_fixture.h"
+#include "land_scene.h"
 
 namespace land_test {
 namespace {
 
-class RealTown : public ::testing::Test {
+// The game's own town scene.
+class RealTown : public test::GameHarness {
  public:
-  void SetUp() override {
-    store = std::filesystem::temp_directory_path() /
-            ("hv_land_town_" + std::to_string(getpid()) + ".sqlite3");
-    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + s);
-  }
-  void TearDown() override {
-    if (app) {
-      app->quit();
-      driver.reset();
-      app.reset();
-      eng::prefs().close();
-    }
-    for (const char* s : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + s);
-  }
-  void start() {
-    hv::Options o;
-    o.headless = true;
-    o.prefs = store.string();
-    o.lang = "eng";
-    app = std::make_unique<hv::GameApp>(o);
-    ASSERT_TRUE(app->start());
-    driver = std::make_unique<hv::Driver>(*app, out);
-    driver->frames(2);
-  }
   hv::TerritoryController* land(int t) {
-    eng::Object* o = app->world().find_any("Территория " + std::to_string(t));
+    eng::Object* o = world().find_any(test::territory(t));
     return o ? o->get<hv::TerritoryController>() : nullptr;
   }
-  std::filesystem::path store;
-  std::ostringstream out;
-  std::unique_ptr<hv::GameApp> app;
-  std::unique_ptr<hv::Driver> driver;
 };
 
 TEST_F(RealTown, TwelveTerritoriesHoldThePlotsAndGrowDearerWithTheirNumber) {
-  {
-    eng::PrefStore s;
-    ASSERT_TRUE(s.open(store.string()));
-    s.set_int("tutorial_complite", 1);
-    s.commit_durable();
-  }
-  start();
+  seed([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  start({.intro = true, .frames = 2});
   if (!land(1)) GTEST_SKIP() << "the town scene has no land yet";
   std::set<int> plots;
   for (int t = 1; t <= 12; ++t) {
@@ -84,15 +52,13 @@ TEST_F(RealTown, TwelveTerritoriesHoldThePlotsAndGrowDearerWithTheirNumber) {
   EXPECT_EQ(*plots.begin(), 5);
   EXPECT_EQ(*plots.rbegin(), 32);
   // Every plot of the town earns offline.
-  eng::Object* w = app->world().find_any("pop_up_offline_gross");
-  ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->get<hv::OfflineGross>()->houses.size(), 35u);
+  EXPECT_EQ(must_find<hv::OfflineGross>("pop_up_offline_gross").houses.size(), 35u);
   // Buying the first territory opens the shared popup on its clock.
   hv::GameController::money = land(1)->price + 1;
-  ASSERT_TRUE(driver->run_line("call \"Территория 1\" TerritoryController But_Buy")) << out.str();
-  driver->frames(30);
+  ASSERT_TRUE(run("call \"Территория 1\" TerritoryController But_Buy"));
+  frames(30);
   EXPECT_TRUE(land(1)->timer_active);
-  EXPECT_TRUE(app->world().find("territory_pop_up"));
+  EXPECT_TRUE(world().find("territory_pop_up"));
   EXPECT_FLOAT_EQ(hv::GameController::money, 1.0f);
 }
 

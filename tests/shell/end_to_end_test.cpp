@@ -1,16 +1,9 @@
 // The top bar through the driver: one persistent game object for the whole run, the
 // wallet shown in whole units, the truck picture, and scene changes that keep both.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <vector>
 
-#include "app/driver.h"
-#include "app/game_app.h"
-#include "engine/store/pref_store.h"
-#include "support/engine/temp_data.h"
+#include "support/game_harness.h"
 
 namespace {
 
@@ -24,49 +17,35 @@ std::string bar(const std::string& back) {
                   {"name": "loading", "active": false}, {"name": "car_0"}, {"name": "car_1"}]})";
 }
 
-class EndToEndTest : public ::testing::Test {
+class EndToEndTest : public test::GameHarness {
  protected:
   void SetUp() override {
+    GameHarness::SetUp();
     // The real persistent object's template, with two tiny scenes around it.
-    std::ifstream t(std::string(HV_SOURCE_DIR) + "/data/templates/GameController.json");
-    std::stringstream ss;
-    ss << t.rdbuf();
-    data.write("templates/GameController.json", ss.str());
-    data.write("build.json", R"({"scenes": ["Map", "Garage"]})");
-    data.write("scenes/Map.json", R"({"scene": "Map", "objects": [)" + bar("Map") + "]}");
-    data.write("scenes/Garage.json", R"({"scene": "Garage", "objects": [)" + bar("Map") + "]}");
-    prefs = data.path() + "/prefs.sqlite3";
+    copy_real("templates/GameController.json");
+    data().write("build.json", R"({"scenes": ["Map", "Garage"]})");
+    data().write("scenes/Map.json", R"({"scene": "Map", "objects": [)" + bar("Map") + "]}");
+    data().write("scenes/Garage.json", R"({"scene": "Garage", "objects": [)" + bar("Map") + "]}");
   }
-  std::vector<eng::Json> run(const std::string& script) {
-    hv::Options o;
-    o.headless = true;
-    o.prefs = prefs;
-    hv::GameApp app(o);
-    EXPECT_TRUE(app.start());
-    std::ostringstream out;
-    hv::Driver d(app, out);
-    EXPECT_TRUE(d.run_script(script)) << out.str();
-    app.quit();
-    eng::prefs().close();
+  // One run of the game with the script; its printed lines.
+  std::vector<eng::Json> play(const std::string& script) {
+    start({.lang = ""});
+    run(script);
+    std::istringstream in(printed());
+    stop();
     std::vector<eng::Json> lines;
-    std::istringstream in(out.str());
     for (std::string l; std::getline(in, l);) lines.push_back(eng::Json::parse(l));
     return lines;
   }
-  test::TempData data;
-  std::string prefs;
 };
 
 TEST_F(EndToEndTest, WalletInWholeUnitsOneGameObjectAcrossScenes) {
-  {
-    eng::PrefStore seed;
-    ASSERT_TRUE(seed.open(prefs));
-    seed.set_float("money", 99.9f);
-    seed.set_float("ruby", 0.5f);
-    seed.set_int("active_car_id", 1);
-    seed.commit_durable();
-  }
-  auto lines = run(R"(frames 2
+  seed([](eng::PrefStore& p) {
+    p.set_float("money", 99.9f);
+    p.set_float("ruby", 0.5f);
+    p.set_int("active_car_id", 1);
+  });
+  auto lines = play(R"(frames 2
 text UI_end_to_end/m
 text UI_end_to_end/r
 active UI_end_to_end/car_0
@@ -92,11 +71,8 @@ scene
 }
 
 TEST_F(EndToEndTest, SecondSceneFindsTheFirstGameObject) {
-  hv::Options o;
-  o.headless = true;
-  o.prefs = prefs;
-  hv::GameApp app(o);
-  ASSERT_TRUE(app.start());
+  start({.lang = ""});
+  hv::GameApp& app = this->app();
   eng::ObjRef first(app.world().find("GameController"));
   ASSERT_TRUE(first);
   app.world().load_scene("Garage");
@@ -107,8 +83,6 @@ TEST_F(EndToEndTest, SecondSceneFindsTheFirstGameObject) {
   for (eng::Object* r : app.world().roots()) count += r->name() == "GameController";
   EXPECT_EQ(count, 1);
   EXPECT_EQ(app.world().find("GameController"), first.get());
-  app.quit();
-  eng::prefs().close();
 }
 
 }  // namespace

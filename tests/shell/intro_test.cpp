@@ -9,53 +9,31 @@
 #include "engine/platform/log.h"
 #include "engine/ui/widgets.h"
 #include "shell/intro_controller.h"
-#include "shell_fixture.h"
+#include "shell_scenes.h"
 
 namespace {
 
-// Until the tutorial is built, a stand-in with its start-up contract: stage 0 opens
-// block 1 (stage 1); any other stage only makes sure "tutorial_complite" exists.
-class StandInTutorial : public eng::Component {
- public:
-  static int starts;
-  void Tutorial_Start() {
-    ++starts;
-    eng::PrefStore& p = eng::prefs();
-    if (p.get_int("tutorial_stage") == 0)
-      p.set_int("tutorial_stage", 1);
-    else if (!p.has("tutorial_complite"))
-      p.set_int("tutorial_complite", 0);
-  }
-  static void describe(eng::TypeBuilder<StandInTutorial>& t) {
-    t.op("Tutorial_Start", &StandInTutorial::Tutorial_Start);
-  }
-};
-int StandInTutorial::starts = 0;
-
-class IntroTest : public shell_test::ShellApp {
+class IntroTest : public test::GameHarness {
  protected:
   void SetUp() override {
-    ShellApp::SetUp();
-    // The real tutorial, once it exists, is the one these tests drive.
-    if (!eng::find_component_type("TutorialController"))
-      eng::register_component<StandInTutorial>("TutorialController");
-    StandInTutorial::starts = 0;
-    scene("Map", {R"({"template": "intro", "name": "Intro"})",
-                  R"({"template": "offline_gross", "name": "pop_up_offline_gross"})",
-                  R"({"name": "Tutorial", "components": {"TutorialController": {}}})"});
-    data.write("scenes/Garage.json", R"({"scene": "Garage", "objects": []})");
+    GameHarness::SetUp();
+    shell_test::use_shell_data(*this);
+    shell_test::write_scene(*this, "Map",
+                            {R"({"template": "intro", "name": "Intro"})",
+                             R"({"template": "offline_gross", "name": "pop_up_offline_gross"})",
+                             R"({"name": "Tutorial", "components": {"TutorialController": {}}})"});
+    data().write("scenes/Garage.json", R"({"scene": "Garage", "objects": []})");
   }
-  static bool stand_in() { return eng::find_component_type(typeid(StandInTutorial)) != nullptr; }
   hv::IntroController* intro() {
-    eng::Object* o = find("Intro");
+    eng::Object* o = world().find_any("Intro");
     return o ? o->get<hv::IntroController>() : nullptr;
   }
-  glm::vec3 at(const std::string& path) { return find(path)->local_position(); }
-  float fade_alpha() { return find("Intro/intro/fade")->get<eng::Image>()->alpha(); }
+  glm::vec3 at(const std::string& path) { return must_find(path).local_position(); }
+  float fade_alpha() { return must_find<eng::Image>("Intro/intro/fade").alpha(); }
   // Presses play and waits out the exit motion.
   void play() {
-    ASSERT_TRUE(run("click Intro/intro/img_play/but_play")) << out.str();
-    wait(1.1f);
+    ASSERT_TRUE(run("click Intro/intro/img_play/but_play")) << printed();
+    seconds(1.1f);
   }
 };
 
@@ -64,10 +42,10 @@ MATCHER_P(Near, v, "") {
 }
 
 TEST_F(IntroTest, TitleTruckAndPlayButtonComeInOverTheFadingOverlay) {
-  start("rus");
+  start({.lang = "rus", .intro = true});
   ASSERT_TRUE(intro());
   frames(1);
-  EXPECT_TRUE(active("Intro/intro"));
+  EXPECT_TRUE(shown("Intro/intro"));
   const hv::Localisation* loc = hv::game_component<hv::Localisation>();
   ASSERT_TRUE(loc);
   EXPECT_EQ(value("text Intro/intro/img_play/but_play/t_play"), loc->curr_play_for_start);
@@ -76,35 +54,32 @@ TEST_F(IntroTest, TitleTruckAndPlayButtonComeInOverTheFadingOverlay) {
   EXPECT_GT(at("Intro/intro/img_title").y, 300.0f);
   EXPECT_LT(at("Intro/intro/img_play").y, -300.0f);
   EXPECT_LT(fade_alpha(), 0.1f);
-  wait(1.6f);
+  seconds(1.6f);
   EXPECT_THAT(at("Intro/intro/img_title"), Near(hv::IntroController::kTitleShown));
   EXPECT_THAT(at("Intro/intro/img_truck"), Near(hv::IntroController::kTruckShown));
   EXPECT_THAT(at("Intro/intro/img_play"), Near(hv::IntroController::kPlayShown));
   EXPECT_NEAR(fade_alpha(), 0.7f, 1e-4f);
-  EXPECT_TRUE(active("Intro"));
+  EXPECT_TRUE(shown("Intro"));
 }
 
 TEST_F(IntroTest, PlaySendsThePiecesOutOnceAndHidesTheIntro) {
-  start("eng");
-  wait(1.6f);
+  start({.lang = "eng", .intro = true});
+  seconds(1.6f);
   EXPECT_EQ(value("text Intro/intro/img_play/but_play/t_play"),
             hv::game_component<hv::Localisation>()->eng_play_for_start);
   ASSERT_TRUE(run("click Intro/intro/img_play/but_play"));
   // The button is gone at once: a second press cannot happen.
-  EXPECT_FALSE(active("Intro/intro/img_play/but_play"));
-  EXPECT_FALSE(run("click Intro/intro/img_play/but_play"));
-  wait(0.5f);
-  EXPECT_TRUE(active("Intro")) << "the exit takes one second";
+  EXPECT_FALSE(shown("Intro/intro/img_play/but_play"));
+  EXPECT_FALSE(try_run("click Intro/intro/img_play/but_play"));
+  seconds(0.5f);
+  EXPECT_TRUE(shown("Intro")) << "the exit takes one second";
   EXPECT_GT(fade_alpha(), 0.0f);
-  wait(0.6f);
-  EXPECT_FALSE(active("Intro"));
+  seconds(0.6f);
+  EXPECT_FALSE(shown("Intro"));
   EXPECT_THAT(at("Intro/intro/img_title"), Near(hv::IntroController::kTitleHidden));
   EXPECT_THAT(at("Intro/intro/img_truck"), Near(hv::IntroController::kTruckHidden));
   EXPECT_THAT(at("Intro/intro/img_play"), Near(hv::IntroController::kPlayHidden));
   EXPECT_EQ(fade_alpha(), 0.0f);
-  if (stand_in()) {
-    EXPECT_EQ(StandInTutorial::starts, 1) << "one hand-over";
-  }
   EXPECT_EQ(eng::prefs().get_int("tutorial_stage"), 1);
 }
 
@@ -122,15 +97,17 @@ class IntroHandOver : public IntroTest, public ::testing::WithParamInterface<Han
 
 TEST_P(IntroHandOver, ByTheStoredStage) {
   const HandOverCase& c = GetParam();
-  if (c.stage >= 0) seed().set_int("tutorial_stage", c.stage);
-  if (c.stage == -2) seed().set_string("tutorial_stage", "5");
-  if (c.complete >= 0) seed().set_int("tutorial_complite", c.complete);
-  start();
-  wait(1.6f);
-  EXPECT_FALSE(active("pop_up_offline_gross")) << "not before play is pressed";
+  seed([&](eng::PrefStore& p) {
+    if (c.stage >= 0) p.set_int("tutorial_stage", c.stage);
+    if (c.stage == -2) p.set_string("tutorial_stage", "5");
+    if (c.complete >= 0) p.set_int("tutorial_complite", c.complete);
+  });
+  start({.lang = "rus", .intro = true});
+  seconds(1.6f);
+  EXPECT_FALSE(shown("pop_up_offline_gross")) << "not before play is pressed";
   play();
-  EXPECT_FALSE(active("Intro"));
-  EXPECT_EQ(active("pop_up_offline_gross"), c.offline);
+  EXPECT_FALSE(shown("Intro"));
+  EXPECT_EQ(shown("pop_up_offline_gross"), c.offline);
   EXPECT_EQ(eng::prefs().get_int("tutorial_stage"), c.stage_after);
   if (c.complete_after < 0) {
     EXPECT_FALSE(eng::prefs().has("tutorial_complite"));
@@ -139,10 +116,10 @@ TEST_P(IntroHandOver, ByTheStoredStage) {
   }
   if (c.offline) {
     // Opened with the shared popup motion: the panel rises from below to rest.
-    EXPECT_LT(find("pop_up_offline_gross/panel")->local_position().y, -100.0f);
-    wait(0.5f);
-    EXPECT_THAT(find("pop_up_offline_gross/panel")->local_position(), Near(glm::vec3(0)));
-    EXPECT_NEAR(find("pop_up_offline_gross/fade")->get<eng::Image>()->alpha(), 0.55f, 1e-4f);
+    EXPECT_LT(must_find("pop_up_offline_gross/panel").local_position().y, -100.0f);
+    seconds(0.5f);
+    EXPECT_THAT(must_find("pop_up_offline_gross/panel").local_position(), Near(glm::vec3(0)));
+    EXPECT_NEAR(must_find<eng::Image>("pop_up_offline_gross/fade").alpha(), 0.55f, 1e-4f);
   }
 }
 
@@ -167,39 +144,41 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(IntroTest, WithoutTutorialOrOfflineWindowThePlayerStillGetsIn) {
-  scene("Map", {R"({"template": "intro", "name": "Intro"})"});
-  seed().set_int("tutorial_stage", 999);
-  seed().set_int("tutorial_complite", 1);
-  start();
-  wait(1.6f);
+  shell_test::write_scene(*this, "Map", {R"({"template": "intro", "name": "Intro"})"});
+  seed([](eng::PrefStore& p) {
+    p.set_int("tutorial_stage", 999);
+    p.set_int("tutorial_complite", 1);
+  });
+  start({.lang = "rus", .intro = true});
+  seconds(1.6f);
   play();
-  EXPECT_FALSE(active("Intro"));
+  EXPECT_FALSE(shown("Intro"));
   EXPECT_TRUE(eng::log_contains("no offline income window"));
 }
 
 TEST_F(IntroTest, ReturningToTheStartSceneDoesNotStartItAgain) {
-  data.write("scenes/Garage.json",
-             R"({"scene": "Garage", "objects": [)" + shell_test::top_bar() + "]}");
-  start();
-  wait(1.6f);
+  data().write("scenes/Garage.json",
+               R"({"scene": "Garage", "objects": [)" + shell_test::top_bar() + "]}");
+  start({.lang = "rus", .intro = true});
+  seconds(1.6f);
   play();
   ASSERT_TRUE(run("call UI_end_to_end EndToEnd But_Change_Car"));
   frames(2);
   ASSERT_TRUE(run("call UI_end_to_end EndToEnd But_Map"));
   frames(2);
   EXPECT_EQ(value("scene"), "Map");
-  EXPECT_TRUE(active("Intro"));
-  EXPECT_FALSE(active("Intro/intro")) << "the title screen stays hidden";
+  EXPECT_TRUE(shown("Intro"));
+  EXPECT_FALSE(shown("Intro/intro")) << "the title screen stays hidden";
 }
 
 TEST_F(IntroTest, AGlobalTweenClearDuringTheExitStillHandsOver) {
-  start();
-  wait(1.6f);
+  start({.lang = "rus", .intro = true});
+  seconds(1.6f);
   ASSERT_TRUE(run("click Intro/intro/img_play/but_play"));
-  wait(0.3f);
-  app->world().tweens().clear_all();
-  wait(1.0f);
-  EXPECT_FALSE(active("Intro")) << "the title screen does not stay over the game";
+  seconds(0.3f);
+  app().world().tweens().clear_all();
+  seconds(1.0f);
+  EXPECT_FALSE(shown("Intro")) << "the title screen does not stay over the game";
   EXPECT_EQ(eng::prefs().get_int("tutorial_stage"), 1);
 }
 

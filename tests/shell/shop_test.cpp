@@ -4,29 +4,30 @@
 #include "core/localisation.h"
 #include "engine/time/tween.h"
 #include "shell/pop_up_shop.h"
-#include "shell_fixture.h"
+#include "shell_scenes.h"
 
 namespace {
 
 const char* kShop = R"({"template": "shop_popup", "name": "Shop PopUp"})";
 
-class ShopTest : public shell_test::ShellApp {
+class ShopTest : public test::GameHarness {
  protected:
   void SetUp() override {
-    ShellApp::SetUp();
-    scene("Map", {kShop, R"({"name": "mover"})"});
-    scene("Garage", {kShop});
-    start();
+    GameHarness::SetUp();
+    shell_test::use_shell_data(*this);
+    shell_test::write_scene(*this, "Map", {kShop, R"({"name": "mover"})"});
+    shell_test::write_scene(*this, "Garage", {kShop});
+    start({.lang = "rus", .intro = true});
     frames(2);
   }
-  hv::PopUpShop* shop() { return find("Shop PopUp")->get<hv::PopUpShop>(); }
+  hv::PopUpShop* shop() { return &must_find<hv::PopUpShop>("Shop PopUp"); }
   float tab_x(const char* tab) {
-    return find(std::string("Shop PopUp/gl_canvas/tabs/") + tab)->world_position().x;
+    return must_find(std::string("Shop PopUp/gl_canvas/tabs/") + tab).world_position().x;
   }
   // Which page shows, and where the three tabs stand (world x).
   void expect_page(const char* page, float special_x, float money_x, float cars_x) {
     for (const char* p : {"special", "money", "cars"})
-      EXPECT_EQ(active(std::string("Shop PopUp/gl_canvas/") + p), std::string(p) == page) << p;
+      EXPECT_EQ(shown(std::string("Shop PopUp/gl_canvas/") + p), std::string(p) == page) << p;
     EXPECT_NEAR(tab_x("special_but"), special_x, 0.01f);
     EXPECT_NEAR(tab_x("money_but"), money_x, 0.01f);
     EXPECT_NEAR(tab_x("cars_but"), cars_x, 0.01f);
@@ -34,33 +35,33 @@ class ShopTest : public shell_test::ShellApp {
 };
 
 TEST_F(ShopTest, OpensOnTheSpecialPageAndTheTabsSlide) {
-  EXPECT_FALSE(active("Shop PopUp/gl_canvas"));
-  EXPECT_TRUE(find("Shop PopUp/gl_canvas/special")->active_self());
-  EXPECT_FALSE(find("Shop PopUp/gl_canvas/money")->active_self())
+  EXPECT_FALSE(shown("Shop PopUp/gl_canvas"));
+  EXPECT_TRUE(must_find("Shop PopUp/gl_canvas/special").active_self());
+  EXPECT_FALSE(must_find("Shop PopUp/gl_canvas/money").active_self())
       << "the scene start shows only special";
-  EXPECT_FALSE(find("Shop PopUp/gl_canvas/cars")->active_self());
-  ASSERT_TRUE(run("click \"Shop PopUp/but_open\"")) << out.str();
+  EXPECT_FALSE(must_find("Shop PopUp/gl_canvas/cars").active_self());
+  ASSERT_TRUE(run("click \"Shop PopUp/but_open\"")) << printed();
   EXPECT_TRUE(shop()->is_open());
   expect_page("special", 120, 60, 60);
-  ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/tabs/cars_but\"")) << out.str();
-  EXPECT_TRUE(active("Shop PopUp/gl_canvas/cars")) << "the page changes at once";
+  ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/tabs/cars_but\"")) << printed();
+  EXPECT_TRUE(shown("Shop PopUp/gl_canvas/cars")) << "the page changes at once";
   frames(5);
   // Mid-slide: the chosen tab is on its way out, the old one on its way back.
   EXPECT_GT(tab_x("cars_but"), 60.0f);
   EXPECT_LT(tab_x("cars_but"), 120.0f);
   EXPECT_LT(tab_x("special_but"), 120.0f);
-  wait(shop()->but_tween_speed + 0.05f);
+  seconds(shop()->but_tween_speed + 0.05f);
   expect_page("cars", 60, 60, 120);
   ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/tabs/money_but\""));
   // Switched again before the slide ends: the newest choice decides where tabs end.
   frames(3);
   ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/tabs/special_but\""));
-  wait(shop()->but_tween_speed + 0.05f);
+  seconds(shop()->but_tween_speed + 0.05f);
   expect_page("special", 120, 60, 60);
   // Only x moves.
-  EXPECT_NEAR(find("Shop PopUp/gl_canvas/tabs/special_but")->local_position().y, 150.0f, 0.01f);
+  EXPECT_NEAR(must_find("Shop PopUp/gl_canvas/tabs/special_but").local_position().y, 150.0f, 0.01f);
   ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/but_close\""));
-  EXPECT_FALSE(active("Shop PopUp/gl_canvas")) << "closed at once";
+  EXPECT_FALSE(shown("Shop PopUp/gl_canvas")) << "closed at once";
   EXPECT_FALSE(shop()->is_open());
 }
 
@@ -68,8 +69,8 @@ TEST_F(ShopTest, AShortfallOpensTheMoneyPage) {
   // As the garage's upgrades and the territories call it.
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop OpenShop"));
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop But_Money"));
-  EXPECT_TRUE(active("Shop PopUp/gl_canvas/money"));
-  wait(shop()->but_tween_speed + 0.05f);
+  EXPECT_TRUE(shown("Shop PopUp/gl_canvas/money"));
+  seconds(shop()->but_tween_speed + 0.05f);
   expect_page("money", 60, 120, 60);
   // Opening again always starts on the special page.
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop ClosedShop"));
@@ -78,7 +79,7 @@ TEST_F(ShopTest, AShortfallOpensTheMoneyPage) {
 }
 
 TEST_F(ShopTest, TheSpecialTabStopsEveryRunningTween) {
-  eng::Object* mover = find("mover");
+  eng::Object* mover = &must_find("mover");
   eng::TweenHandle h = eng::tween_local_position(*mover, {100, 0, 0}, 5.0f);
   frames(2);
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop But_Money"));
@@ -114,7 +115,7 @@ TEST_F(ShopTest, VideoOffersPayTwoHundredMoneyAndTenRubies) {
   ASSERT_TRUE(run("ad complete"));
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop OpenShop"));
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop But_Money"));
-  ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/money/offer_money/but_video\"")) << out.str();
+  ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/money/offer_money/but_video\"")) << printed();
   EXPECT_EQ(eng::prefs().get_string("ads_placement"), "10_money");
   frames(2);
   EXPECT_FLOAT_EQ(hv::GameController::money, 200.0f);
@@ -144,7 +145,7 @@ TEST_F(ShopTest, VideoOffersPayTwoHundredMoneyAndTenRubies) {
 TEST_F(ShopTest, TheTrucksPageLeadsToTheGarage) {
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop OpenShop"));
   ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/tabs/cars_but\""));
-  ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/cars/but_garage\"")) << out.str();
+  ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/cars/but_garage\"")) << printed();
   frames(2);
   EXPECT_EQ(value("scene"), "Garage");
   // In the garage itself the button only closes the window.
@@ -153,7 +154,7 @@ TEST_F(ShopTest, TheTrucksPageLeadsToTheGarage) {
   ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/cars/but_garage\""));
   frames(2);
   EXPECT_EQ(value("scene"), "Garage");
-  EXPECT_FALSE(active("Shop PopUp/gl_canvas"));
+  EXPECT_FALSE(shown("Shop PopUp/gl_canvas"));
 }
 
 }  // namespace

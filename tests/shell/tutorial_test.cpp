@@ -1,107 +1,34 @@
 // The tutorial on the real scenes with a real store file, played through the driver like a
 // new player: the call and the gift, the hand blocks on the town's controls, the phone
 // blocks' pages, the scene-start resumption and the end.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include "app/driver.h"
-#include "app/game_app.h"
-#include "core/game_controller.h"
-#include "engine/platform/clock.h"
-#include "engine/platform/log.h"
-#include "engine/platform/random.h"
-#include "engine/platform/rewarded_video.h"
-#include "engine/store/pref_store.h"
 #include "engine/ui/ui_system.h"
 #include "land/offline_gross.h"
 #include "land/territory_controller.h"
 #include "shell/tutorial_controller.h"
-#include "support/skip_intro.h"
+#include "support/game_harness.h"
 #include "town/house_controller.h"
 
 namespace {
 
-class TutorialGame : public ::testing::Test {
+class TutorialGame : public test::GameHarness {
  protected:
-  void SetUp() override {
-    store_ =
-        std::filesystem::temp_directory_path() /
-        ("hv_tutorial_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".sqlite3");
-    remove_store();
-    eng::clock_set_offset(0);
-    eng::random_seed(777);
-    hv::GameController::money = 0;
-    hv::GameController::ruby = 10;
-    hv::GameController::active_car_id = 0;
-    hv::GameController::active_car_name = "breed";
-    eng::RewardedVideoService::instance().reset();
-  }
-  void TearDown() override {
-    stop();
-    eng::RewardedVideoService::instance().reset();
-    remove_store();
-  }
-  // Keys an earlier session left in the store.
-  template <class F>
-  void prepare(F&& write) {
-    eng::prefs().open(store_.string());
-    write(eng::prefs());
-    eng::prefs().close();
-  }
+  using GameHarness::text;
   void start(const std::string& lang = "eng") {
-    stop();
-    hv::Options o;
-    o.headless = true;
-    o.prefs = store_.string();
-    o.lang = lang;
-    eng::clear_log_lines();
-    app_ = std::make_unique<hv::GameApp>(o);
-    ASSERT_TRUE(app_->start());
-    test::skip_intro(app_->world());
-    driver_ = std::make_unique<hv::Driver>(*app_, out_);
+    GameHarness::start({.lang = lang});
     wait(0.1f);
   }
-  void stop() {
-    if (!app_) return;
-    app_->quit();
-    driver_.reset();
-    app_.reset();
-    eng::prefs().close();
-  }
-  // One driver line that must succeed.
-  void run(const std::string& line) {
-    out_.str("");
-    EXPECT_TRUE(driver_->run_line(line)) << line << ": " << out_.str();
-  }
-  eng::Json value(const std::string& line) {
-    out_.str("");
-    if (!driver_->run_line(line)) return eng::Json("error: " + out_.str());
-    std::string l = out_.str();
-    return l.empty() ? eng::Json() : eng::Json::parse(l)["value"];
-  }
-  void wait(float seconds) { driver_->frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+  void wait(float seconds) { GameHarness::seconds(seconds); }
   int stage() { return eng::prefs().get_int("tutorial_stage"); }
-  bool shown(const std::string& path) {
-    eng::Object* o = app_->world().find_any(path);
-    return o && o->active_in_hierarchy();
-  }
   bool block_shown(int n) { return shown("Tutorial/block_" + std::to_string(n)); }
   std::string text(int block) {
     return value("text Tutorial/block_" + std::to_string(block) + "/place_text/t")
         .get<std::string>();
   }
-  hv::TutorialController& tutorial() {
-    eng::Object* o = app_->world().find("Tutorial");
-    EXPECT_NE(o, nullptr);
-    return *o->get<hv::TutorialController>();
-  }
+  hv::TutorialController& tutorial() { return must_find<hv::TutorialController>("Tutorial"); }
   // Presses a phone block's next button as a player would.
   void next(int block) {
     run("click Tutorial/block_" + std::to_string(block) + "/place_text/but_next");
@@ -110,21 +37,21 @@ class TutorialGame : public ::testing::Test {
   // The hand stands just below the control it points at, on screen.
   void expect_hand_on(int block, const std::string& control) {
     // A window lays out every frame; headless, the test does it before the hand's step.
-    app_->ui().layout(app_->world());
-    driver_->frames(1);
-    app_->ui().layout(app_->world());
-    eng::Object* hand = app_->world().find_any("Tutorial/block_" + std::to_string(block) + "/hand");
-    eng::Object* target = app_->world().find_any(control);
+    app().ui().layout(app().world());
+    frames(1);
+    app().ui().layout(app().world());
+    eng::Object* hand = app().world().find_any("Tutorial/block_" + std::to_string(block) + "/hand");
+    eng::Object* target = app().world().find_any(control);
     ASSERT_TRUE(hand && target) << control;
-    const eng::UiItem* h = app_->ui().item_of(hand->id());
-    const eng::UiItem* t = app_->ui().item_of(target->id());
+    const eng::UiItem* h = app().ui().item_of(hand->id());
+    const eng::UiItem* t = app().ui().item_of(target->id());
     ASSERT_TRUE(h && t) << "block " << block << " hand or " << control << " not laid out";
     glm::vec2 hc = h->rect.centre(), tc = t->rect.centre();
     EXPECT_NEAR(hc.x, tc.x, 40) << "block " << block << " hand beside " << control;
     // The fingertip (the top of the hand) at the control's lower edge; for a control at the
     // bottom of the screen, inside it, with the whole hand in view.
     float tip = h->rect.y + h->rect.h * 0.06f, edge = t->rect.y + t->rect.h;
-    float screen_h = static_cast<float>(app_->ui().screen_size().y);
+    float screen_h = static_cast<float>(app().ui().screen_size().y);
     EXPECT_LE(h->rect.y + h->rect.h, screen_h + 1) << "block " << block << " hand in view";
     if (edge + h->rect.h < screen_h) {
       EXPECT_NEAR(tip, edge, 20) << "block " << block << " fingertip on the lower edge of "
@@ -134,21 +61,7 @@ class TutorialGame : public ::testing::Test {
           << "block " << block << " fingertip inside " << control;
     }
   }
-  std::string site(int id, const char* button) {
-    return "Place_" + std::to_string(id) + "/site_canvas/anchor/" + button;
-  }
-
-  std::unique_ptr<hv::GameApp> app_;
-  std::unique_ptr<hv::Driver> driver_;
-  std::ostringstream out_;
-  std::filesystem::path store_;
-
- private:
-  void remove_store() {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-      std::filesystem::remove(store_.string() + suffix);
-  }
-  static inline int counter_ = 0;
+  std::string site(int id, const char* button) { return test::site(id) + button; }
 };
 
 const char* const kRes = "pop_up_res_shop/panel/";
@@ -167,8 +80,7 @@ TEST_F(TutorialGame, NewPlayerIsLedThroughTheTownToTheFirstRoad) {
   EXPECT_EQ(value("get Tutorial/block_1/phone TutorialPhone call"), true)
       << "rings once it arrives";
   EXPECT_NEAR(value("get Tutorial/block_1/back Image color")[3].get<float>(), 0.55f, 1e-3);
-  out_.str("");
-  EXPECT_FALSE(driver_->run_line("click " + site(0, "but_pop_up_buy_plant")))
+  EXPECT_FALSE(try_run("click " + site(0, "but_pop_up_buy_plant")))
       << "the call's overlay covers the town";
 
   run("click Tutorial/block_1/phone");
@@ -268,7 +180,8 @@ TEST_F(TutorialGame, PhoneBlocksPageThroughTheirTextsAndClose) {
     run("call Tutorial TutorialController Block_" + std::to_string(c.block));
     EXPECT_EQ(stage(), c.block);
     wait(1.3f);
-    glm::vec3 phone = app_->world()
+    glm::vec3 phone = app()
+                          .world()
                           .find_any("Tutorial/block_" + std::to_string(c.block) + "/phone")
                           ->local_position();
     EXPECT_NEAR(phone.x, 316, 0.5f);
@@ -287,7 +200,7 @@ TEST_F(TutorialGame, PhoneBlocksPageThroughTheirTextsAndClose) {
     EXPECT_EQ(stage(), c.next_stage);
     // Close whatever the block opened, so the next case starts clean.
     for (int n = 1; n <= 18; ++n)
-      if (eng::Object* b = app_->world().find_any("Tutorial/block_" + std::to_string(n)))
+      if (eng::Object* b = app().world().find_any("Tutorial/block_" + std::to_string(n)))
         b->set_active(false);
   }
 }
@@ -334,7 +247,7 @@ TEST_F(TutorialGame, HandBlocksActOnlyAtTheirStage) {
 
 // The intro's call at a stage other than 0 opens nothing and makes sure the flag exists.
 TEST_F(TutorialGame, StartingAgainInTheMiddleOpensNothing) {
-  prepare([](eng::PrefStore& p) { p.set_int("tutorial_stage", 5); });
+  seed([](eng::PrefStore& p) { p.set_int("tutorial_stage", 5); });
   start();
   run("call Tutorial TutorialController Tutorial_Start");
   wait(1.0f);
@@ -366,13 +279,13 @@ TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " at stage " + std::to_string(c.stage));
-    prepare([&](eng::PrefStore& p) {
+    seed([&](eng::PrefStore& p) {
       p.set_int("tutorial_stage", c.stage);
       p.set_int("tutorial_complite", c.complete);
     });
     start();
     if (std::string(c.scene) != "Map") {
-      app_->world().load_scene(c.scene);
+      app().world().load_scene(c.scene);
       wait(0.3f);
     }
     ASSERT_EQ(value("scene"), c.scene);
@@ -390,7 +303,7 @@ TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
 
 // Block 18's last page ends the tutorial: land for sale, truck 0 active, stage 999.
 TEST_F(TutorialGame, TheLastPageEndsTheTutorial) {
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     p.set_int("tutorial_stage", 17);
     p.set_int("tutorial_complite", 0);
     p.set_int("car_active", 10);
@@ -399,7 +312,7 @@ TEST_F(TutorialGame, TheLastPageEndsTheTutorial) {
   hv::GameController::active_car_id = 10;
   hv::GameController::active_car_name = "Belaz";
   // Two territories with their controllers: one for sale, one already bought.
-  eng::World& w = app_->world();
+  eng::World& w = app().world();
   hv::TerritoryController* terr[2] = {};
   for (int i = 0; i < 2; ++i) {
     eng::Object* t = w.find("Территория " + std::to_string(i + 1));
@@ -483,13 +396,13 @@ class TutorialPlayThrough : public TutorialGame {
   // The title screen and its play button. Where the town does not carry the intro yet, the
   // test places the real intro template and starts it as the persistent object would.
   void press_play() {
-    if (eng::Object* scene_intro = app_->world().find_any("Intro");
+    if (eng::Object* scene_intro = app().world().find_any("Intro");
         scene_intro && !scene_intro->active_self()) {
       // The town's own title screen, held back by the fixture: shown and started now.
       scene_intro->set_active(true);
       run("call Intro IntroController Start_Intro");
-    } else if (!app_->world().find("Intro")) {
-      eng::Object* intro = app_->world().spawn(eng::TemplateRef{"intro"});
+    } else if (!app().world().find("Intro")) {
+      eng::Object* intro = app().world().spawn(eng::TemplateRef{"intro"});
       ASSERT_NE(intro, nullptr);
       intro->set_name("Intro");
       run("call Intro IntroController Start_Intro");
@@ -631,7 +544,7 @@ TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
   ASSERT_TRUE(shown("pop_up_offline_gross"));
   EXPECT_EQ(value("text @OfflineGross.t_timer"), "01:30:00/03:00:00");
   float rates = 0;
-  auto* offline = app_->world().find_component<hv::OfflineGross>();
+  auto* offline = app().world().find_component<hv::OfflineGross>();
   ASSERT_NE(offline, nullptr);
   for (const eng::ObjRef& h : offline->houses)
     if (auto* hc = h ? h->get<hv::HouseController>() : nullptr; hc && hc->house_build)
@@ -651,26 +564,26 @@ TEST_F(TutorialGame, MotionsEndInPlaceWhenTweensAreCleared) {
   start();
   run("call Tutorial TutorialController Block_4");
   wait(0.2f);
-  app_->world().tweens().clear_all();
+  app().world().tweens().clear_all();
   wait(0.7f);
-  app_->world().tweens().clear_all();
+  app().world().tweens().clear_all();
   wait(0.5f);
-  eng::Object* phone = app_->world().find_any("Tutorial/block_4/phone");
-  eng::Object* place = app_->world().find_any("Tutorial/block_4/place_text");
+  eng::Object* phone = app().world().find_any("Tutorial/block_4/phone");
+  eng::Object* place = app().world().find_any("Tutorial/block_4/place_text");
   EXPECT_NEAR(phone->local_position().x, 316, 0.01f);
   EXPECT_NEAR(place->local_scale().x, 1, 0.01f);
   EXPECT_NEAR(value("get Tutorial/block_4/back Image color")[3].get<float>(), 0.55f, 1e-3);
   next(4);
   next(4);
   wait(0.1f);
-  app_->world().tweens().clear_all();
+  app().world().tweens().clear_all();
   wait(0.5f);
   EXPECT_FALSE(block_shown(4));
   EXPECT_TRUE(block_shown(5)) << "the next block still follows";
   wait(0.1f);
-  app_->world().tweens().clear_all();
+  app().world().tweens().clear_all();
   wait(0.4f);
-  EXPECT_NEAR(app_->world().find_any("Tutorial/block_5/hand")->local_scale().x, 0.6f, 1e-3);
+  EXPECT_NEAR(app().world().find_any("Tutorial/block_5/hand")->local_scale().x, 0.6f, 1e-3);
   EXPECT_EQ(value("get Tutorial/block_5/hand TutorialHand pointing"), true);
 }
 
@@ -679,7 +592,7 @@ TEST_F(TutorialGame, MotionsEndInPlaceWhenTweensAreCleared) {
 TEST_F(TutorialPlayThrough, AfterTheEndPlayOpensNoBlock) {
   for (int stored : {999, 6}) {
     SCOPED_TRACE("stage " + std::to_string(stored));
-    prepare([&](eng::PrefStore& p) {
+    seed([&](eng::PrefStore& p) {
       p.set_int("tutorial_stage", stored);
       p.set_int("tutorial_complite", stored == 999 ? 1 : 0);
     });

@@ -5,19 +5,21 @@
 #include "core/localisation.h"
 #include "engine/render/font.h"
 #include "engine/ui/widgets.h"
-#include "shell_fixture.h"
+#include "shell_scenes.h"
 
 namespace {
 
-class WindowsFit : public shell_test::ShellApp, public ::testing::WithParamInterface<const char*> {
+class WindowsFit : public test::GameHarness, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    ShellApp::SetUp();
+    GameHarness::SetUp();
+    shell_test::use_shell_data(*this);
     copy_real("templates/tutorial.json");
-    scene("Map", {R"({"template": "intro", "name": "Intro"})",
-                  R"({"template": "shop_popup", "name": "Shop PopUp"})",
-                  R"({"template": "settings_popup", "name": "PopUp_Settings"})"});
-    data.write("scenes/Garage.json", R"({"scene": "Garage", "objects": []})");
+    shell_test::write_scene(*this, "Map",
+                            {R"({"template": "intro", "name": "Intro"})",
+                             R"({"template": "shop_popup", "name": "Shop PopUp"})",
+                             R"({"template": "settings_popup", "name": "PopUp_Settings"})"});
+    data().write("scenes/Garage.json", R"({"scene": "Garage", "objects": []})");
     ASSERT_TRUE(fonts.load({"", "", false}));
   }
   // Each text below `o`, shown or not, against its own box.
@@ -43,7 +45,7 @@ class WindowsFit : public shell_test::ShellApp, public ::testing::WithParamInter
 };
 
 TEST_P(WindowsFit, EveryCaptionFitsItsBox) {
-  start(GetParam());
+  start({.lang = GetParam(), .intro = true});
   frames(2);
   // Fill what the windows fill when they open.
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop OpenShop"));
@@ -56,7 +58,7 @@ TEST_P(WindowsFit, EveryCaptionFitsItsBox) {
   hv::GameController::money = 999999999.0f;
   hv::GameController::ruby = 99999.0f;
   frames(1);
-  for (const char* root : {"Intro", "Shop PopUp", "PopUp_Settings"}) check(*find(root));
+  for (const char* root : {"Intro", "Shop PopUp", "PopUp_Settings"}) check(must_find(root));
   EXPECT_EQ(value("text Intro/intro/img_play/but_play/t_play"), loc->curr_play_for_start);
   EXPECT_EQ(value("text PopUp_Settings/panel/t_header"), loc->curr_settings);
   EXPECT_GE(checked, 10) << "the filled captions were all measured";

@@ -1,16 +1,21 @@
 // The town camera: drags that start on the town, pinches within the size bounds, the
 // position bounds, the flight to the last delivery's house; and the perspective pan.
+#include "core/cargo_controller.h"
 #include "engine/input/input_service.h"
+#include "engine/platform/log.h"
+#include "engine/render/scene_views.h"
+#include "support/game_harness.h"
 #include "town/camera_move.h"
-#include "town_fixture.h"
+#include "town/camera_pan.h"
+#include "town/house_controller.h"
 
 namespace {
 
-class TownCamera : public TownTest {
+class TownCamera : public test::GameHarness {
  public:
-  eng::Object& cam() { return *world().find("Main Camera"); }
-  hv::CameraPan& pan() { return *cam().get<hv::CameraPan>(); }
-  float size() { return cam().get<eng::CameraView>()->orthographic_size; }
+  eng::Object& cam() { return must_find("Main Camera"); }
+  hv::CameraPan& pan() { return must_find<hv::CameraPan>("Main Camera"); }
+  float size() { return must_find<eng::CameraView>("Main Camera").orthographic_size; }
 };
 
 TEST_F(TownCamera, FliesToTheHouseOfTheLastDeliveryAtStart) {
@@ -25,7 +30,7 @@ TEST_F(TownCamera, FliesToTheHouseOfTheLastDeliveryAtStart) {
   EXPECT_NEAR(cam().world_position().z, c.z, 1e-4f);
   // A house number with no plot: the camera stays and one line says why.
   hv::CargoController::house_id = 90;
-  restart();
+  start();
   run("wait 0.3");
   EXPECT_TRUE(eng::log_contains("no plot \"Place_90\""));
 }
@@ -55,7 +60,7 @@ TEST_F(TownCamera, ADragOnTheTownMovesTheCameraInThePlaneWhereZIsY) {
 
 TEST_F(TownCamera, ADragThatStartsOnAWindowNeverMovesTheCamera) {
   start();
-  run("wait 0.5\nclick " + site(0) + "but_pop_up_buy_plant\nwait 1");
+  run("wait 0.5\nclick " + test::site(0) + "but_pop_up_buy_plant\nwait 1");
   glm::vec3 before = cam().world_position();
   run("touch_down 1 640 600\nframes 1\ntouch_move 1 300 300\nframes 1\ntouch_move 1 200 "
       "200\nframes 1\ntouch_up 1\nframes 1");
@@ -72,19 +77,19 @@ TEST_F(TownCamera, PinchZoomsBetweenTheSceneBoundsAndStopsTheDrag) {
   EXPECT_NEAR(size(), 50.0f - 100.0f * pan().zoom_speed, 1e-3f);
   EXPECT_FALSE(hv::CameraPan::scroll_accept);
   glm::vec3 at = cam().world_position();
-  // Far apart: clamped at the lower bound, 35.
+  // Far apart: clamped at the lower bound.
   run("touch_move 1 100 520\ntouch_move 2 1200 520\nframes 1");
-  EXPECT_FLOAT_EQ(size(), 35.0f);
+  EXPECT_FLOAT_EQ(size(), pan().zoomOutMin);
   // Lifting one finger does not resume the drag.
   run("touch_up 2\nframes 1\ntouch_move 1 400 300\nframes 1\ntouch_move 1 300 200\nframes 1");
   EXPECT_EQ(cam().world_position(), at);
   run("touch_up 1\nframes 1");
-  // The wheel zooms out up to the upper bound, 65.
+  // The wheel zooms out up to the upper bound.
   for (int i = 0; i < 20; ++i) {
     eng::input().inject_mouse_wheel(0, -1);
     run("frames 1");
   }
-  EXPECT_FLOAT_EQ(size(), 65.0f);
+  EXPECT_FLOAT_EQ(size(), pan().zoonOutMax);
 }
 
 // A small scene of its own for the perspective controller.

@@ -1,11 +1,15 @@
 // The house record across starts of the town: construction, level-up, earnings,
 // the catch-up after a delivery, and records that do not fit.
+#include "core/resource_catalogue.h"
+#include "support/game_harness.h"
+#include "support/saved_records.h"
 #include "town/house_build_controller.h"
-#include "town_fixture.h"
+#include "town/house_controller.h"
 
 namespace {
 
 using hv::GameController;
+using TownTest = test::GameHarness;
 
 // Plot 1 bought as kind 2 with two requirements, `have` of each delivered.
 void store_site(eng::PrefStore& p, int have0, int have1) {
@@ -18,8 +22,8 @@ void store_site(eng::PrefStore& p, int have0, int have1) {
   p.set_int(k + "builder_lvl", 1);
   p.set_float(k + "revenue_per_sec", 4.0f);
   p.set_int(k + "all_need_res", 2);
-  TownTest::store_requirement(p, 1, 0, "Доска", "wood", 0, 12, have0);
-  TownTest::store_requirement(p, 1, 1, "Кирпич", "brick", 5, 14, have1);
+  test::store_requirement(p, 1, 0, "Доска", "wood", 0, 12, have0);
+  test::store_requirement(p, 1, 1, "Кирпич", "brick", 5, 14, have1);
 }
 
 int model_children(eng::Object& plot) {
@@ -30,16 +34,16 @@ int model_children(eng::Object& plot) {
 }
 
 TEST_F(TownTest, DeliveredCratesTurnTheSiteIntoAHouseAtTheNextStart) {
-  prepare([](eng::PrefStore& p) { store_site(p, 3, 14); });
+  seed([](eng::PrefStore& p) { store_site(p, 3, 14); });
   start();
   run("wait 5");
   // One requirement open: the site stays.
   EXPECT_FALSE(house(1).house_build);
   EXPECT_TRUE(world().find("Place_1/builder_props"));
-  EXPECT_TRUE(world().find(site(1) + "but_pop_up_build_house"));
+  EXPECT_TRUE(world().find(test::site(1) + "but_pop_up_build_house"));
   // The road's finish adds the delivered crates in the store while the town is away.
   stop();
-  prepare([](eng::PrefStore& p) { p.set_int("house_1_curr_res_count_0", 3 + 9); });
+  seed([](eng::PrefStore& p) { p.set_int("house_1_curr_res_count_0", 3 + 9); });
   start();
   run("wait 0.3");
   eng::Object* plot = world().find("Place_1");
@@ -59,24 +63,25 @@ TEST_F(TownTest, DeliveredCratesTurnTheSiteIntoAHouseAtTheNextStart) {
   // Requirements for level 2, drawn at level 1: three basic materials.
   EXPECT_EQ(h.all_need_res, 3);
   EXPECT_EQ(h.house_lvl, 1);
-  for (int a : h.res_id) EXPECT_LT(a, 10);
-  EXPECT_TRUE(world().find(site(1) + "but_money_give"));
+  for (int a : h.res_id) EXPECT_LT(a, hv::kBasicResourcesKnown);
+  EXPECT_TRUE(world().find(test::site(1) + "but_money_give"));
   // The next start builds the model at once, with no second construction.
-  restart();
+  start();
   run("wait 1");
   EXPECT_EQ(model_children(*world().find("Place_1")), 1);
   EXPECT_TRUE(house(1).house_build);
 }
 
 TEST_F(TownTest, ThreeMetRequirementsRaiseTheLevelAndDoubleTheRateWithoutAnimation) {
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     p.set_int("tutorial_complite", 1);
-    store_built_house(p, 2, 3, 7.0f);
+    test::store_built_house(p, 2, 3, 7.0f);
     p.set_int("2house_lvl", 2);
     p.set_int("house_2_all_need_res", 3);
-    store_requirement(p, 2, 0, "Доска", "wood", 0, 10, 10);
-    store_requirement(p, 2, 1, "Мебель", "furniture", 10, 2, 2);
-    store_requirement(p, 2, 2, "Краска", "paint", 15, 8, 9);  // more than needed counts as met
+    test::store_requirement(p, 2, 0, "Доска", "wood", 0, 10, 10);
+    test::store_requirement(p, 2, 1, "Мебель", "furniture", 10, 2, 2);
+    test::store_requirement(p, 2, 2, "Краска", "paint", 15, 8,
+                            9);  // more than needed counts as met
   });
   start();
   hv::HouseController& h = house(2);
@@ -85,11 +90,11 @@ TEST_F(TownTest, ThreeMetRequirementsRaiseTheLevelAndDoubleTheRateWithoutAnimati
   EXPECT_EQ(prefs().get_int("2house_lvl"), 3);
   EXPECT_FLOAT_EQ(prefs().get_float("house_2_revenue_per_sec"), 14.0f);
   EXPECT_EQ(h.curr_res_count, (std::vector<int32_t>{0, 0, 0}));
-  EXPECT_GE(h.res_id[1], 9);  // level 3 asks upgrade materials
+  EXPECT_GE(h.res_id[1], hv::kFirstUpgradeResource);  // level 3 asks upgrade materials
   EXPECT_EQ(world().running_sequences(), 3u) << "earnings of the two built houses and the camera";
   // Two met of three: nothing changes at the next start.
   stop();
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     p.set_int("house_2_curr_res_count_0", 999);
     p.set_int("house_2_curr_res_count_1", 999);
   });
@@ -99,15 +104,16 @@ TEST_F(TownTest, ThreeMetRequirementsRaiseTheLevelAndDoubleTheRateWithoutAnimati
 }
 
 TEST_F(TownTest, EarningsArriveEveryTenSecondsAsFortyTimesTheRate) {
-  prepare([](eng::PrefStore& p) {
-    store_built_house(p, 0, 0, 1.5f);
+  seed([](eng::PrefStore& p) {
+    test::store_built_house(p, 0, 0, 1.5f);
     // One open requirement: a house with none would go up a level at start.
     p.set_int("house_0_all_need_res", 1);
-    store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
+    test::store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
   });
   start();
   hv::HouseController& h = house(0);
-  auto* bar = world().find(site(0) + "but_money_give/bar/img_back_revenue")->get<eng::Image>();
+  auto* bar =
+      world().find(test::site(0) + "but_money_give/bar/img_back_revenue")->get<eng::Image>();
   seconds(9.0f);
   EXPECT_FLOAT_EQ(h.revenue, 0.0f);
   EXPECT_NEAR(bar->fill, 0.9f, 1e-5f);
@@ -116,13 +122,11 @@ TEST_F(TownTest, EarningsArriveEveryTenSecondsAsFortyTimesTheRate) {
   EXPECT_FLOAT_EQ(h.revenue, 60.0f);
   EXPECT_FLOAT_EQ(bar->fill, 0.0f);
   EXPECT_FLOAT_EQ(prefs().get_float("house_0revenue"), 60.0f);
-  out_.str("");
-  driver_->run_line("text " + site(0) + "but_money_give/t_revenue");
-  EXPECT_NE(out_.str().find("\"60\""), std::string::npos) << out_.str();
+  EXPECT_EQ(value("text " + test::site(0) + "but_money_give/t_revenue"), "60");
   // Collect at second 5: the wallet gains what is collectable; the cycle's part still comes.
   seconds(5.0f);
   GameController::money = 100;
-  run("click " + site(0) + "but_money_give");
+  run("click " + test::site(0) + "but_money_give");
   EXPECT_FLOAT_EQ(GameController::money, 160.0f);
   EXPECT_FLOAT_EQ(h.revenue, 0.0f);
   seconds(5.0f);
@@ -142,11 +146,11 @@ class CatchUp : public TownTest, public ::testing::WithParamInterface<AwayCase> 
 
 // Only the minutes and seconds of the time on the road count, at the plain rate.
 TEST_P(CatchUp, CreditsMinutesAndSecondsOfTheTimeAway) {
-  prepare([](eng::PrefStore& p) {
-    store_built_house(p, 0, 0, 2.0f);
+  seed([](eng::PrefStore& p) {
+    test::store_built_house(p, 0, 0, 2.0f);
     p.set_float("house_0revenue", 10.0f);
     p.set_int("house_0_all_need_res", 1);
-    store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
+    test::store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
   });
   start();
   house(0).SaveRevenue();
@@ -164,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Away, CatchUp,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TownTest, AStampThatCannotBeParsedCreditsNothingAndGoes) {
-  prepare([](eng::PrefStore& p) {
-    store_built_house(p, 0, 0, 2.0f);
+  seed([](eng::PrefStore& p) {
+    test::store_built_house(p, 0, 0, 2.0f);
     p.set_string("House_Revenue_Save0", "yesterday at noon");
   });
   start();
@@ -181,24 +185,24 @@ TEST_F(TownTest, VipPlotIsBuiltOnItsFirstStartAndLoadsItsKeysAfterwards) {
   EXPECT_EQ(prefs().get_int("house_33_house_buying"), 1);
   EXPECT_TRUE(world().find("Place_33/vip_house"));
   std::vector<std::string> first = v.need_res_name;
-  restart();
+  start();
   EXPECT_EQ(house(33).need_res_name, first);  // loaded, not drawn again
   seconds(10.0f);
   EXPECT_GT(house(33).revenue, 0.0f);
 }
 
 TEST_F(TownTest, FlagsAndRecordsThatDoNotFitLeaveThePlotAsTheSceneMadeIt) {
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     // Not bought: every other key of the plot is ignored.
     p.set_int("house_3_house_buying", 0);
     p.set_int("house_3_house_build", 1);
     // A stored kind the shop does not have.
-    store_built_house(p, 4, 99, 1.0f);
+    test::store_built_house(p, 4, 99, 1.0f);
     // A requirement count that no record can have.
-    store_built_house(p, 1, 1, 1.0f);
+    test::store_built_house(p, 1, 1, 1.0f);
     p.set_int("house_1_all_need_res", -4);
     // A flag that is neither 0 nor 1 keeps the scene value.
-    store_built_house(p, 2, 1, 1.0f);
+    test::store_built_house(p, 2, 1, 1.0f);
     p.set_int("house_2_plant_active", 7);
   });
   start();
@@ -207,7 +211,7 @@ TEST_F(TownTest, FlagsAndRecordsThatDoNotFitLeaveThePlotAsTheSceneMadeIt) {
   for (int id : {4, 1}) {
     EXPECT_FALSE(house(id).house_buying) << id;
     EXPECT_FALSE(house(id).house_build) << id;
-    EXPECT_TRUE(world().find(site(id) + "but_pop_up_buy_plant")) << id;
+    EXPECT_TRUE(world().find(test::site(id) + "but_pop_up_buy_plant")) << id;
   }
   EXPECT_TRUE(eng::log_contains("Place_4: stored house kind 99"));
   EXPECT_TRUE(eng::log_contains("Place_1: stored requirement count -4"));
@@ -239,17 +243,17 @@ TEST_F(TownTest, RequirementListsShorterThanTheirCountAreReadOnlyAsFarAsTheyGo) 
 namespace {
 
 TEST_F(TownTest, LevelUpAnimationStoresTheRateAndEndsWithTheCameraAtThePlot) {
-  prepare([](eng::PrefStore& p) {
-    store_built_house(p, 2, 3, 7.0f);
+  seed([](eng::PrefStore& p) {
+    test::store_built_house(p, 2, 3, 7.0f);
     p.set_int("house_2_all_need_res", 1);
-    store_requirement(p, 2, 0, "Доска", "wood", 0, 10, 0);
+    test::store_requirement(p, 2, 0, "Доска", "wood", 0, 10, 0);
   });
   start();
   run("wait 0.5");
   hv::HouseController& h = house(2);
-  prefs().remove(key(2, "revenue_per_sec"));
+  prefs().remove(test::house_key(2, "revenue_per_sec"));
   h.CheckHouseUpgrade();
-  EXPECT_FLOAT_EQ(prefs().get_float(key(2, "revenue_per_sec")), 7.0f);
+  EXPECT_FLOAT_EQ(prefs().get_float(test::house_key(2, "revenue_per_sec")), 7.0f);
   EXPECT_TRUE(world().find("Place_2/canvas_new_level"));
   run("wait 4");
   eng::Object& cam = *world().find("Main Camera");

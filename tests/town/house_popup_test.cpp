@@ -1,7 +1,14 @@
 // The house window's two faces: requirement rows, bars and marks, the upgrade face's
 // picture, level, rate and collect button, and the close.
+#include "core/cargo_controller.h"
+#include "engine/platform/log.h"
+#include "engine/scene/loader.h"
+#include "support/game_harness.h"
+#include "support/saved_records.h"
+#include "town/camera_pan.h"
 #include "town/house_build_controller.h"
-#include "town_fixture.h"
+#include "town/house_controller.h"
+#include "town/resource_shop_controller.h"
 
 namespace {
 
@@ -10,29 +17,25 @@ using hv::GameController;
 const std::string kBuild = "pop_up_house_build/panel_build/canvas_build_house/";
 const std::string kUpg = "pop_up_house_build/panel_upg/canvas_upgrade_house/";
 
-class HouseWindow : public TownTest {
+class HouseWindow : public test::GameHarness {
  public:
-  std::string text(const std::string& path) {
-    eng::Object* o = world().find_any(path);
-    return o && o->get<eng::Text>() ? o->get<eng::Text>()->text : "<none>";
-  }
-  bool shown(const std::string& path) { return world().find(path) != nullptr; }
-  float fill(const std::string& path) { return world().find_any(path)->get<eng::Image>()->fill; }
+  float fill(const std::string& path) { return must_find<eng::Image>(path).fill; }
+  eng::Image& image(const std::string& path) { return must_find<eng::Image>(path); }
 };
 
 TEST_F(HouseWindow, ConstructionFaceListsRowsWithCountsMarksAndProgress) {
-  prepare([](eng::PrefStore& p) {
+  seed([](eng::PrefStore& p) {
     std::string k = "house_1_";
     p.set_int(k + "house_buying", 1);
     p.set_int(k + "plant_active", 1);
     p.set_int(k + "buying_house_id", 1);
     p.set_int(k + "all_need_res", 3);
-    store_requirement(p, 1, 0, "Глина", "clay", 3, 12, 3);
-    store_requirement(p, 1, 1, "Шлакоблок", "cinder_block", 9, 10, 15);  // more than needed
-    store_requirement(p, 1, 2, "Камень", "rock", 4, 8, 0);
+    test::store_requirement(p, 1, 0, "Глина", "clay", 3, 12, 3);
+    test::store_requirement(p, 1, 1, "Шлакоблок", "cinder_block", 9, 10, 15);  // more than needed
+    test::store_requirement(p, 1, 2, "Камень", "rock", 4, 8, 0);
   });
   start();
-  run("wait 0.5\nclick " + site(1) + "but_pop_up_build_house\nwait 1");
+  run("wait 0.5\nclick " + test::site(1) + "but_pop_up_build_house\nwait 1");
   hv::HouseController& h = house(1);
   EXPECT_TRUE(hv::HouseController::pop_up_open);
   EXPECT_TRUE(h.super_popUp_open);
@@ -48,13 +51,13 @@ TEST_F(HouseWindow, ConstructionFaceListsRowsWithCountsMarksAndProgress) {
   EXPECT_EQ(text(kBuild + "row_0/t_res_name"), "Clay");
   EXPECT_TRUE(shown(kBuild + "row_0/img_res/img_plus"));
   EXPECT_FALSE(shown(kBuild + "row_0/img_res/img_toggle"));
-  EXPECT_EQ(world().find(kBuild + "row_0/img_res")->get<eng::Image>()->sprite.name, "clay");
+  EXPECT_EQ(image(kBuild + "row_0/img_res").sprite.name, "clay");
   // A met row: the check mark, no count, the delivered count cut to the required one.
   EXPECT_EQ(text(kBuild + "row_1/t_res_count"), "");
   EXPECT_EQ(text(kBuild + "row_1/t_res_name"), "Cinder blocks");
   EXPECT_TRUE(shown(kBuild + "row_1/img_res/img_toggle"));
   EXPECT_FALSE(shown(kBuild + "row_1/img_res/img_plus"));
-  EXPECT_FALSE(world().find(kBuild + "row_1/img_res")->get<eng::Button>()->interactable);
+  EXPECT_FALSE(must_find<eng::Button>(kBuild + "row_1/img_res").interactable);
   EXPECT_EQ(h.curr_res_count[1], 10);
   EXPECT_NEAR(fill(kBuild + "back_building_progress_back/back_building_progress"), 13.0f / 30.0f,
               1e-6f);
@@ -79,17 +82,17 @@ TEST_F(HouseWindow, ATotalOfNothingRequiredShowsAFullBar) {
 }
 
 TEST_F(HouseWindow, UpgradeFaceShowsPictureLevelRateAndCollects) {
-  prepare([](eng::PrefStore& p) {
-    store_built_house(p, 2, 5, 3.0f);
+  seed([](eng::PrefStore& p) {
+    test::store_built_house(p, 2, 5, 3.0f);
     p.set_int("2house_lvl", 4);
     p.set_int("house_2_all_need_res", 3);
-    store_requirement(p, 2, 0, "Кирпич", "brick", 5, 10, 2);
-    store_requirement(p, 2, 1, "Плитка", "tile", 13, 6, 9);
-    store_requirement(p, 2, 2, "Краска", "paint", 15, 8, 0);
+    test::store_requirement(p, 2, 0, "Кирпич", "brick", 5, 10, 2);
+    test::store_requirement(p, 2, 1, "Плитка", "tile", 13, 6, 9);
+    test::store_requirement(p, 2, 2, "Краска", "paint", 15, 8, 0);
     p.set_string("lang", "rus");
   });
   start();
-  run("wait 0.5\nclick " + site(2) + "but_pop_up_build_house\nwait 1");
+  run("wait 0.5\nclick " + test::site(2) + "but_pop_up_build_house\nwait 1");
   EXPECT_TRUE(shown(kUpg + "house_img_5"));
   EXPECT_FALSE(shown(kUpg + "house_img_0"));
   EXPECT_FALSE(shown("pop_up_house_build/panel_build/canvas_build_house"));
@@ -100,13 +103,13 @@ TEST_F(HouseWindow, UpgradeFaceShowsPictureLevelRateAndCollects) {
   EXPECT_EQ(text(kUpg + "row_upg_0/t_res_count"), "2/10");
   EXPECT_EQ(text(kUpg + "row_upg_1/t_res_count"), "");
   EXPECT_EQ(house(2).curr_res_count[1], 9);  // kept on this face
-  EXPECT_EQ(world().find(kUpg + "row_upg_1/img_res")->get<eng::Image>()->sprite.name, "tile");
+  EXPECT_EQ(image(kUpg + "row_upg_1/img_res").sprite.name, "tile");
   EXPECT_NEAR(fill(kUpg + "back_building_progress_upg_back/back_building_progress_upg"),
               11.0f / 24.0f, 1e-6f);
   // The window's bar moves with the plot's while it is open.
   run("wait 3");
   EXPECT_NEAR(fill(kUpg + "earned/bar_back/img_back_revenue_in_pop_up"),
-              fill(site(2) + "but_money_give/bar/img_back_revenue"), 1e-5f);
+              fill(test::site(2) + "but_money_give/bar/img_back_revenue"), 1e-5f);
   EXPECT_TRUE(eng::log_contains("Plus"));
   house(2).revenue = 25;
   GameController::money = 0;
@@ -124,10 +127,10 @@ TEST_F(HouseWindow, VipPlotShowsItsOwnPicture) {
 }
 
 TEST_F(HouseWindow, CloseRemovesEveryCollectListenerAndLeavesTheOpenFlag) {
-  prepare([](eng::PrefStore& p) {
-    store_built_house(p, 0, 0, 1.0f);
+  seed([](eng::PrefStore& p) {
+    test::store_built_house(p, 0, 0, 1.0f);
     p.set_int("house_0_all_need_res", 1);
-    store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
+    test::store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
   });
   start();
   run("wait 0.5");
@@ -144,7 +147,7 @@ TEST_F(HouseWindow, CloseRemovesEveryCollectListenerAndLeavesTheOpenFlag) {
   EXPECT_FALSE(h.super_popUp_open);
   EXPECT_TRUE(hv::HouseController::pop_up_open);
   h.revenue = 5;
-  world().find_any(kUpg + "earned/but_money_give_in_pop_up")->get<eng::Button>()->click();
+  must_find<eng::Button>(kUpg + "earned/but_money_give_in_pop_up").click();
   EXPECT_FLOAT_EQ(GameController::money, 8.0f);
   run("wait 1");
   EXPECT_FALSE(shown("pop_up_house_build"));

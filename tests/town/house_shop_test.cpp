@@ -4,41 +4,48 @@
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/resource_catalogue.h"
+#include "core/shown_text.h"
+#include "engine/platform/log.h"
 #include "support/content_lists.h"
+#include "support/game_harness.h"
+#include "support/saved_records.h"
+#include "town/camera_pan.h"
 #include "town/house_build_controller.h"
+#include "town/house_controller.h"
 #include "town/house_shop_controller.h"
-#include "town_fixture.h"
 
 namespace {
 
 using hv::GameController;
+using TownTest = test::GameHarness;
 
 struct BuyCase {
   const char* how;
   bool with_ruby;
-  float wallet;
+  float wallet_over_price;  // the wallet against kind 0's price in the scene
   bool buys;
 };
 
 class HouseShopBuy : public TownTest, public ::testing::WithParamInterface<BuyCase> {};
 
-// Kind 0 costs 1500 coins or 15 rubies in the scene.
 TEST_P(HouseShopBuy, WalletEqualToPriceBuysAndOneUnderDoesNothing) {
   const BuyCase& c = GetParam();
-  prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  seed([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
   start();
-  GameController::money = c.with_ruby ? 777.0f : c.wallet;
-  GameController::ruby = c.with_ruby ? c.wallet : 3.0f;
-  run("wait 0.5\nclick " + site(2) + "but_pop_up_buy_plant\nwait 1");
+  const auto& shop = must_find<hv::HouseShopController>("SceneController");
+  const float price = c.with_ruby ? shop.house_ruby_price.at(0) : shop.house_money_price.at(0);
+  const float wallet = price + c.wallet_over_price;
+  GameController::money = c.with_ruby ? 777.0f : wallet;
+  GameController::ruby = c.with_ruby ? wallet : 3.0f;
+  run("wait 0.5\nclick " + test::site(2) + "but_pop_up_buy_plant\nwait 1");
   EXPECT_EQ(hv::HouseShopController::curr_plant_name, "Place_2");
   EXPECT_FALSE(hv::CameraPan::scroll_accept);
   run(std::string("click pop_up_buy_houses/panel/kind_0/") +
       (c.with_ruby ? "but_ruby" : "but_money") + "\nwait 1");
   hv::HouseController& h = house(2);
   EXPECT_EQ(h.house_buying, c.buys);
-  EXPECT_EQ(prefs().get_int(key(2, "house_buying")), c.buys ? 1 : 0);
-  float price = c.with_ruby ? 15.0f : 1500.0f;
-  float left = c.buys ? c.wallet - price : c.wallet;
+  EXPECT_EQ(prefs().get_int(test::house_key(2, "house_buying")), c.buys ? 1 : 0);
+  float left = c.buys ? wallet - price : wallet;
   if (c.with_ruby) {
     EXPECT_FLOAT_EQ(GameController::ruby, left);
     EXPECT_FLOAT_EQ(GameController::money, 777.0f);  // the other currency is untouched
@@ -50,8 +57,8 @@ TEST_P(HouseShopBuy, WalletEqualToPriceBuysAndOneUnderDoesNothing) {
   run("wait 1");
   EXPECT_EQ(world().find("pop_up_buy_houses") != nullptr, !c.buys);
   if (c.buys) {
-    EXPECT_FALSE(world().find(site(2) + "but_pop_up_buy_plant"));
-    EXPECT_TRUE(world().find(site(2) + "but_pop_up_build_house"));
+    EXPECT_FALSE(world().find(test::site(2) + "but_pop_up_buy_plant"));
+    EXPECT_TRUE(world().find(test::site(2) + "but_pop_up_build_house"));
     EXPECT_TRUE(world().find("Place_2/builder_props"));
     // The wallet in the store keeps its old amount until the next wallet save.
     EXPECT_FALSE(prefs().has("money"));
@@ -59,11 +66,11 @@ TEST_P(HouseShopBuy, WalletEqualToPriceBuysAndOneUnderDoesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HouseShopBuy,
-                         ::testing::Values(BuyCase{"money_equal", false, 1500.0f, true},
-                                           BuyCase{"money_under", false, 1499.0f, false},
-                                           BuyCase{"money_half_under", false, 1499.5f, false},
-                                           BuyCase{"ruby_equal", true, 15.0f, true},
-                                           BuyCase{"ruby_under", true, 14.0f, false}),
+                         ::testing::Values(BuyCase{"money_equal", false, 0.0f, true},
+                                           BuyCase{"money_under", false, -1.0f, false},
+                                           BuyCase{"money_half_under", false, -0.5f, false},
+                                           BuyCase{"ruby_equal", true, 0.0f, true},
+                                           BuyCase{"ruby_under", true, -1.0f, false}),
                          [](const auto& info) { return std::string(info.param.how); });
 
 // Buys kind `kind` for plot `id` through the shop's operation.
@@ -75,20 +82,21 @@ void buy(TownTest& t, int id, int kind) {
 }
 
 TEST_F(TownTest, PurchaseDrawsDistinctBasicMaterialsWithinTheBandAndStoresThem) {
-  prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  seed([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
   start();
-  const auto& basic = world().find("SceneController")->get<hv::HouseBuildController>()->res_name;
+  const auto& basic = must_find<hv::HouseBuildController>("SceneController").res_name;
   const std::vector<float>& res_max = house(0).res_max;
   const std::vector<float>& coeff = house(0).res_coeff;
   for (auto [id, kind, expect] : {std::tuple{0, 0, 2}, {1, 2, 3}, {3, 5, 4}, {4, 7, 5}}) {
     buy(*this, id, kind);
     hv::HouseController& h = house(id);
     ASSERT_EQ(h.all_need_res, expect) << "kind " << kind;
-    ASSERT_EQ(prefs().get_int(key(id, "all_need_res")), expect);
-    EXPECT_EQ(prefs().get_int(key(id, "buying_house_id")), kind);
-    EXPECT_EQ(prefs().get_int(key(id, "builder_lvl")), 1);
+    ASSERT_EQ(prefs().get_int(test::house_key(id, "all_need_res")), expect);
+    EXPECT_EQ(prefs().get_int(test::house_key(id, "buying_house_id")), kind);
+    EXPECT_EQ(prefs().get_int(test::house_key(id, "builder_lvl")), 1);
     // The rate stored at purchase is the kind's.
-    EXPECT_FLOAT_EQ(prefs().get_float(key(id, "revenue_per_sec")), h.revenue_economic[kind]);
+    EXPECT_FLOAT_EQ(prefs().get_float(test::house_key(id, "revenue_per_sec")),
+                    h.revenue_economic[kind]);
     std::set<std::string> names;
     for (int i = 0; i < expect; ++i) {
       std::string n = std::to_string(i);
@@ -101,11 +109,11 @@ TEST_F(TownTest, PurchaseDrawsDistinctBasicMaterialsWithinTheBandAndStoresThem) 
       int low = static_cast<int>(base + base * -0.2f), high = static_cast<int>(base + base * 0.2f);
       EXPECT_GE(h.need_res_count[i], low);
       EXPECT_TRUE(h.need_res_count[i] < high || h.need_res_count[i] == low);
-      EXPECT_EQ(prefs().get_string(key(id, "need_res_name_" + n)), h.need_res_name[i]);
-      EXPECT_EQ(prefs().get_string(key(id, "need_res_id_" + n)), h.need_res_id[i]);
-      EXPECT_EQ(prefs().get_int(key(id, "need_res_count_" + n)), h.need_res_count[i]);
-      EXPECT_EQ(prefs().get_int(key(id, "curr_res_count_" + n)), 0);
-      EXPECT_EQ(prefs().get_int(key(id, "res_id_" + n)), a);
+      EXPECT_EQ(prefs().get_string(test::house_key(id, "need_res_name_" + n)), h.need_res_name[i]);
+      EXPECT_EQ(prefs().get_string(test::house_key(id, "need_res_id_" + n)), h.need_res_id[i]);
+      EXPECT_EQ(prefs().get_int(test::house_key(id, "need_res_count_" + n)), h.need_res_count[i]);
+      EXPECT_EQ(prefs().get_int(test::house_key(id, "curr_res_count_" + n)), 0);
+      EXPECT_EQ(prefs().get_int(test::house_key(id, "res_id_" + n)), a);
     }
     EXPECT_EQ(names.size(), static_cast<size_t>(expect)) << "materials repeat for kind " << kind;
   }
@@ -126,11 +134,11 @@ TEST_F(TownTest, TutorialPurchaseAsksTenCratesOfTheSecondBasicMaterialAndOneOthe
   // The tutorial branch draws two rows whatever the kind; the record counts what it holds.
   buy(*this, 2, 6);
   EXPECT_EQ(house(2).all_need_res, 2);
-  EXPECT_EQ(prefs().get_int(key(2, "all_need_res")), 2);
+  EXPECT_EQ(prefs().get_int(test::house_key(2, "all_need_res")), 2);
 }
 
 TEST_F(TownTest, KindOutsideTheListDrawsNothingButStoresTheRecord) {
-  prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  seed([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
   start();
   hv::HouseController& h = house(3);
   const int past_the_list = test::house_kind_count();
@@ -138,14 +146,14 @@ TEST_F(TownTest, KindOutsideTheListDrawsNothingButStoresTheRecord) {
   h.NeedResourceGenerate();
   EXPECT_EQ(h.all_need_res, 0);
   EXPECT_TRUE(h.need_res_name.empty());
-  EXPECT_EQ(prefs().get_int(key(3, "buying_house_id")), past_the_list);
-  EXPECT_TRUE(prefs().has(key(3, "all_need_res")));
+  EXPECT_EQ(prefs().get_int(test::house_key(3, "buying_house_id")), past_the_list);
+  EXPECT_TRUE(prefs().has(test::house_key(3, "all_need_res")));
 }
 
 TEST_F(TownTest, DrawsEndWithOneLineWhenTheListsHoldTooFewDistinctMaterials) {
-  prepare([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+  seed([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
   start();
-  auto* b = world().find("SceneController")->get<hv::HouseBuildController>();
+  auto* b = &must_find<hv::HouseBuildController>("SceneController");
   b->res_name = {"Доска", "Уголь", "Доска"};
   b->res_id = {"wood", "coal", "wood"};
   hv::HouseController& h = house(0);
@@ -154,7 +162,7 @@ TEST_F(TownTest, DrawsEndWithOneLineWhenTheListsHoldTooFewDistinctMaterials) {
   EXPECT_EQ(h.all_need_res, 2);
   EXPECT_EQ(h.need_res_name.size(), 2u);
   EXPECT_TRUE(eng::log_contains("too few distinct materials"));
-  EXPECT_EQ(prefs().get_int(key(0, "all_need_res")), 2);
+  EXPECT_EQ(prefs().get_int(test::house_key(0, "all_need_res")), 2);
   // --check-data rejects such a list.
   std::vector<std::pair<std::string, std::string>> problems;
   b->check_data(problems);
@@ -193,7 +201,7 @@ TEST_F(TownTest, UpgradeDrawsThreeBasicAtLevelOneAndTwoUpgradeMaterialsFromLevel
 TEST_F(TownTest, ShopShowsNamesInTheLanguageInForceAndTheSceneFigures) {
   start();
   run("wait 0.1");
-  auto* s = world().find("SceneController")->get<hv::HouseShopController>();
+  auto* s = &must_find<hv::HouseShopController>("SceneController");
   const size_t kinds = static_cast<size_t>(test::house_kind_count());
   ASSERT_EQ(s->houses.size(), kinds);
   for (size_t k = 1; k < kinds; ++k) {
@@ -201,15 +209,11 @@ TEST_F(TownTest, ShopShowsNamesInTheLanguageInForceAndTheSceneFigures) {
     EXPECT_GT(s->house_ruby_price[k], s->house_ruby_price[k - 1]);
     EXPECT_GT(s->house_revenue[k], s->house_revenue[k - 1]);
   }
-  run("click " + site(0) + "but_pop_up_buy_plant\nwait 1");
-  out_.str("");
-  driver_->run_script(
-      "text pop_up_buy_houses/panel/kind_12/t_house_name\n"
-      "text pop_up_buy_houses/panel/kind_0/but_money/t_house_money_price\n"
-      "text pop_up_buy_houses/panel/t_shop\n");
-  EXPECT_NE(out_.str().find("\"Skyscraper\""), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find("\"1500\""), std::string::npos);
-  EXPECT_NE(out_.str().find("\"Choose a house\""), std::string::npos);
+  run("click " + test::site(0) + "but_pop_up_buy_plant\nwait 1");
+  EXPECT_EQ(value("text pop_up_buy_houses/panel/kind_12/t_house_name"), "Skyscraper");
+  EXPECT_EQ(value("text pop_up_buy_houses/panel/kind_0/but_money/t_house_money_price"),
+            hv::format_general(s->house_money_price[0]));
+  EXPECT_EQ(value("text pop_up_buy_houses/panel/t_shop"), "Choose a house");
   // Every card is labelled with its kind's name, by the text key of the kind's row.
   const hv::Localisation* loc = hv::game_component<hv::Localisation>();
   ASSERT_NE(loc, nullptr);
@@ -217,10 +221,9 @@ TEST_F(TownTest, ShopShowsNamesInTheLanguageInForceAndTheSceneFigures) {
     const std::string* name = loc->curr_text(kind.text_key);
     ASSERT_NE(name, nullptr) << kind.text_key;
     EXPECT_FALSE(name->empty()) << kind.text_key;
-    out_.str("");
-    driver_->run_script("text pop_up_buy_houses/panel/kind_" + std::to_string(kind.index) +
-                        "/t_house_name\n");
-    EXPECT_NE(out_.str().find("\"" + *name + "\""), std::string::npos) << out_.str();
+    EXPECT_EQ(
+        value("text pop_up_buy_houses/panel/kind_" + std::to_string(kind.index) + "/t_house_name"),
+        *name);
   }
   run("call SceneController HouseShopController But_Close_PopUp");
   EXPECT_TRUE(hv::CameraPan::scroll_accept);  // until the next frame without a touch

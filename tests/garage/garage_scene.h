@@ -1,57 +1,16 @@
 #pragma once
-// A garage of plain trucks, one per row of data/trucks.json, with the real persistent
-// object's template, played through the driver against a real store file.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
+// A garage of plain trucks, one per row of data/trucks.json: the scene the garage tests
+// play in.
+#include <string>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/game_app.h"
 #include "core/car_charasteristic.h"
-#include "core/game_controller.h"
-#include "engine/platform/log.h"
-#include "engine/store/pref_store.h"
 #include "garage/garage_camera.h"
 #include "garage/garage_controller.h"
 #include "support/content_lists.h"
-#include "support/engine/temp_data.h"
+#include "support/game_harness.h"
 
 namespace garage_test {
-
-// Stands in for the shop window until the shell delivers its own: records its calls.
-class FakeShop : public eng::Component {
- public:
-  static std::vector<std::string>& calls() {
-    static std::vector<std::string> c;
-    return c;
-  }
-  void OpenShop() { calls().push_back("OpenShop"); }
-  void But_Money() { calls().push_back("But_Money"); }
-  static void describe(eng::TypeBuilder<FakeShop>& t) {
-    t.op("OpenShop", &FakeShop::OpenShop).op("But_Money", &FakeShop::But_Money);
-  }
-};
-
-// Stands in for the tutorial until the shell delivers it: records the hand blocks' calls.
-class FakeTutorial : public eng::Component {
- public:
-  static std::vector<std::string>& calls() {
-    static std::vector<std::string> c;
-    return c;
-  }
-  void Block_14_Next() { calls().push_back("Block_14_Next"); }
-  void Block_15_Next() { calls().push_back("Block_15_Next"); }
-  static void describe(eng::TypeBuilder<FakeTutorial>& t) {
-    t.op("Block_14_Next", &FakeTutorial::Block_14_Next)
-        .op("Block_15_Next", &FakeTutorial::Block_15_Next);
-  }
-};
 
 // Scene lists of the test garage. Truck i costs 100 * (i + 1) coins and i + 1 rubies.
 struct Catalogue {
@@ -75,13 +34,7 @@ struct Catalogue {
   }
 };
 
-// The shell's own shop window, once it is linked, takes the stand-in's place.
-inline bool real_shop() {
-  const eng::ComponentType* t = eng::find_component_type("PopUpShop");
-  return t && t->field("gl_canvas");
-}
 inline std::string shop_object() {
-  if (!real_shop()) return R"({"name": "Shop PopUp", "components": {"PopUpShop": {}}})";
   return R"({"name": "Shop PopUp", "components": {"Canvas": {}, "PopUpShop": {"gl_canvas": {"ref": "Shop PopUp/window"},
      "special": {"ref": "Shop PopUp/window/special"}, "money": {"ref": "Shop PopUp/window/money"},
      "cars": {"ref": "Shop PopUp/window/cars"}}},
@@ -207,100 +160,51 @@ inline std::string garage_scene(const Catalogue& c) {
   ]}]})";
 }
 
-class GarageTest : public ::testing::Test {
+// The test garage in a game of the harness, with the real persistent object's template.
+class GarageTest : public test::GameHarness {
  protected:
   void SetUp() override {
-    if (!eng::find_component_type("PopUpShop")) eng::register_component<FakeShop>("PopUpShop");
-    if (!eng::find_component_type("TutorialController"))
-      eng::register_component<FakeTutorial>("TutorialController");
-    FakeShop::calls().clear();
-    FakeTutorial::calls().clear();
-    std::ifstream t(std::string(HV_SOURCE_DIR) + "/data/templates/GameController.json");
-    std::stringstream ss;
-    ss << t.rdbuf();
-    data.write("templates/GameController.json", ss.str());
-    data.write("build.json", R"({"scenes": ["Map", "Garage"]})");
-    data.write("scenes/Map.json", R"({"scene": "Map", "objects": []})");
+    GameHarness::SetUp();
+    copy_real("templates/GameController.json");
+    data().write("build.json", R"({"scenes": ["Map", "Garage"]})");
+    data().write("scenes/Map.json", R"({"scene": "Map", "objects": []})");
     write_garage(Catalogue::standard());
-    prefs = data.path() + "/prefs.sqlite3";
   }
-  void TearDown() override { close(); }
 
-  void write_garage(const Catalogue& c) { data.write("scenes/Garage.json", garage_scene(c)); }
+  void write_garage(const Catalogue& c) { data().write("scenes/Garage.json", garage_scene(c)); }
+  // The game stopped and its store file gone.
   void wipe() {
     close();
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(prefs + suffix);
+    wipe_store();
   }
-  // Seeds the store before the game opens it.
-  void seed(const std::function<void(eng::PrefStore&)>& fill) {
-    eng::PrefStore s;
-    ASSERT_TRUE(s.open(prefs));
-    fill(s);
-    s.commit_durable();
-  }
-  // Starts the game in the garage (the class-wide wallet as a fresh process has it).
+  // Starts the game in the garage as a new process would (class-wide values at their
+  // launch values), with a wallet.
   void open(float money = 0, float ruby = 10) {
     close();
-    hv::Options o;
-    o.headless = true;
-    o.prefs = prefs;
-    o.first_scene = "Garage";
-    app = std::make_unique<hv::GameApp>(o);
-    ASSERT_TRUE(app->start());
+    start({.scene = "Garage", .lang = ""});
     hv::GameController::money = money;
     hv::GameController::ruby = ruby;
-    out.str("");
-    driver = std::make_unique<hv::Driver>(*app, out);
     run("frames 2");
   }
   void close() {
-    if (!app) return;
-    driver.reset();
-    app->quit();
-    app.reset();
-    eng::prefs().close();
-    // The class-wide values of the next process start from their defaults.
-    hv::GameController::money = 0;
-    hv::GameController::ruby = 10;
-    hv::GameController::active_car_name = "breed";
-    hv::GameController::active_car_id = 0;
+    stop();
+    reset_class_values();
   }
-  // Runs driver lines; fails the test on a failed command.
-  void run(const std::string& script) { EXPECT_TRUE(driver->run_script(script)) << out.str(); }
+  // A query's value; the command must succeed.
   eng::Json query(const std::string& line) {
-    out.str("");
-    EXPECT_TRUE(driver->run_line(line)) << out.str();
-    return eng::Json::parse(out.str())["value"];
+    EXPECT_TRUE(try_run(line)) << printed();
+    return eng::Json::parse(printed())["value"];
   }
-  hv::GarageController& g() {
-    auto* c = app->world().find_component<hv::GarageController>();
-    EXPECT_NE(c, nullptr);
-    return *c;
-  }
-  hv::CarCharasteristic& table() { return *hv::game_component<hv::CarCharasteristic>(); }
-  bool shown(const std::string& path) { return query("active \"" + path + "\"").get<bool>(); }
-  std::string text_of(const std::string& path) {
-    return query("text \"" + path + "\"").get<std::string>();
-  }
-  eng::PrefStore& store() { return eng::prefs(); }
-  // Whether the shop window stands open on its coin page (or was asked to, by the stand-in).
+  hv::GarageController& g() { return must_find_first<hv::GarageController>(); }
+  hv::CarCharasteristic& table() { return game_part<hv::CarCharasteristic>(); }
+  std::string text_of(const std::string& path) { return text(path); }
+  eng::PrefStore& store() { return prefs(); }
+  // Whether the shop window stands open on its coin page.
   bool shop_on_coin_page() {
-    if (!real_shop()) {
-      const std::vector<std::string> coin_page = {"OpenShop", "But_Money"};
-      return FakeShop::calls() == coin_page;
-    }
     return shown("Shop PopUp/window") && shown("Shop PopUp/window/money") &&
            !shown("Shop PopUp/window/special");
   }
-  bool shop_untouched() {
-    return real_shop() ? !shown("Shop PopUp/window") : FakeShop::calls().empty();
-  }
-
-  test::TempData data;
-  std::string prefs;
-  std::unique_ptr<hv::GameApp> app;
-  std::unique_ptr<hv::Driver> driver;
-  std::ostringstream out;
+  bool shop_untouched() { return !shown("Shop PopUp/window"); }
 };
 
 }  // namespace garage_test

@@ -1,30 +1,15 @@
 #pragma once
-// A small town with two territories, three plots outside them, the real territory,
-// offline and shop windows and the real persistent object, in a real game process with
-// a real store file, driven like a player.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
+// A small town of the land tests: two territories, three plots outside them, the real
+// territory, offline and shop windows and the real persistent object.
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/game_app.h"
-#include "core/game_controller.h"
-#include "engine/platform/clock.h"
-#include "engine/platform/log.h"
-#include "engine/store/pref_store.h"
 #include "land/offline_gross.h"
 #include "land/territory_clear_controller.h"
 #include "land/territory_controller.h"
-#include "support/engine/temp_data.h"
+#include "support/game_harness.h"
 #include "town/house_controller.h"
 
 namespace land_test {
@@ -36,9 +21,7 @@ struct Land {
   int ruby_price = 20;
 };
 
-inline std::string quoted(const std::string& s) {
-  return "\"" + s + "\"";
-}
+using test::quoted;
 
 inline std::string plot(int id, const std::string& path) {
   std::string n = std::to_string(id);
@@ -120,40 +103,22 @@ inline std::string town_scene(const Land& one, const Land& two) {
   ]})";
 }
 
-class LandTest : public ::testing::Test {
+// The small town above in a game of the harness: its own data folder with the real
+// persistent object, territory popup and offline window.
+class LandTest : public test::GameHarness {
  public:
   void SetUp() override {
+    GameHarness::SetUp();
     for (const char* f : {"templates/GameController.json", "templates/territory_pop_up.json",
-                          "templates/offline_gross.json", "settings.json"}) {
-      std::ifstream in(std::string(HV_SOURCE_DIR) + "/data/" + f);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      ASSERT_FALSE(ss.str().empty()) << f;
-      data.write(f, ss.str());
-    }
-    data.write("templates/hut.json", R"({"name": "hut"})");
-    data.write("build.json", R"({"scenes": ["Map"]})");
+                          "templates/offline_gross.json", "settings.json"})
+      copy_real(f);
+    data().write("templates/hut.json", R"({"name": "hut"})");
+    data().write("build.json", R"({"scenes": ["Map"]})");
     write_town();
-    store = data.path() + "/prefs.sqlite3";
-    eng::clock_set_offset(0);
-    // Seconds of real time spent starting the game must not count as time away.
-    eng::clock_hold(true);
-  }
-  void TearDown() override {
-    stop();
-    eng::clock_hold(false);
-    eng::clock_set_offset(0);
   }
 
   void write_town(const Land& one = {}, const Land& two = {1500, 30, 5}) {
-    data.write("scenes/Map.json", town_scene(one, two));
-  }
-  // Writes keys into the store file before the game starts, as an earlier session would.
-  void seed(const std::function<void(eng::PrefStore&)>& fill) {
-    eng::PrefStore s;
-    ASSERT_TRUE(s.open(store));
-    fill(s);
-    s.commit_durable();
+    data().write("scenes/Map.json", town_scene(one, two));
   }
   // A player who finished the tutorial, with a wallet.
   void seed_player(float money, float ruby) {
@@ -164,35 +129,9 @@ class LandTest : public ::testing::Test {
     });
   }
   // Starts the game on the town; the wallet comes from the store.
-  void start() {
-    stop();
-    hv::Options o;
-    o.headless = true;
-    o.prefs = store;
-    o.lang = "eng";
-    eng::clear_log_lines();
-    app = std::make_unique<hv::GameApp>(o);
-    ASSERT_TRUE(app->start());
-    driver = std::make_unique<hv::Driver>(*app, out);
-    driver->frames(1);
-  }
-  // The player quits (stamps written, wallet saved), and the store is closed.
-  void stop() {
-    if (!app) return;
-    driver->run_line("quit");
-    app->quit();
-    driver.reset();
-    app.reset();
-    eng::prefs().close();
-  }
-  void run(const std::string& script) {
-    out.str("");
-    EXPECT_TRUE(driver->run_script(script)) << out.str();
-  }
+  void start() { GameHarness::start({.frames = 1}); }
   // Whole seconds of game time, one frame each: one territory tick per frame.
-  void ticks(int n) {
-    for (int i = 0; i < n; ++i) app->frame(1.0f);
-  }
+  void ticks(int n) { frames(n, 1.0f); }
   // Waits until a wall-clock second has just begun, so that the next few hundred
   // milliseconds of stamping and reading back see whole seconds only.
   static void align_to_second() {
@@ -205,33 +144,17 @@ class LandTest : public ::testing::Test {
     }
   }
 
-  eng::World& world() { return app->world(); }
   hv::TerritoryController& land(int t) {
-    eng::Object* o = world().find_any("Территория " + std::to_string(t));
-    EXPECT_NE(o, nullptr);
-    return *o->get<hv::TerritoryController>();
+    return must_find<hv::TerritoryController>(test::territory(t));
   }
   hv::TerritoryClearController& clear() {
-    return *world().find_any("SceneController")->get<hv::TerritoryClearController>();
+    return must_find<hv::TerritoryClearController>("SceneController");
   }
-  hv::OfflineGross& offline() {
-    return *world().find_any("pop_up_offline_gross")->get<hv::OfflineGross>();
-  }
+  hv::OfflineGross& offline() { return must_find<hv::OfflineGross>("pop_up_offline_gross"); }
+  using GameHarness::house;
   hv::HouseController& house(const std::string& path) {
-    return *world().find_any(path)->get<hv::HouseController>();
+    return must_find<hv::HouseController>(path);
   }
-  std::string text(const std::string& path) {
-    eng::Object* o = world().find_any(path);
-    return o && o->get<eng::Text>() ? o->get<eng::Text>()->text : "<none>";
-  }
-  bool shown(const std::string& path) { return world().find(path) != nullptr; }
-  eng::PrefStore& prefs() { return eng::prefs(); }
-
-  test::TempData data;
-  std::string store;
-  std::ostringstream out;
-  std::unique_ptr<hv::GameApp> app;
-  std::unique_ptr<hv::Driver> driver;
 };
 
 inline const std::string kOne = "Территория 1";
