@@ -108,6 +108,7 @@ GameApp::GameApp(Options opts) : opts_(std::move(opts)) {
   world_->add_service(sponsored_.get());  // video events reach the game between frames
   world_->add_service(store_service_.get());
   physics_ = std::make_unique<eng::PhysicsService>(*world_);  // stepped once per fixed step
+  register_game_content();  // the icons before a window's atlas is painted, and the sounds
 }
 
 GameApp::~GameApp() {

@@ -26,7 +26,8 @@ void on_signal(int) {
 int check_data() {
   auto scenes = load_build_list();
   // The content tables first: the scenes are read against them.
-  auto problems = content().problems;
+  register_game_content();
+  auto problems = content_data_problems();
   auto found = eng::check_all_data(scenes);
   problems.insert(problems.end(), found.begin(), found.end());
   for (auto& p : problems) std::cout << p.text() << "\n";

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "core/content.h"
 #include "engine/render/font.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_atlas.h"
@@ -29,6 +30,7 @@ struct Context {
 Context& context() {
   static Context c = [] {
     Context x;
+    hv::register_game_content();  // the game's icons, as the game registers them at start
     eng::WindowSettings ws;
     ws.vsync = false;  // measure work, not the display's pace
     std::string why;
@@ -177,6 +179,7 @@ void BM_FontLoadAndPack(benchmark::State& state) {
 }
 
 void BM_SpriteAtlasBuild(benchmark::State& state) {
+  hv::register_game_content();  // the game's icons: the atlas a game paints
   for (auto _ : state) {
     eng::SpriteAtlas a;
     a.build();

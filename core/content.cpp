@@ -1,8 +1,11 @@
 #include "core/content.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
+#include "core/game_icons.h"
+#include "core/game_sounds.h"
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
 
@@ -289,6 +292,23 @@ bool is_content_text_key(std::string_view key) {
   for (const auto& h : c.house_kinds)
     if (h.text_key == key) return true;
   return false;
+}
+
+void register_game_content() {
+  register_game_icons();
+  register_game_sounds();
+}
+
+std::vector<eng::DataProblem> content_data_problems() {
+  std::vector<eng::DataProblem> all = content().problems;
+  all.insert(all.end(), game_icon_problems().begin(), game_icon_problems().end());
+  all.insert(all.end(), game_sound_problems().begin(), game_sound_problems().end());
+  std::vector<std::string> sounds = game_sound_names();
+  for (const TruckInfo& t : content().trucks)
+    if (std::find(sounds.begin(), sounds.end(), t.engine_sound) == sounds.end())
+      all.push_back({"trucks.json", "row " + std::to_string(t.index), "", "engine_sound",
+                     "no sound of data/sounds.json has that name"});
+  return all;
 }
 
 bool is_limit_field(std::string_view name) {

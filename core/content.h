@@ -68,4 +68,11 @@ bool is_content_text_key(std::string_view key);
 // A crate limit field that some material row names.
 bool is_limit_field(std::string_view name);
 
+// Registers the game's icons and sounds with the engine, from the tables (the game does
+// before its first scene; again after the tables are read anew).
+void register_game_content();
+// Every fault of the tables: their rows, the icon recipes, the sounds, and what a row
+// names in another table (a truck's engine sound). What --check-data prints first.
+std::vector<eng::DataProblem> content_data_problems();
+
 }  // namespace hv

@@ -1,5 +1,5 @@
 #pragma once
-// Something that plays one clip at a time: a button's click, the truck's engine.
+// Something that plays one clip at a time: a button's click, a motor's hum.
 #include <cstdint>
 #include <memory>
 #include <string_view>

@@ -130,7 +130,7 @@ void PhysicsService::delist(Collider& c) {
     c.part_of_ = 0;
     if (l->parts.empty())
       physics_->set_collision_enabled(l->body,
-                                      false);  // a crate switched off: no shape left to touch
+                                      false);  // a body switched off: no shape left to touch
     else if (l->rigid && !l->rigid->gone_)
       queue(l->rigid);  // the shape is made again without it
   }

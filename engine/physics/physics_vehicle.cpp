@@ -116,7 +116,7 @@ void PhysicsWorld::Impl::destroy_vehicle(uint32_t index) {
 }
 
 // Controls changed since the last step wake the chassis (Bullet never wakes it for a
-// changed engine force); unchanged ones let a parked truck sleep. A steer angle easing
+// changed engine force); unchanged ones let a parked vehicle sleep. A steer angle easing
 // back to centre creeps by ever smaller amounts, so changes below a hair do not count.
 void PhysicsWorld::Impl::vehicles_before_step() {
   constexpr float hair = 1e-3f;  // N·m or degrees

@@ -9,7 +9,7 @@ namespace eng {
 
 // Wheel rays that see only solid ground: not the chassis itself, not triggers, not
 // bodies whose collision response is off (the stock raycaster stops at a trigger pad
-// and then reports no ground at all, which drops the truck).
+// and then reports no ground at all, which drops the vehicle).
 class GroundRaycaster : public btVehicleRaycaster {
  public:
   GroundRaycaster(const btDynamicsWorld& world, const btCollisionObject* chassis)

@@ -57,7 +57,7 @@ PhysicsWorld::Impl::Impl() {
   world.setGravity(gravity);
   btContactSolverInfo& info = world.getSolverInfo();
   info.m_numIterations = kSolverIterations;
-  // Without cached friction directions crates creep on a bed under steady acceleration.
+  // Without cached friction directions stacked boxes creep on a bed under steady acceleration.
   info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
   world.setInternalTickCallback(after_substep, this);
 }
@@ -110,7 +110,7 @@ void PhysicsWorld::Impl::add_to_world(BodyRecord& r) {
   }
 }
 
-// Bullet does not wake what rested on a body that leaves (or changes): a crate stacked
+// Bullet does not wake what rested on a body that leaves (or changes): a box stacked
 // on a removed one would hang in the air, asleep.
 void PhysicsWorld::Impl::wake_neighbours(const btCollisionObject* obj) {
   const int n = dispatcher.getNumManifolds();

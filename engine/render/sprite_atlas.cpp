@@ -19,22 +19,15 @@ namespace eng {
 namespace {
 
 using V = glm::vec2;
-using C = VectorCanvas;
 
 constexpr int kCell = 128;  // atlas cell, pixels
 constexpr int kMargin = 4;  // transparent border so filtering and mipmaps do not bleed
 constexpr int kInner = kCell - 2 * kMargin;
 constexpr int kColumns = 8;
 
-glm::vec4 rgb(uint32_t hex, float a = 1.0f) {
-  return {((hex >> 16) & 255) / 255.0f, ((hex >> 8) & 255) / 255.0f, (hex & 255) / 255.0f, a};
-}
+const glm::vec4 kWhite{1, 1, 1, 1};
 
-const glm::vec4 kInk = rgb(0x262630);
-const glm::vec4 kWhite = rgb(0xffffff);
-constexpr float kOutline = 2.5f;  // design units
-
-// Glyph outlines for icons that carry a letter (the coin's "$").
+// Glyph outlines of the bold face, for icons that carry a letter.
 struct GlyphSource {
   std::vector<unsigned char> ttf;
   stbtt_fontinfo info{};
@@ -79,586 +72,14 @@ struct GlyphSource {
   }
 };
 
-// An irregular lump (coal, rock) around `c`.
-Contour lump(V c, float r, int seed) {
-  Contour pts;
-  for (int k = 0; k < 8; ++k) {
-    float a = glm::two_pi<float>() * k / 8.0f + seed * 0.7f;
-    float rr =
-        r * (0.78f + 0.22f * std::sin(seed * 12.9898f + k * 78.233f) * std::sin(k * 3.1f + seed));
-    pts.push_back(c + rr * V(std::cos(a), std::sin(a) * 0.85f));
-  }
-  return pts;
-}
-
-// --- materials -----------------------------------------------------------------
-
-void paint_wood(C& c, const GlyphSource&) {
-  for (int i = 0; i < 3; ++i) {
-    float y = 26 + i * 17.0f, x0 = 10 + (i % 2) * 8.0f, x1 = 90 - ((i + 1) % 2) * 8.0f;
-    c.round_rect({x0, y}, {x1, y + 15}, 3, kInk, kOutline);
-    c.round_rect({x0, y}, {x1, y + 15}, 3, Paint(rgb(0xe3ad6e), rgb(0xb3793c)));
-    c.line({x0 + 7, y + 5}, {x0 + 30, y + 5}, 1.6f, rgb(0x8a5a2b));
-    c.line({x0 + 38, y + 10}, {x1 - 9, y + 10}, 1.6f, rgb(0x8a5a2b));
-    c.ellipse({x1 - 6, y + 7.5f}, {3.5f, 5}, rgb(0xf0c994));
-  }
-}
-
-void paint_coal(C& c, const GlyphSource&) {
-  struct L {
-    V c;
-    float r;
-    int s;
-  } lumps[] = {{{30, 66}, 17, 1}, {{70, 68}, 18, 2}, {{50, 44}, 20, 3}, {{50, 74}, 15, 4}};
-  for (const L& l : lumps) {
-    c.shape({lump(l.c, l.r, l.s)}, kInk, kOutline);
-    c.shape({lump(l.c, l.r, l.s)}, Paint(rgb(0x55555e), rgb(0x1b1b20)));
-    c.ellipse(l.c + V(-l.r * 0.3f, -l.r * 0.35f), {l.r * 0.3f, l.r * 0.15f}, rgb(0x8a8a96));
-  }
-}
-
-void ingot(C& c, V o) {
-  // Front trapezoid and the top face, as a cast ingot seen from the front.
-  c.polygon({o + V(-22, 10), o + V(22, 10), o + V(16, -6), o + V(-16, -6)}, kInk, kOutline);
-  c.polygon({o + V(-16, -6), o + V(16, -6), o + V(11, -12), o + V(-11, -12)}, kInk, kOutline);
-  c.polygon({o + V(-22, 10), o + V(22, 10), o + V(16, -6), o + V(-16, -6)},
-            Paint(rgb(0x9aa6b4), rgb(0x5d6a7a)));
-  c.polygon({o + V(-16, -6), o + V(16, -6), o + V(11, -12), o + V(-11, -12)}, rgb(0xd3dbe4));
-}
-
-void paint_iron(C& c, const GlyphSource&) {
-  ingot(c, {28, 74});
-  ingot(c, {72, 74});
-  ingot(c, {50, 50});
-}
-
-void paint_clay(C& c, const GlyphSource&) {
-  auto blob = [&](const Paint& p, float g) {
-    c.circle({34, 62}, 18, p, g);
-    c.circle({58, 52}, 23, p, g);
-    c.circle({72, 68}, 14, p, g);
-    c.round_rect({16, 62}, {86, 84}, 6, p, g);
-  };
-  blob(kInk, kOutline);
-  blob(Paint(rgb(0xd07a3a), rgb(0x8e4a1c)), 0);
-  c.ellipse({52, 40}, {9, 4}, rgb(0xeaa070));
-  c.ellipse({30, 55}, {5, 2.5f}, rgb(0xeaa070));
-}
-
-void paint_rock(C& c, const GlyphSource&) {
-  Contour boulder{{12, 78}, {18, 48}, {38, 26}, {64, 26}, {86, 46}, {90, 78}};
-  c.shape({boulder}, kInk, kOutline);
-  c.shape({boulder}, Paint(rgb(0xb9bcc2), rgb(0x6c7078)));
-  c.polygon({{38, 26}, {64, 26}, {52, 50}}, rgb(0xd8dbe0));
-  c.polyline({{18, 48}, {52, 50}, {86, 46}}, 2, rgb(0x4b4e55));
-  c.polyline({{52, 50}, {58, 78}}, 2, rgb(0x4b4e55));
-}
-
-void paint_brick(C& c, const GlyphSource&) {
-  const float rows[3][5][2] = {{{8, 34}, {36, 64}, {66, 92}, {0, 0}, {0, 0}},
-                               {{8, 20}, {22, 50}, {52, 78}, {80, 92}, {0, 0}},
-                               {{8, 34}, {36, 64}, {66, 92}, {0, 0}, {0, 0}}};
-  for (int r = 0; r < 3; ++r) {
-    float y = 26 + r * 17.0f;
-    for (const auto& b : rows[r]) {
-      if (b[1] <= b[0]) continue;
-      c.rect({b[0], y}, {b[1], y + 15}, kInk, 1.5f);
-      c.rect({b[0], y}, {b[1], y + 15}, Paint(rgb(0xd9573b), rgb(0x9c2f1d)));
-      c.line({b[0] + 3, y + 3}, {b[1] - 3, y + 3}, 1.5f, rgb(0xef8a6c));
-    }
-  }
-}
-
-void paint_iron_beam(C& c, const GlyphSource&) {
-  const V d(48, -34);
-  auto q = [&](V a, V b, V cc, V dd, const Paint& p) { c.polygon({a, b, cc, dd}, p); };
-  const glm::vec4 side = rgb(0x6d8299), top = rgb(0xa9bdd2), front = rgb(0x4a5a6e);
-  // Outline of the whole silhouette first, then faces back to front.
-  std::vector<Contour> all = {{{10, 56}, {40, 56}, V(40, 56) + d, V(10, 56) + d},
-                              {{40, 56}, {40, 62}, V(40, 62) + d, V(40, 56) + d},
-                              {{28, 84}, {40, 84}, V(40, 84) + d, V(28, 84) + d},
-                              {{40, 84}, {40, 90}, V(40, 90) + d, V(40, 84) + d},
-                              {{28, 62}, {28, 84}, V(28, 84) + d, V(28, 62) + d}};
-  for (const Contour& k : all) c.shape({k}, kInk, kOutline);
-  c.polygon({{10, 56},
-             {40, 56},
-             {40, 62},
-             {28, 62},
-             {28, 84},
-             {40, 84},
-             {40, 90},
-             {10, 90},
-             {10, 84},
-             {22, 84},
-             {22, 62},
-             {10, 62}},
-            kInk, kOutline);
-  q({28, 62}, {28, 84}, V(28, 84) + d, V(28, 62) + d, side);
-  q({28, 84}, {40, 84}, V(40, 84) + d, V(28, 84) + d, top);
-  q({40, 84}, {40, 90}, V(40, 90) + d, V(40, 84) + d, side);
-  q({10, 56}, {40, 56}, V(40, 56) + d, V(10, 56) + d, top);
-  q({40, 56}, {40, 62}, V(40, 62) + d, V(40, 56) + d, side);
-  c.polygon({{10, 56},
-             {40, 56},
-             {40, 62},
-             {28, 62},
-             {28, 84},
-             {40, 84},
-             {40, 90},
-             {10, 90},
-             {10, 84},
-             {22, 84},
-             {22, 62},
-             {10, 62}},
-            front);
-}
-
-void paint_cement(C& c, const GlyphSource&) {
-  Contour sack{{24, 20}, {36, 26}, {64, 26}, {76, 20}, {80, 84}, {72, 90}, {28, 90}, {20, 84}};
-  c.shape({sack}, kInk, kOutline);
-  c.shape({sack}, Paint(rgb(0xe4dccb), rgb(0xb3a890)));
-  c.rect({21, 48}, {79, 66}, rgb(0x6f7782));
-  c.circle({50, 57}, 6, rgb(0xe4dccb));
-  c.line({36, 26}, {64, 26}, 2, rgb(0x8c826c));
-}
-
-void paint_piles(C& c, const GlyphSource&) {
-  const float xs[3] = {26, 50, 74}, tops[3] = {22, 12, 26};
-  for (int i = 0; i < 3; ++i) {
-    float x = xs[i], t = tops[i];
-    c.polygon({{x - 9, t}, {x + 9, t}, {x + 9, 74}, {x, 90}, {x - 9, 74}}, kInk, kOutline);
-    c.polygon({{x - 9, t}, {x + 9, t}, {x + 9, 74}, {x, 90}, {x - 9, 74}},
-              Paint(rgb(0xc4c4c4), rgb(0x7b7b7b)));
-    c.rect({x - 9, t + 6}, {x + 9, t + 10}, rgb(0x5e5e5e));
-    c.line({x - 4, t + 14}, {x - 4, 70}, 2, rgb(0xe2e2e2));
-  }
-}
-
-void paint_cinder_block(C& c, const GlyphSource&) {
-  Contour front{{12, 44}, {72, 44}, {72, 86}, {12, 86}};
-  Contour top{{12, 44}, {72, 44}, {88, 28}, {28, 28}};
-  Contour side{{72, 44}, {88, 28}, {88, 70}, {72, 86}};
-  for (const Contour* k : {&front, &top, &side}) c.shape({*k}, kInk, kOutline);
-  c.shape({front}, Paint(rgb(0x9ea3a8), rgb(0x7b8086)));
-  c.shape({top}, rgb(0xc8ccd0));
-  c.shape({side}, rgb(0x6a6f75));
-  c.polygon({{22, 40}, {40, 40}, {48, 32}, {30, 32}}, rgb(0x3b3f44));
-  c.polygon({{48, 40}, {66, 40}, {74, 32}, {56, 32}}, rgb(0x3b3f44));
-  c.line({12, 65}, {72, 65}, 1.5f, rgb(0x6a6f75));
-}
-
-void paint_furniture(C& c, const GlyphSource&) {
-  auto sofa = [&](bool ink) {
-    float g = ink ? kOutline : 0;
-    Paint back = ink ? Paint(kInk) : Paint(rgb(0x3cb4a8), rgb(0x27867c));
-    Paint seat = ink ? Paint(kInk) : Paint(rgb(0x49c8bb), rgb(0x2e978c));
-    Paint arm = ink ? Paint(kInk) : Paint(rgb(0x2f9f94), rgb(0x1f766d));
-    Paint leg = ink ? Paint(kInk) : Paint(rgb(0x6b4a2b));
-    c.rect({18, 74}, {24, 86}, leg, g);
-    c.rect({76, 74}, {82, 86}, leg, g);
-    c.round_rect({16, 28}, {84, 62}, 9, back, g);
-    c.round_rect({14, 56}, {86, 76}, 6, seat, g);
-    c.round_rect({6, 44}, {22, 78}, 7, arm, g);
-    c.round_rect({78, 44}, {94, 78}, 7, arm, g);
-  };
-  sofa(true);
-  sofa(false);
-  c.line({50, 34}, {50, 56}, 2, rgb(0x1f766d));
-}
-
-void paint_marble(C& c, const GlyphSource&) {
-  for (int s = 0; s < 2; ++s) {
-    float o = s * -20.0f;
-    Contour top{{8, 64 + o}, {68, 64 + o}, {92, 42 + o}, {32, 42 + o}};
-    Contour front{{8, 64 + o}, {68, 64 + o}, {68, 76 + o}, {8, 76 + o}};
-    Contour side{{68, 64 + o}, {92, 42 + o}, {92, 54 + o}, {68, 76 + o}};
-    for (const Contour* k : {&top, &front, &side}) c.shape({*k}, kInk, kOutline);
-    c.shape({top}, Paint(rgb(0xfbf7f8), rgb(0xe6dde1)));
-    c.shape({front}, rgb(0xcfc4c9));
-    c.shape({side}, rgb(0xb5a9af));
-    c.polyline({{26, 60 + o}, {40, 52 + o}, {52, 56 + o}, {70, 46 + o}}, 1.6f, rgb(0x8e8590));
-    c.polyline({{44, 62 + o}, {56, 58 + o}, {62, 60 + o}}, 1.2f, rgb(0xa69ca6));
-  }
-}
-
-void paint_electrik(C& c, const GlyphSource&) {
-  c.round_rect({20, 12}, {80, 90}, 7, kInk, kOutline);
-  c.round_rect({20, 12}, {80, 90}, 7, Paint(rgb(0xffffff), rgb(0xd5dbe3)));
-  c.line({20, 28}, {80, 28}, 2, rgb(0x9aa3ae));
-  c.circle({30, 20}, 4, rgb(0x3a86d6));
-  c.rect({44, 17}, {70, 23}, rgb(0x4a5260));
-  c.circle({50, 59}, 22, kInk);
-  c.circle({50, 59}, 20, rgb(0xa9b3bf));
-  c.circle({50, 59}, 14, Paint(rgb(0x8fd0ff), rgb(0x2f7fcf)));
-  c.ellipse({44, 53}, {5, 3}, rgb(0xe8f6ff));
-}
-
-void paint_tile(C& c, const GlyphSource&) {
-  for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k) {
-      V a(10 + k * 28.0f, 10 + r * 28.0f);
-      c.round_rect(a, a + V(24, 24), 3, kInk, 1.8f);
-      bool dark = (r + k) % 2 == 0;
-      c.round_rect(
-          a, a + V(24, 24), 3,
-          dark ? Paint(rgb(0x4d8fe6), rgb(0x2c63b8)) : Paint(rgb(0xf4f8fd), rgb(0xcfdff3)));
-      c.line(a + V(4, 4), a + V(12, 4), 1.5f, rgb(0xffffff, 0.8f));
-    }
-}
-
-void paint_roof_tiles(C& c, const GlyphSource&) {
-  for (int r = 0; r < 4; ++r) {
-    float y = 22 + r * 16.0f;
-    for (int k = -1; k < 5; ++k) {
-      float x = 14 + k * 20.0f + (r % 2) * 10.0f;
-      if (x < 8 || x > 92) continue;
-      c.circle({x, y}, 11, kInk, 1.8f);
-      c.circle({x, y}, 11, Paint(rgb(0xe0703f), rgb(0xa8401c)));
-      c.arc({x, y}, 7, 1.6f, 200, 340, rgb(0xf29a6e));
-    }
-  }
-}
-
-void paint_paint(C& c, const GlyphSource&) {
-  c.arc({50, 40}, 26, 3 + 2 * kOutline, 180, 360, kInk);
-  c.arc({50, 40}, 26, 3, 180, 360, rgb(0x8d96a3));
-  c.polygon({{24, 40}, {76, 40}, {70, 88}, {30, 88}}, kInk, kOutline);
-  c.polygon({{24, 40}, {76, 40}, {70, 88}, {30, 88}}, Paint(rgb(0xdfe4ea), rgb(0x9aa3af)));
-  c.ellipse({50, 40}, {26, 7}, kInk, 1.5f);
-  c.ellipse({50, 40}, {26, 7}, rgb(0x2f7fe0));
-  c.line({38, 42}, {38, 60}, 7, rgb(0x2f7fe0));
-  c.circle({38, 61}, 4.5f, rgb(0x2f7fe0));
-  c.rect({34, 68}, {66, 78}, rgb(0x2f7fe0));
-}
-
-// --- trucks ----------------------------------------------------------------------
-
-void paint_truck(C& c, int i) {
-  static const uint32_t cab_colours[15] = {0xe53935, 0x1e88e5, 0xfdd835, 0x43a047, 0xfb8c00,
-                                           0x8e24aa, 0x00acc1, 0x6d4c41, 0xd81b60, 0x3949ab,
-                                           0x7cb342, 0x546e7a, 0xf4511e, 0x00897b, 0xffb300};
-  const int bed = i % 5, cab = i / 5;
-  const bool two_rear = (i % 2) == 1 || cab == 2;
-  const float wheel_r = 8.0f + cab * 1.5f;
-  const glm::vec4 body = rgb(cab_colours[i]);
-  const glm::vec4 body_dark = glm::vec4(glm::vec3(body) * 0.72f, 1);
-  const glm::vec4 glass = rgb(0xbfe6ff);
-
-  // Chassis.
-  c.rect({6, 70}, {94, 77}, kInk, kOutline);
-  c.rect({6, 70}, {94, 77}, rgb(0x3b3f46));
-  // Bed.
-  switch (bed) {
-    case 0:  // flatbed with crates
-      c.rect({6, 63}, {62, 70}, kInk, kOutline);
-      c.rect({6, 63}, {62, 70}, body_dark);
-      for (V a : {V(9, 43), V(34, 47)}) {
-        V b = a + V(a.x < 20 ? 23 : 25, 63 - a.y);
-        c.rect(a, b, kInk, 2);
-        c.rect(a, b, Paint(rgb(0xd7a35c), rgb(0xa87432)));
-        c.line(a + V(2, 2), b - V(2, 2), 2, rgb(0x8a5a2b));
-        c.line(V(a.x + 2, b.y - 2), V(b.x - 2, a.y + 2), 2, rgb(0x8a5a2b));
-      }
-      break;
-    case 1:  // box van
-      c.round_rect({6, 28}, {62, 70}, 3, kInk, kOutline);
-      c.round_rect({6, 28}, {62, 70}, 3, Paint(rgb(0xf5f5f5), rgb(0xcfd4da)));
-      c.rect({6, 46}, {62, 52}, body);
-      break;
-    case 2:  // tipper
-      c.polygon({{6, 40}, {62, 40}, {58, 70}, {10, 70}}, kInk, kOutline);
-      c.ellipse({34, 41}, {24, 8}, rgb(0x7a5a3a));
-      c.polygon({{6, 40}, {62, 40}, {58, 70}, {10, 70}}, Paint(body, body_dark));
-      for (float x : {20.0f, 34.0f, 48.0f}) c.line({x, 44}, {x, 66}, 2, body_dark);
-      break;
-    case 3:  // tanker
-      c.round_rect({6, 38}, {62, 68}, 15, kInk, kOutline);
-      c.round_rect({6, 38}, {62, 68}, 15, Paint(rgb(0xeef1f4), rgb(0x9ea7b1)));
-      for (float x : {22.0f, 46.0f}) c.rect({x - 2, 38}, {x + 2, 68}, body);
-      c.line({14, 44}, {54, 44}, 2, rgb(0xffffff));
-      break;
-    default:  // side boards
-      c.rect({6, 46}, {62, 70}, kInk, kOutline);
-      c.rect({6, 46}, {62, 70}, Paint(rgb(0xc58b4a), rgb(0x8e5a26)));
-      for (float x : {18.0f, 30.0f, 42.0f, 54.0f}) c.line({x, 48}, {x, 68}, 1.8f, rgb(0x6b4320));
-      c.line({6, 58}, {62, 58}, 1.8f, rgb(0x6b4320));
-      break;
-  }
-  // Cab.
-  switch (cab) {
-    case 0:  // bonneted
-      c.round_rect({62, 36}, {80, 72}, 4, kInk, kOutline);
-      c.round_rect({78, 52}, {95, 72}, 3, kInk, kOutline);
-      c.round_rect({62, 36}, {80, 72}, 4, Paint(body, body_dark));
-      c.round_rect({78, 52}, {95, 72}, 3, Paint(body, body_dark));
-      c.rect({66, 41}, {77, 53}, glass);
-      break;
-    case 1:  // cab-over, flat front
-      c.line({64, 26}, {64, 68}, 3 + 2 * kOutline, kInk);
-      c.line({64, 26}, {64, 68}, 3, rgb(0x9aa3ae));
-      c.round_rect({67, 30}, {95, 72}, 5, kInk, kOutline);
-      c.round_rect({67, 30}, {95, 72}, 5, Paint(body, body_dark));
-      c.rect({80, 35}, {92, 51}, glass);
-      for (float y : {58.0f, 62.0f, 66.0f}) c.line({84, y}, {93, y}, 1.5f, body_dark);
-      break;
-    default:  // rounded, sloped windscreen
-      c.polygon({{63, 72}, {63, 36}, {80, 36}, {95, 54}, {95, 72}}, kInk, kOutline);
-      c.polygon({{63, 72}, {63, 36}, {80, 36}, {95, 54}, {95, 72}}, Paint(body, body_dark));
-      c.polygon({{67, 40}, {78, 40}, {89, 53}, {67, 53}}, glass);
-      break;
-  }
-  c.circle({93, 62}, 2.5f, rgb(0xfff3a0));
-  // Wheels.
-  std::vector<float> xs = {84};
-  if (two_rear) {
-    xs.push_back(18);
-    xs.push_back(18 + 2.3f * wheel_r);
-  } else {
-    xs.push_back(24);
-  }
-  for (float x : xs) {
-    c.circle({x, 78}, wheel_r, kInk, kOutline);
-    c.circle({x, 78}, wheel_r, rgb(0x23252b));
-    c.circle({x, 78}, wheel_r * 0.45f, rgb(0xb8bec6));
-  }
-}
-
-// --- interface icons -----------------------------------------------------------
-
-void paint_coin(C& c, const GlyphSource& g) {
-  c.circle({50, 50}, 42, kInk, 0);
-  c.circle({50, 50}, 40, Paint(rgb(0xffe066), rgb(0xe09a00)));
-  c.circle({50, 50}, 31, rgb(0xc98400));
-  c.circle({50, 50}, 28, Paint(rgb(0xffd84a), rgb(0xf0aa10)));
-  auto dollar = g.contours('$', {50, 50}, 40);
-  if (!dollar.empty()) {
-    c.shape(dollar, rgb(0xa86c00));
-  } else {
-    c.polygon({{50, 28},
-               {56, 44},
-               {72, 44},
-               {59, 54},
-               {64, 70},
-               {50, 60},
-               {36, 70},
-               {41, 54},
-               {28, 44},
-               {44, 44}},
-              rgb(0xa86c00));
-  }
-}
-
-void paint_ruby(C& c, const GlyphSource&) {
-  Contour gem{{30, 20}, {70, 20}, {90, 42}, {50, 88}, {10, 42}};
-  c.shape({gem}, kInk, kOutline);
-  c.shape({gem}, Paint(rgb(0xff6b7e), rgb(0xa80d2a)));
-  c.polygon({{38, 20}, {62, 20}, {70, 42}, {30, 42}}, rgb(0xff9aa8));
-  c.polyline({{10, 42}, {90, 42}}, 1.6f, rgb(0x8a0a22));
-  c.polyline({{30, 42}, {50, 88}, {70, 42}}, 1.6f, rgb(0x8a0a22));
-  c.polygon({{40, 24}, {48, 24}, {42, 36}}, rgb(0xffffff, 0.85f));
-}
-
-void paint_lock(C& c, const GlyphSource&) {
-  c.arc({50, 44}, 18, 9 + 2 * kOutline, 180, 360, kInk);
-  c.line({32, 44}, {32, 54}, 9 + 2 * kOutline, kInk);
-  c.line({68, 44}, {68, 54}, 9 + 2 * kOutline, kInk);
-  c.arc({50, 44}, 18, 9, 180, 360, Paint(rgb(0xdfe4ea), rgb(0x9aa3af)));
-  c.line({32, 44}, {32, 54}, 9, rgb(0xb8c0ca));
-  c.line({68, 44}, {68, 54}, 9, rgb(0xb8c0ca));
-  c.round_rect({20, 50}, {80, 90}, 8, kInk, kOutline);
-  c.round_rect({20, 50}, {80, 90}, 8, Paint(rgb(0xffd54f), rgb(0xd89a00)));
-  c.circle({50, 65}, 6.5f, rgb(0x3a2a10));
-  c.polygon({{46, 67}, {54, 67}, {56, 81}, {44, 81}}, rgb(0x3a2a10));
-}
-
-void paint_hand(C& c, const GlyphSource&) {
-  auto hand = [&](const Paint& skin, float g) {
-    c.round_rect({42, 6}, {57, 58}, 7.5f, skin, g);
-    c.round_rect({55, 42}, {68, 64}, 6.5f, skin, g);
-    c.round_rect({65, 46}, {78, 68}, 6.5f, skin, g);
-    c.line({38, 64}, {24, 48}, 13, skin);
-    if (g > 0) c.line({38, 64}, {24, 48}, 13 + 2 * g, skin);
-    c.round_rect({30, 44}, {78, 88}, 12, skin, g);
-  };
-  hand(kInk, 3);
-  hand(Paint(rgb(0xffd7ad), rgb(0xf0aa78)), 0);
-  c.line({57, 46}, {57, 60}, 1.6f, rgb(0xc07a4a));
-  c.line({67, 50}, {67, 64}, 1.6f, rgb(0xc07a4a));
-  c.rect({34, 86}, {74, 97}, kInk, 2);
-  c.rect({34, 86}, {74, 97}, rgb(0x3d7dd8));
-}
-
-void paint_phone(C& c, const GlyphSource&) {
-  c.round_rect({28, 6}, {72, 94}, 9, kInk, kOutline);
-  c.round_rect({28, 6}, {72, 94}, 9, rgb(0x30343e));
-  c.rect({32, 16}, {68, 80}, Paint(rgb(0x7fd3ff), rgb(0x2f6fd0)));
-  c.circle({50, 87}, 3.5f, rgb(0x8a919c));
-  c.line({44, 11}, {56, 11}, 2, rgb(0x8a919c));
-  c.polygon({{34, 18}, {48, 18}, {34, 40}}, rgb(0xffffff, 0.35f));
-}
-
-void paint_check(C& c, const GlyphSource&) {
-  c.polyline({{18, 52}, {40, 74}, {82, 28}}, 16 + 2 * 3, kInk);
-  c.polyline({{18, 52}, {40, 74}, {82, 28}}, 16, Paint(rgb(0x6ee58a), rgb(0x23a04a)));
-}
-
-void paint_plus(C& c, const GlyphSource&) {
-  for (float w : {24.0f, 18.0f}) {
-    Paint p = w > 20 ? Paint(kInk) : Paint(kWhite);
-    c.line({50, 16}, {50, 84}, w, p);
-    c.line({16, 50}, {84, 50}, w, p);
-  }
-}
-
-void paint_minus(C& c, const GlyphSource&) {
-  c.line({16, 50}, {84, 50}, 24, kInk);
-  c.line({16, 50}, {84, 50}, 18, kWhite);
-}
-
-void paint_dust(C& c, const GlyphSource&) {
-  struct P {
-    V c;
-    float r;
-  } puffs[] = {{{34, 62}, 20}, {{56, 48}, 25}, {{72, 64}, 18}, {{50, 72}, 17}, {{24, 74}, 12}};
-  for (const P& p : puffs) c.circle(p.c, p.r, rgb(0x8a7f6a, 0.55f), 2);
-  for (const P& p : puffs) c.circle(p.c, p.r, Paint(rgb(0xf2ece0, 0.95f), rgb(0xc4b79e, 0.95f)));
-  c.circle({50, 40}, 7, rgb(0xffffff, 0.8f));
-}
-
-void paint_arrow(C& c, bool right) {
-  auto f = [&](V p) { return right ? p : V(100 - p.x, p.y); };
-  Contour a{f({12, 38}), f({52, 38}), f({52, 18}), f({88, 50}),
-            f({52, 82}), f({52, 62}), f({12, 62})};
-  c.shape({a}, kInk, 3);
-  c.shape({a}, Paint(rgb(0xffffff), rgb(0xdfe6ee)));
-}
-
-void paint_close(C& c, const GlyphSource&) {
-  for (float w : {24.0f, 17.0f}) {
-    Paint p = w > 20 ? Paint(kInk) : Paint(kWhite);
-    c.line({24, 24}, {76, 76}, w, p);
-    c.line({76, 24}, {24, 76}, w, p);
-  }
-}
-
-void paint_gear(C& c, const GlyphSource&) {
-  Contour outer, hole;
-  const int teeth = 8;
-  for (int k = 0; k < teeth * 4; ++k) {
-    float a = glm::two_pi<float>() * (k - 0.5f) / (teeth * 4);
-    float r = (k % 4 == 0 || k % 4 == 1) ? 44.0f : 32.0f;
-    outer.push_back(V(50, 50) + r * V(std::cos(a), std::sin(a)));
-  }
-  for (int k = 0; k < 24; ++k) {
-    float a = glm::two_pi<float>() * k / 24.0f;
-    hole.push_back(V(50, 50) + 13.0f * V(std::cos(a), std::sin(a)));
-  }
-  c.shape({outer, hole}, kInk, kOutline);
-  c.shape({outer, hole}, Paint(rgb(0xd3d8df), rgb(0x7f8895)));
-  c.arc({50, 50}, 22, 2, 200, 320, rgb(0xf4f6f8));
-}
-
-void paint_play(C& c, const GlyphSource&) {
-  c.polygon({{36, 26}, {76, 50}, {36, 74}}, kInk, 10);
-  c.polygon({{36, 26}, {76, 50}, {36, 74}}, Paint(rgb(0xffffff), rgb(0xdfe6ee)), 6);
-}
-
-void paint_house(C& c, const GlyphSource&) {
-  c.rect({64, 16}, {74, 38}, kInk, kOutline);
-  c.rect({64, 16}, {74, 38}, rgb(0x8d5a3b));
-  c.rect({18, 44}, {82, 90}, kInk, kOutline);
-  c.rect({18, 44}, {82, 90}, Paint(rgb(0xfff2d6), rgb(0xe6cfa2)));
-  c.polygon({{8, 48}, {50, 10}, {92, 48}}, kInk, kOutline);
-  c.polygon({{8, 48}, {50, 10}, {92, 48}}, Paint(rgb(0xf0624d), rgb(0xb8352a)));
-  c.rect({42, 62}, {58, 90}, rgb(0x8d5a3b));
-  c.circle({54, 77}, 1.6f, rgb(0xffd54f));
-  for (float x : {24.0f, 64.0f}) {
-    c.rect({x, 56}, {x + 12, 68}, kInk, 1.5f);
-    c.rect({x, 56}, {x + 12, 68}, rgb(0x8fd0ff));
-  }
-}
-
-void paint_garage(C& c, const GlyphSource&) {
-  c.rect({12, 40}, {88, 90}, kInk, kOutline);
-  c.rect({12, 40}, {88, 90}, Paint(rgb(0x9aa8bc), rgb(0x6f7f96)));
-  c.polygon({{4, 44}, {50, 14}, {96, 44}}, kInk, kOutline);
-  c.polygon({{4, 44}, {50, 14}, {96, 44}}, Paint(rgb(0x5b6b84), rgb(0x3c4a60)));
-  c.rect({24, 52}, {76, 90}, rgb(0xe9edf2));
-  for (float y = 58; y < 90; y += 7) c.line({24, y}, {76, y}, 1.6f, rgb(0x9aa3ae));
-  c.circle({50, 30}, 5, rgb(0xffd54f));
-}
-
-void paint_star(C& c, const GlyphSource&) {
-  Contour s;
-  for (int k = 0; k < 10; ++k) {
-    float a = -glm::half_pi<float>() + glm::pi<float>() * k / 5.0f;
-    float r = (k % 2 == 0) ? 44.0f : 19.0f;
-    s.push_back(V(50, 54) + r * V(std::cos(a), std::sin(a)));
-  }
-  c.shape({s}, kInk, kOutline);
-  c.shape({s}, Paint(rgb(0xffe566), rgb(0xf5a300)));
-}
-
-void paint_video(C& c, const GlyphSource&) {
-  for (V p : {V(26, 24), V(50, 22)}) {
-    c.circle(p, 11, kInk, kOutline);
-    c.circle(p, 11, rgb(0x4a5468));
-    c.circle(p, 4, rgb(0xb8c0ca));
-  }
-  c.round_rect({10, 34}, {66, 76}, 8, kInk, kOutline);
-  c.polygon({{64, 48}, {92, 32}, {92, 78}, {64, 62}}, kInk, kOutline);
-  c.round_rect({10, 34}, {66, 76}, 8, Paint(rgb(0x6f7fa0), rgb(0x46536e)));
-  c.polygon({{64, 48}, {92, 32}, {92, 78}, {64, 62}}, rgb(0x394357));
-  c.circle({22, 45}, 4.5f, rgb(0xff4b4b));
-}
-
 struct Icon {
-  const char* name;
-  std::function<void(C&, const GlyphSource&)> paint;
+  std::string name;
+  IconPainter paint;
 };
 
-std::vector<Icon> icon_table() {
-  std::vector<Icon> t = {{"wood", paint_wood},
-                         {"coal", paint_coal},
-                         {"iron", paint_iron},
-                         {"clay", paint_clay},
-                         {"rock", paint_rock},
-                         {"brick", paint_brick},
-                         {"iron_beam", paint_iron_beam},
-                         {"cement", paint_cement},
-                         {"piles", paint_piles},
-                         {"cinder_block", paint_cinder_block},
-                         {"furniture", paint_furniture},
-                         {"marble", paint_marble},
-                         {"electrik", paint_electrik},
-                         {"tile", paint_tile},
-                         {"roof_tiles", paint_roof_tiles},
-                         {"paint", paint_paint}};
-  static const char* truck_names[15] = {"truck_0",  "truck_1",  "truck_2",  "truck_3",  "truck_4",
-                                        "truck_5",  "truck_6",  "truck_7",  "truck_8",  "truck_9",
-                                        "truck_10", "truck_11", "truck_12", "truck_13", "truck_14"};
-  for (int i = 0; i < 15; ++i)
-    t.push_back({truck_names[i], [i](C& c, const GlyphSource&) { paint_truck(c, i); }});
-  std::vector<Icon> rest = {{"coin", paint_coin},
-                            {"ruby", paint_ruby},
-                            {"lock", paint_lock},
-                            {"hand", paint_hand},
-                            {"phone", paint_phone},
-                            {"check", paint_check},
-                            {"plus", paint_plus},
-                            {"minus", paint_minus},
-                            {"dust", paint_dust},
-                            {"arrow_left", [](C& c, const GlyphSource&) { paint_arrow(c, false); }},
-                            {"arrow_right", [](C& c, const GlyphSource&) { paint_arrow(c, true); }},
-                            {"close", paint_close},
-                            {"gear", paint_gear},
-                            {"play", paint_play},
-                            {"house", paint_house},
-                            {"garage", paint_garage},
-                            {"star", paint_star},
-                            {"video", paint_video}};
-  t.insert(t.end(), rest.begin(), rest.end());
-  return t;
+std::vector<Icon>& registry() {
+  static std::vector<Icon> icons;
+  return icons;
 }
 
 // Plain shapes for panels and bars: white, so that the caller's colour tints them.
@@ -666,15 +87,34 @@ constexpr float kPanelRadius = 30;  // atlas pixels; also the nine-slice border
 
 }  // namespace
 
-const std::vector<std::string>& material_sprite_names() {
-  static const std::vector<std::string> names = {
-      "wood",  "coal",         "iron",      "clay",   "rock",     "brick", "iron_beam",  "cement",
-      "piles", "cinder_block", "furniture", "marble", "electrik", "tile",  "roof_tiles", "paint"};
-  return names;
+void register_icon(std::string name, IconPainter paint) {
+  for (Icon& i : registry())
+    if (i.name == name) {
+      i.paint = std::move(paint);
+      return;
+    }
+  registry().push_back({std::move(name), std::move(paint)});
+}
+
+void unregister_icon(std::string_view name) {
+  auto& r = registry();
+  r.erase(std::remove_if(r.begin(), r.end(), [&](const Icon& i) { return i.name == name; }),
+          r.end());
+}
+
+std::vector<std::string> registered_icons() {
+  std::vector<std::string> out;
+  for (const Icon& i : registry()) out.push_back(i.name);
+  return out;
+}
+
+std::vector<Contour> glyph_contours(int codepoint, glm::vec2 centre, float height) {
+  static const GlyphSource glyphs;
+  return glyphs.contours(codepoint, centre, height);
 }
 
 void SpriteAtlas::build(bool paint) {
-  std::vector<Icon> icons = icon_table();
+  const std::vector<Icon>& icons = registry();
   const int total = static_cast<int>(icons.size()) + 3;  // + panel, circle, white
   const int rows = (total + kColumns - 1) / kColumns;
   const int full_h = rows * kCell;
@@ -685,7 +125,6 @@ void SpriteAtlas::build(bool paint) {
   names_.clear();
   ids_.clear();
   rects_.assign(1, SpriteRect{});
-  GlyphSource glyphs;
 
   int cell = 0;
   auto place = [&](const std::string& name, const VectorCanvas& canvas, float border) {
@@ -705,7 +144,7 @@ void SpriteAtlas::build(bool paint) {
   for (const Icon& icon : icons) {
     VectorCanvas canvas(paint ? kInner : 1, paint ? kInner : 1);
     canvas.set_view({0, 0}, kInner / 100.0f);
-    if (paint) icon.paint(canvas, glyphs);
+    if (paint && icon.paint) icon.paint(canvas);
     place(icon.name, canvas, 0);
   }
   {

@@ -1,8 +1,10 @@
 #pragma once
-// The game's icons, painted from vector shapes into one RGBA atlas at start-up.
-// Painting is CPU-only (tests check the icons without a display); the renderer
-// uploads pixels() as a texture.
+// Icons painted from vector shapes into one RGBA atlas at start-up: the ones registered
+// by name (the game registers its own), then the atlas's plain shapes "panel", "circle"
+// and "white". Painting is CPU-only (tests check the icons without a display); the
+// renderer uploads pixels() as a texture.
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <map>
@@ -10,7 +12,22 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/vector_canvas.h"
+
 namespace eng {
+
+// Paints one icon into a canvas viewed as 100 x 100 design units (y grows down).
+using IconPainter = std::function<void(VectorCanvas&)>;
+// Adds an icon that every atlas built afterwards paints under `name`, in the order of
+// registration; registering a name again replaces its painter.
+void register_icon(std::string name, IconPainter paint);
+// Drops a registered icon; atlases built afterwards have no icon of that name.
+void unregister_icon(std::string_view name);
+// Every registered icon's name, in order.
+std::vector<std::string> registered_icons();
+// Outlines of a codepoint of the bold face, `height` design units tall around `centre`,
+// for icons that carry a letter; none when the font lacks it.
+std::vector<Contour> glyph_contours(int codepoint, glm::vec2 centre, float height);
 
 // An icon's handle; 0 is "no sprite" (plain colour).
 struct SpriteId {
@@ -29,8 +46,8 @@ struct SpriteRect {
 
 class SpriteAtlas {
  public:
-  // Paints every icon (about 55) and a half-size copy of each below them; safe to call
-  // again. Without `paint`, only names and rects are set (a headless game's lookups).
+  // Paints every registered icon and the plain shapes, and a half-size copy of each below
+  // them; safe to call again. Without `paint`, only names and rects are set.
   void build(bool paint = true);
   bool built() const { return !names_.empty(); }
   bool painted() const { return !pixels_.empty(); }
@@ -59,8 +76,5 @@ class SpriteAtlas {
   glm::ivec2 size_{0, 0};
   glm::vec2 white_uv_{0, 0};
 };
-
-// The names of the sixteen material icons, by resource index ("wood" .. "paint").
-const std::vector<std::string>& material_sprite_names();
 
 }  // namespace eng

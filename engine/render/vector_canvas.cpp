@@ -115,6 +115,10 @@ void VectorCanvas::line(glm::vec2 a, glm::vec2 b, float width, const Paint& p) {
 }
 
 void VectorCanvas::polyline(std::initializer_list<glm::vec2> pts, float width, const Paint& p) {
+  polyline(std::vector<glm::vec2>(pts), width, p);
+}
+
+void VectorCanvas::polyline(const std::vector<glm::vec2>& pts, float width, const Paint& p) {
   if (pts.size() < 2) return;
   std::vector<glm::vec2> v;
   glm::vec2 lo(1e30f), hi(-1e30f);

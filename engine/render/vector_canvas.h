@@ -1,6 +1,6 @@
 #pragma once
-// A small CPU vector rasteriser (anti-aliased by signed distance) that paints the
-// game's icons into an RGBA image. No GL here.
+// A small CPU vector rasteriser (anti-aliased by signed distance) that paints icons into
+// an RGBA image. No GL here.
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -35,6 +35,7 @@ class VectorCanvas {
   void line(glm::vec2 a, glm::vec2 b, float width, const Paint& p);
   // A round-jointed stroke through the points.
   void polyline(std::initializer_list<glm::vec2> pts, float width, const Paint& p);
+  void polyline(const std::vector<glm::vec2>& pts, float width, const Paint& p);
   // A ring of radius r and stroke width w, from angle a0 to a1 (degrees, 0 = +x, clockwise on
   // screen).
   void arc(glm::vec2 c, float r, float w, float a0_deg, float a1_deg, const Paint& p);

@@ -12,7 +12,7 @@
 //   name, tag, active and transform replace the template's; "components" merge field by
 //   field into the template root's; "children" are added after the template's own.
 // A generator makes numbered copies of one object:
-//   { "generate": { "count": 40, "first": 1, "name": "brick_{n}",
+//   { "generate": { "count": 40, "first": 1, "name": "box_{n}",
 //                   "grid": [nx, ny, nz], "step": [dx, dy, dz], "origin": [x, y, z] },
 //     "object": <object> }
 //   copy k (0-based) is named with {n} = first + k and placed at

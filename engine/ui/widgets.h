@@ -12,7 +12,7 @@
 
 namespace eng {
 
-// A picture by name from the sprite atlas ("coin", "ruby", "res_brick", "truck_3", ...).
+// A picture by name from the sprite atlas (one registered with register_icon, or "panel").
 struct SpriteRef {
   std::string name;
   explicit operator bool() const { return !name.empty(); }
@@ -45,7 +45,7 @@ class Canvas : public Component {
  public:
   glm::vec2 reference_size{1280, 720};
   int sort_order = 0;         // higher draws on top of lower canvases
-  bool world_space = false;   // a panel placed in the 3D scene (the truck's HUD)
+  bool world_space = false;   // a panel placed in the 3D scene (a display over a vehicle)
   float world_scale = 0.01f;  // metres per canvas unit for a world-space canvas
   static void describe(TypeBuilder<Canvas>& t);
 };

@@ -41,6 +41,7 @@ class Tables:
         self.territories = self._read("territories.json")["territories"]
         self.roads = self._read("roads.json")["roads"]
         self.texts = self._read("texts.json")["texts"]
+        self.sounds = self._read("sounds.json")["sounds"]
         self._check()
 
     def _read(self, name):
@@ -112,9 +113,12 @@ class Tables:
             unique("trucks.json", self.trucks, k)
         active = [i for i, t in enumerate(self.trucks) if t["garage_state"] == "active"]
         need(len(active) == 1, "trucks.json", 0, "garage_state", "exactly one truck starts active")
+        sounds = {s.get("name") for s in self.sounds}
         for i, t in enumerate(self.trucks):
             need(t["garage_state"] in ("blocked", "free", "active"), "trucks.json", i, "garage_state",
                  "blocked, free or active")
+            need(t["engine_sound"] in sounds, "trucks.json", i, "engine_sound",
+                 "no sound of data/sounds.json has that name")
             need(t["model"].get("class") in self.truck_classes, "trucks.json", i, "model.class",
                  "one of %s" % ", ".join(self.truck_classes))
             need(COLOUR.match(t["model"].get("colour", "")), "trucks.json", i, "model.colour",

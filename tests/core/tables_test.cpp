@@ -10,7 +10,7 @@
 #include "core/resource_catalogue.h"
 #include "core_fixture.h"
 #include "engine/scene/loader.h"
-#include "support/engine/temp_data.h"
+#include "support/changed_tables.h"
 
 using hv::Localisation;
 
@@ -92,42 +92,8 @@ TEST(CargoData, LimitsAndWeightsAreReadByResourceIndex) {
 
 // ---- rows the tables add: no new member, no C++ edit
 
-namespace {
-eng::Json read_json(const std::string& path) {
-  std::ifstream f(path);
-  return eng::Json::parse(f);
-}
-
-// A data folder with the game's own tables and persistent object, changed by a test; the
-// content tables are read from it until the end of the test.
-class ChangedTables {
- public:
-  ChangedTables() {
-    for (const char* f :
-         {"materials.json", "trucks.json", "house_kinds.json", "roads.json", "town_plots.json"})
-      tables[f] = read_json(std::string(HV_SOURCE_DIR) + "/data/" + f);
-    game_object = read_json(std::string(HV_SOURCE_DIR) + "/data/templates/GameController.json");
-  }
-  void apply() {
-    for (auto& [name, j] : tables) data->write(name, j.dump());
-    data->write("templates/GameController.json", game_object.dump());
-    hv::reload_content();
-  }
-  ~ChangedTables() {
-    data.reset();
-    hv::reload_content();  // the game's own again
-  }
-  std::map<std::string, eng::Json> tables;
-  eng::Json game_object;
-  eng::Json& component(const char* type) { return game_object["components"][type]; }
-
- private:
-  std::optional<test::TempData> data{std::in_place};
-};
-}  // namespace
-
 TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplate) {
-  ChangedTables t;
+  test::ChangedTables t;
   eng::Json sand = t.tables["materials.json"]["materials"][4];
   sand["code"] = "sand";
   sand["name_key"] = "Песок";
@@ -188,7 +154,7 @@ TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplat
 }
 
 TEST_F(CoreTest, FaultsOfTheTablesAreNamedByFileRowAndField) {
-  ChangedTables t;
+  test::ChangedTables t;
   t.tables["trucks.json"]["trucks"][3].erase("text_key");
   t.tables["trucks.json"]["trucks"][5]["camera"] = {
       {"distance", "far"}, {"height", 1}, {"rotation_damping", 2}, {"height_damping", 2}};

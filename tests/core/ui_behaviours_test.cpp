@@ -174,10 +174,10 @@ TEST_F(CoreTest, ButtonSoundPlaysItsClipEveryClick) {
   eng::reset_audio_play_counts();
   eng::Object* b = world.create("button");
   auto* s = b->add<hv::SoundController>();
-  s->but_sound = std::string(eng::kClickSound);
+  s->but_sound = "click";  // a sound of data/sounds.json
   s->Button_Sound();
   s->Button_Sound();
-  EXPECT_EQ(eng::audio_play_count(eng::kClickSound), 2);
+  EXPECT_EQ(eng::audio_play_count("click"), 2);
   s->but_sound.clear();
   s->Button_Sound();
   EXPECT_EQ(eng::audio_play_total(), 2);

@@ -2,6 +2,7 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,46 +71,38 @@ std::vector<uint8_t> wav_bytes(const std::vector<int16_t>& samples, uint32_t rat
   return b;
 }
 
-TEST(AudioLibrary, BuiltInSoundsAreAudibleAndOfTheirLength) {
-  struct Case {
-    std::string_view name;
-    double min_s, max_s;
-  } cases[] = {{kClickSound, 0.02, 0.1}, {kCrateLostSound, 0.2, 0.6}, {kCoinsSound, 0.3, 0.8},
-               {kEngineSound, 1.0, 1.0}, {kWhooshSound, 0.25, 0.7},   {kSuccessSound, 0.5, 1.2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name));
-    auto clip = audio_clip(c.name);
-    ASSERT_NE(clip, nullptr);
-    EXPECT_GE(clip->duration(), c.min_s);
-    EXPECT_LE(clip->duration(), c.max_s);
-    EXPECT_GT(clip->rms(), 0.05f) << "not silent";
-    EXPECT_GT(clip->peak(), 0.5f);
-    EXPECT_LE(clip->peak(), 1.0f);
-  }
-  EXPECT_EQ(audio_clip_names().size(), std::size(cases));
+// Clips of the tests' own, registered by name: the engine has no sound of its own.
+std::shared_ptr<AudioClip> tone(const std::string& name, double seconds, double hz) {
+  const int rate = AudioClip::kDefaultRate;
+  std::vector<float> s(static_cast<size_t>(rate * seconds));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * i / rate));
+  register_audio_clip(AudioClip::from_samples(name, std::move(s), rate));
+  return audio_clip(name);
+}
+std::shared_ptr<AudioClip> blip() {
+  return tone("test_blip", 0.04, 1800);
+}
+std::shared_ptr<AudioClip> hum() {
+  return tone("test_hum", 1.0, 110);  // whole cycles: a seamless loop
+}
+
+TEST(AudioLibrary, ClipsAreFoundByTheNameTheyWereRegisteredUnder) {
+  auto a = tone("test_a", 0.1, 440);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(audio_clip("test_a"), a);
+  auto names = audio_clip_names();
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "test_a") != names.end());
+  auto again = tone("test_a", 0.2, 440);  // the same name replaces the clip
+  EXPECT_EQ(audio_clip("test_a"), again);
+  EXPECT_NEAR(audio_clip("test_a")->duration(), 0.2, 1e-3);
+  register_audio_clip(nullptr);  // ignored
+  clear_log_lines();
   EXPECT_EQ(audio_clip("no_such_sound"), nullptr);
-}
-
-TEST(AudioLibrary, EngineHumLoopsWithoutAJump) {
-  std::vector<float> s = synth_engine(44100);
-  ASSERT_EQ(s.size(), 44100u);
-  float largest_step = 0.0f;
-  for (size_t i = 1; i < s.size(); ++i)
-    largest_step = std::max(largest_step, std::fabs(s[i] - s[i - 1]));
-  EXPECT_LE(std::fabs(s.front() - s.back()), largest_step * 1.01f)
-      << "the wrap is no louder than any other step";
-}
-
-TEST(AudioLibrary, ThrottleRaisesEnginePitchAndVolume) {
-  AudioSource engine(audio_clip(kEngineSound));
-  follow_throttle(engine, 0.0f);
-  float idle_pitch = engine.pitch(), idle_volume = engine.volume();
-  follow_throttle(engine, 1.0f);
-  EXPECT_GT(engine.pitch(), idle_pitch);
-  EXPECT_GT(engine.volume(), idle_volume);
-  EXPECT_LE(engine.volume(), 1.0f);
-  follow_throttle(engine, 7.0f);  // out of range is clamped
-  EXPECT_EQ(engine.pitch(), engine_pitch_for_throttle(1.0f));
+  EXPECT_EQ(audio_clip("no_such_sound"), nullptr);
+  int lines = 0;
+  for (const std::string& l : log_lines()) lines += l.find("no_such_sound") != std::string::npos;
+  EXPECT_EQ(lines, 1) << "a missing clip is reported once";
 }
 
 TEST(AudioClip, FromWavAndFromSamples) {
@@ -138,7 +131,7 @@ TEST(AudioHeadless, SourcesPlayOnTheirOwnClock) {
   ASSERT_TRUE(AudioDevice::open(AudioMode::headless));
   ASSERT_TRUE(AudioDevice::headless());
   reset_audio_play_counts();
-  AudioSource click(audio_clip(kClickSound));
+  AudioSource click(blip());
   click.play();
   EXPECT_TRUE(click.is_playing());
   AudioDevice::advance(0.01);
@@ -148,10 +141,10 @@ TEST(AudioHeadless, SourcesPlayOnTheirOwnClock) {
   EXPECT_TRUE(click.is_playing());
   AudioDevice::advance(1.0);
   EXPECT_FALSE(click.is_playing()) << "a one-shot ends by itself";
-  EXPECT_EQ(audio_play_count(kClickSound), 2);
+  EXPECT_EQ(audio_play_count("test_blip"), 2);
   EXPECT_EQ(click.play_count(), 2);
 
-  AudioSource engine(audio_clip(kEngineSound));
+  AudioSource engine(hum());
   engine.set_loop(true);
   engine.set_pitch(2.0f);
   engine.play();
@@ -169,7 +162,7 @@ TEST(AudioHeadless, SourcesPlayOnTheirOwnClock) {
 }
 
 TEST(AudioHeadless, CopiesTakeSettingsNotTheSound) {
-  AudioSource a(audio_clip(kCoinsSound));
+  AudioSource a(tone("test_chime", 0.5, 1318.5));
   a.set_volume(0.3f);
   a.play();
   AudioSource b = a;
@@ -179,7 +172,7 @@ TEST(AudioHeadless, CopiesTakeSettingsNotTheSound) {
   EXPECT_FLOAT_EQ(b.volume(), 0.3f);
   AudioSource c = std::move(a);
   EXPECT_TRUE(c.is_playing()) << "a moved source carries its sound";
-  c.set_clip(audio_clip(kWhooshSound));
+  c.set_clip(tone("test_swish", 0.45, 300));
   EXPECT_FALSE(c.is_playing()) << "changing the clip stops the old one";
 }
 
@@ -217,7 +210,7 @@ TEST_F(AudioDeviceTest, FallsBackToTheDummyDriverWithOneLine) {
 TEST_F(AudioDeviceTest, PlayWhilePlayingRestartsFromTheStart) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(AudioDevice::open());
-  AudioSource engine(audio_clip(kEngineSound));
+  AudioSource engine(hum());
   engine.set_loop(true);
   engine.play();
   ASSERT_TRUE(wait_until([&] { return engine.position() > 0.3; })) << "the mixer never advanced";
@@ -227,7 +220,7 @@ TEST_F(AudioDeviceTest, PlayWhilePlayingRestartsFromTheStart) {
   EXPECT_LT(engine.position(), before - 0.2) << "back to the start, give or take one mixer buffer";
   EXPECT_EQ(Mix_Playing(-1), 1) << "a restart reuses the source's channel";
 
-  AudioSource click(audio_clip(kClickSound));
+  AudioSource click(blip());
   click.play();
   EXPECT_TRUE(click.is_playing());
   EXPECT_TRUE(wait_until([&] { return !click.is_playing(); })) << "a one-shot ends by itself";
@@ -236,7 +229,7 @@ TEST_F(AudioDeviceTest, PlayWhilePlayingRestartsFromTheStart) {
 TEST_F(AudioDeviceTest, PitchChangesHowFastALoopAdvances) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(AudioDevice::open());
-  AudioSource normal(audio_clip(kEngineSound)), fast(audio_clip(kEngineSound));
+  AudioSource normal(hum()), fast(audio_clip("test_hum"));
   for (AudioSource* s : {&normal, &fast}) s->set_loop(true);
   fast.set_pitch(2.0f);
   normal.play();
@@ -262,22 +255,22 @@ TEST_F(AudioDeviceTest, DestroyedOrClosedSourcesFallSilent) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(AudioDevice::open());
   {
-    AudioSource hum(audio_clip(kEngineSound));
-    hum.set_loop(true);
-    hum.play();
+    AudioSource loop(hum());
+    loop.set_loop(true);
+    loop.play();
     EXPECT_EQ(Mix_Playing(-1), 1);
   }
   EXPECT_EQ(Mix_Playing(-1), 0) << "a source that goes away stops its sound";
 
-  AudioSource hum(audio_clip(kEngineSound));
-  hum.set_loop(true);
-  hum.play();
+  AudioSource loop(hum());
+  loop.set_loop(true);
+  loop.play();
   AudioDevice::close();
-  EXPECT_FALSE(hum.is_playing());
-  hum.play();  // after close the source runs headless instead of touching a closed mixer
-  EXPECT_TRUE(hum.is_playing());
+  EXPECT_FALSE(loop.is_playing());
+  loop.play();  // after close the source runs headless instead of touching a closed mixer
+  EXPECT_TRUE(loop.is_playing());
   ASSERT_TRUE(AudioDevice::open());
-  hum.play();
+  loop.play();
   EXPECT_EQ(Mix_Playing(-1), 1) << "clips are converted again for the new device";
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/renderer.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/render/window.h"
 
 // Counts heap allocations made by C++ code while a test asks for it. Sanitizers bring
@@ -58,6 +59,11 @@ constexpr int kTol = 6;
 class RenderWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // A gold disc of the test's own, registered before the atlas is painted.
+    eng::register_icon("test_coin", [](eng::VectorCanvas& c) {
+      c.circle({50, 50}, 42, glm::vec4(0.15f, 0.15f, 0.19f, 1));
+      c.circle({50, 50}, 38, eng::Paint({1, 0.88f, 0.4f, 1}, {0.88f, 0.6f, 0, 1}));
+    });
     eng::WindowSettings ws;
     ws.vsync = false;
     std::string why;
@@ -155,7 +161,7 @@ TEST_F(RenderWindow, SceneWithPanelTextsAndGreyButton) {
   UiRect coin;
   coin.pos = {1180, 100};
   coin.size = {64, 64};
-  coin.sprite = r.sprite_id("coin");
+  coin.sprite = r.sprite_id("test_coin");
   r.draw_ui_rect(coin);
   r.end_frame();
 
@@ -344,7 +350,7 @@ TEST_F(RenderWindow, SteadyFramesDoNotAllocate) {
       UiRect e;
       e.pos = {300.0f + i * 40, 10};
       e.size = {36, 36};
-      e.sprite = r.sprite_id("star");
+      e.sprite = r.sprite_id("test_coin");
       r.draw_ui_rect(e);
     }
     r.end_frame();

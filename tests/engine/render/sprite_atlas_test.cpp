@@ -1,100 +1,73 @@
-// The icon atlas is painted on the CPU: every icon must be visible and unlike the others.
+// The atlas paints the icons registered by name, then its own plain shapes; the engine
+// registers no icon of its own beyond those.
 #include "engine/render/sprite_atlas.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <string>
+#include <algorithm>
 
 namespace {
 
-const eng::SpriteAtlas& atlas() {
-  static eng::SpriteAtlas a = [] {
-    eng::SpriteAtlas x;
-    x.build();
-    return x;
-  }();
-  return a;
-}
-
-std::vector<std::string> required_names() {
-  std::vector<std::string> n = eng::material_sprite_names();
-  for (int i = 0; i < 15; ++i) n.push_back("truck_" + std::to_string(i));
-  for (const char* s : {"coin",  "ruby",   "lock",       "hand",        "phone", "check",  "plus",
-                        "minus", "dust",   "arrow_left", "arrow_right", "close", "gear",   "play",
-                        "house", "garage", "star",       "video",       "panel", "circle", "white"})
-    n.push_back(s);
+size_t opaque_pixels(const eng::SpriteAtlas& a, const std::string& name) {
+  std::vector<uint8_t> px;
+  a.copy_sprite(a.sprite_id(name), px);
+  size_t n = 0;
+  for (size_t i = 3; i < px.size(); i += 4) n += px[i] > 127;
   return n;
 }
 
-// Share of pixels with coverage above half, and whether some pixels are transparent.
-struct Coverage {
-  double opaque_share;
-  bool has_transparent;
-};
+TEST(SpriteAtlas, PaintsTheRegisteredIconsInOrderThenItsPlainShapes) {
+  eng::register_icon("test_disc", [](eng::VectorCanvas& c) {
+    c.circle({50, 50}, 40, glm::vec4(1));
+  });
+  eng::register_icon("test_bar", [](eng::VectorCanvas& c) {
+    c.rect({10, 40}, {90, 60}, glm::vec4(1));
+  });
+  eng::SpriteAtlas a;
+  a.build();
+  std::vector<std::string> want = eng::registered_icons();
+  for (const char* plain : {"panel", "circle", "white"}) want.push_back(plain);
+  EXPECT_EQ(a.names(), want);
+  EXPECT_TRUE(std::find(want.begin(), want.end(), "test_disc") != want.end());
+  // A disc of radius 40 covers about half the cell, the bar about a sixth.
+  const double cell = 120.0 * 120.0;
+  EXPECT_NEAR(opaque_pixels(a, "test_disc") / cell, 3.1416 * 0.4 * 0.4, 0.03);
+  EXPECT_NEAR(opaque_pixels(a, "test_bar") / cell, 0.8 * 0.2, 0.03);
 
-Coverage coverage_of(const std::vector<uint8_t>& px) {
-  size_t opaque = 0, clear = 0, n = px.size() / 4;
-  for (size_t i = 0; i < n; ++i) {
-    if (px[i * 4 + 3] > 127) ++opaque;
-    if (px[i * 4 + 3] < 8) ++clear;
-  }
-  return {static_cast<double>(opaque) / static_cast<double>(n), clear > 0};
+  // Registering a name again replaces its painter; a dropped one is gone from new atlases.
+  eng::register_icon("test_bar", [](eng::VectorCanvas& c) {
+    c.rect({10, 10}, {90, 90}, glm::vec4(1));
+  });
+  eng::unregister_icon("test_disc");
+  eng::SpriteAtlas b;
+  b.build();
+  EXPECT_FALSE(b.sprite_id("test_disc"));
+  EXPECT_NEAR(opaque_pixels(b, "test_bar") / cell, 0.8 * 0.8, 0.03);
+  EXPECT_EQ(std::count(b.names().begin(), b.names().end(), "test_bar"), 1);
+  eng::unregister_icon("test_bar");
 }
 
-TEST(SpriteAtlas, EveryNamedIconExistsWithItsOwnRect) {
-  const auto& a = atlas();
-  ASSERT_TRUE(a.built());
-  EXPECT_EQ(a.names().size(), required_names().size());
-  for (const std::string& name : required_names()) {
-    eng::SpriteId id = a.sprite_id(name);
-    ASSERT_TRUE(id) << name;
-    EXPECT_EQ(a.name(id), name);
-    const eng::SpriteRect& r = a.rect(id);
-    EXPECT_GT(r.size.x, 60) << name;  // icons must hold up at 64 px on screen
-    EXPECT_LE(r.pos.x + r.size.x, a.size().x);
-    EXPECT_LE(r.pos.y + r.size.y, a.size().y);
-    EXPECT_LE(r.half_uv1.y, 1.0f);
-    EXPECT_NEAR(r.uv1.x - r.uv0.x, static_cast<float>(r.size.x) / a.size().x, 1e-6f);
-  }
-  EXPECT_FALSE(a.sprite_id("no_such_icon"));
-  EXPECT_FALSE(a.sprite_id(""));
-}
-
-TEST(SpriteAtlas, IconsAreShapesNotBlankOrFullSquares) {
-  const auto& a = atlas();
+TEST(SpriteAtlas, NamesOnlyBuildGivesTheSameIdsWithoutPixels) {
+  eng::register_icon("test_dot", [](eng::VectorCanvas& c) {
+    c.circle({50, 50}, 10, glm::vec4(1));
+  });
+  eng::SpriteAtlas painted, names;
+  painted.build();
+  names.build(false);
+  EXPECT_TRUE(names.built());
+  EXPECT_FALSE(names.painted());
+  ASSERT_EQ(names.names(), painted.names());
+  for (const std::string& n : names.names())
+    EXPECT_EQ(names.rect(names.sprite_id(n)).uv0, painted.rect(painted.sprite_id(n)).uv0) << n;
   std::vector<uint8_t> px;
-  for (const std::string& name : required_names()) {
-    a.copy_sprite(a.sprite_id(name), px);
-    Coverage c = coverage_of(px);
-    EXPECT_GT(c.opaque_share, 0.12) << name << " is nearly empty";
-    if (name != "white") {
-      EXPECT_TRUE(c.has_transparent) << name << " is a filled square";
-    }
-  }
+  names.copy_sprite(names.sprite_id("test_dot"), px);  // nothing to copy, and no crash
+  EXPECT_TRUE(px.empty());
+  eng::unregister_icon("test_dot");
 }
 
-TEST(SpriteAtlas, IconsArePairwiseDistinct) {
-  const auto& a = atlas();
-  const auto names = required_names();
-  std::vector<std::vector<uint8_t>> px(names.size());
-  for (size_t i = 0; i < names.size(); ++i) a.copy_sprite(a.sprite_id(names[i]), px[i]);
-  for (size_t i = 0; i < names.size(); ++i) {
-    for (size_t j = i + 1; j < names.size(); ++j) {
-      ASSERT_EQ(px[i].size(), px[j].size());
-      double diff = 0;
-      for (size_t k = 0; k < px[i].size(); ++k) diff += std::abs(px[i][k] - px[j][k]);
-      diff /= static_cast<double>(px[i].size()) * 255.0;
-      // Trucks share a layout; still every pair must differ visibly (2% of the range).
-      EXPECT_GT(diff, 0.02) << names[i] << " looks like " << names[j];
-    }
-  }
-}
-
-TEST(SpriteAtlas, NoSpriteMapsToPureWhite) {
-  const auto& a = atlas();
+TEST(SpriteAtlas, NoSpriteMapsToPureWhiteAndPanelsSlice) {
+  eng::SpriteAtlas a;
+  a.build();
   glm::vec2 uv = a.white_uv();
   EXPECT_EQ(a.rect(eng::SpriteId{}).uv0, uv);
   EXPECT_EQ(a.rect(eng::SpriteId{9999}).uv0, uv);  // an id from nowhere draws plain
@@ -102,45 +75,21 @@ TEST(SpriteAtlas, NoSpriteMapsToPureWhite) {
   const uint8_t* p = &a.pixels()[(static_cast<size_t>(y) * a.size().x + x) * 4];
   for (int k = 0; k < 4; ++k) EXPECT_EQ(p[k], 255);
   EXPECT_GT(a.rect(a.sprite_id("panel")).border, 0);
+  EXPECT_FALSE(a.sprite_id("no_such_icon"));
+  EXPECT_FALSE(a.sprite_id(""));
 }
 
-TEST(SpriteAtlas, NamesOnlyBuildGivesTheSameIdsAndRectsWithoutPixels) {
-  eng::SpriteAtlas names;
-  names.build(false);
-  EXPECT_TRUE(names.built());
-  EXPECT_FALSE(names.painted());
-  EXPECT_TRUE(names.pixels().empty());
-  ASSERT_EQ(names.names(), atlas().names());
-  for (const std::string& n : required_names()) {
-    EXPECT_EQ(names.sprite_id(n), atlas().sprite_id(n));
-    EXPECT_EQ(names.rect(names.sprite_id(n)).uv0, atlas().rect(atlas().sprite_id(n)).uv0);
-  }
-  std::vector<uint8_t> px;
-  names.copy_sprite(names.sprite_id("coin"), px);  // nothing to copy, and no crash
-  EXPECT_TRUE(px.empty());
-}
-
-TEST(SpriteAtlas, HalfSizeCopyLooksLikeTheIcon) {
-  // Small draws sample the half-size copy: it must hold the same picture, not a neighbour.
-  const auto& a = atlas();
-  for (const char* name : {"coin", "truck_7", "gear", "wood"}) {
-    const eng::SpriteRect& r = a.rect(a.sprite_id(name));
-    glm::ivec2 full = glm::ivec2(r.uv0 * glm::vec2(a.size()) + glm::vec2(r.size) * 0.5f);
-    glm::ivec2 half = glm::ivec2((r.half_uv0 + r.half_uv1) * 0.5f * glm::vec2(a.size()));
-    for (int k = 0; k < 4; ++k)
-      EXPECT_NEAR(a.pixels()[(static_cast<size_t>(full.y) * a.size().x + full.x) * 4 + k],
-                  a.pixels()[(static_cast<size_t>(half.y) * a.size().x + half.x) * 4 + k], 40)
-          << name;
-    EXPECT_NEAR((r.half_uv1.x - r.half_uv0.x) * 2, r.uv1.x - r.uv0.x, 1e-6f);
-  }
-}
-
-TEST(SpriteAtlas, WritesTheAtlasForInspection) {
-  // Kept beside the build so a person can look at the icons.
-  const auto& a = atlas();
-  std::string path = std::string(HV_BINARY_DIR) + "/render_atlas.png";
-  ASSERT_TRUE(
-      stbi_write_png(path.c_str(), a.size().x, a.size().y, 4, a.pixels().data(), a.size().x * 4));
+TEST(SpriteAtlas, GlyphOutlinesFitTheAskedHeight) {
+  auto dollar = eng::glyph_contours('$', {50, 50}, 40);
+  ASSERT_FALSE(dollar.empty());
+  float lo = 1e9f, hi = -1e9f;
+  for (const eng::Contour& c : dollar)
+    for (glm::vec2 p : c) {
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+  EXPECT_NEAR(hi - lo, 40.0f, 1.0f);
+  EXPECT_NEAR((hi + lo) / 2, 50.0f, 1.0f);
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ struct UiFixture : ::testing::Test {
   }
   static const eng::SpriteAtlas& atlas() {
     static eng::SpriteAtlas a = [] {
+      // A picture of the test's own: the engine paints none but its plain shapes.
+      eng::register_icon("test_ring", [](eng::VectorCanvas& c) {
+        c.circle({50, 50}, 40, glm::vec4(1, 0.8f, 0, 1));
+        c.circle({50, 50}, 20, glm::vec4(0.5f, 0.3f, 0, 1));
+      });
       eng::SpriteAtlas x;
       x.build();
       return x;
@@ -82,7 +87,7 @@ TEST_F(UiFixture, DrawOrderSortsStablyByOrder) {
 }
 
 TEST_F(UiFixture, FillFractionsCutTheRectAndItsPicture) {
-  const eng::SpriteRect& coin = atlas().rect(atlas().sprite_id("coin"));
+  const eng::SpriteRect& coin = atlas().rect(atlas().sprite_id("test_ring"));
   struct Case {
     eng::FillMode mode;
     float fill;
@@ -100,7 +105,7 @@ TEST_F(UiFixture, FillFractionsCutTheRectAndItsPicture) {
     eng::UiRect r;
     r.pos = {100, 50};
     r.size = {100, 50};
-    r.sprite = atlas().sprite_id("coin");
+    r.sprite = atlas().sprite_id("test_ring");
     r.fill_mode = c.mode;
     r.fill = c.fill;
     batch.rect(r);

@@ -1,0 +1,305 @@
+#include "core/game_sounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_library.h"
+#include "engine/audio/audio_source.h"
+#include "engine/platform/log.h"
+#include "engine/scene/loader.h"
+
+namespace hv {
+namespace {
+
+using eng::Json;
+constexpr double kTau = 2.0 * std::numbers::pi;
+
+// A fixed-seed noise source: the sounds are the same on every run.
+class Noise {
+ public:
+  float next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<float>(state_) / 2147483648.0f - 1.0f;
+  }
+
+ private:
+  uint32_t state_ = 0x9E3779B9u;
+};
+
+size_t length(int rate, double seconds) {
+  return static_cast<size_t>(std::lround(rate * std::max(seconds, 0.0)));
+}
+
+// Scales the loudest sample to `peak`.
+void normalise(std::vector<float>& s, float peak) {
+  float m = 0.0f;
+  for (float v : s) m = std::max(m, std::fabs(v));
+  if (m > 0.0f)
+    for (float& v : s) v *= peak / m;
+}
+
+// Short ramps at both ends, so a one-shot starts and stops without a click.
+void soften_edges(std::vector<float>& s, int rate, double in_s, double out_s) {
+  size_t in = std::min(s.size(), length(rate, in_s)), out = std::min(s.size(), length(rate, out_s));
+  for (size_t i = 0; i < in; ++i) s[i] *= static_cast<float>(i) / static_cast<float>(in);
+  for (size_t i = 0; i < out; ++i)
+    s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+}
+
+// Reads a recipe's numbers, noting each one missing.
+class Recipe {
+ public:
+  Recipe(const Json& j, std::string label, std::vector<eng::DataProblem>* problems)
+      : j_(j), label_(std::move(label)), problems_(problems) {}
+  double number(const char* group, const char* key) const {
+    const Json* g = group ? (j_.contains(group) ? &j_[group] : nullptr) : &j_;
+    if (g && g->is_object() && g->contains(key) && (*g)[key].is_number())
+      return (*g)[key].get<double>();
+    note(group ? std::string(group) + "." + key : std::string(key), "expected a number");
+    return 0;
+  }
+  const Json& list(const char* key) const {
+    static const Json kEmpty = Json::array();
+    if (j_.contains(key) && j_[key].is_array()) return j_[key];
+    note(key, "expected a list");
+    return kEmpty;
+  }
+  Recipe at(const Json& entry, const std::string& field) const {
+    Recipe r(entry, label_, problems_);
+    r.prefix_ = field + ".";
+    return r;
+  }
+  void note(const std::string& field, std::string what) const {
+    if (problems_)
+      problems_->push_back({"sounds.json", label_, "", prefix_ + field, std::move(what)});
+  }
+
+ private:
+  const Json& j_;
+  std::string label_, prefix_;
+  std::vector<eng::DataProblem>* problems_;
+};
+
+void fade(std::vector<float>& s, int rate, const Recipe& r, const Json& j) {
+  if (j.contains("fade")) soften_edges(s, rate, r.number("fade", "in"), r.number("fade", "out"));
+}
+
+std::vector<float> tick(const Recipe& r, int rate) {
+  std::vector<float> s(length(rate, r.number(nullptr, "seconds")));
+  Noise noise;
+  const double hz = r.number("tone", "hz"), level = r.number("tone", "level"),
+               decay = r.number("tone", "decay"), noise_level = r.number("noise", "level"),
+               noise_decay = r.number("noise", "decay");
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = static_cast<double>(i) / rate;
+    s[i] = static_cast<float>(level * std::sin(kTau * hz * t) * std::exp(-t / decay) +
+                              noise_level * noise.next() * std::exp(-t / noise_decay));
+  }
+  return s;
+}
+
+std::vector<float> thud(const Recipe& r, int rate) {
+  std::vector<float> s(length(rate, r.number(nullptr, "seconds")));
+  Noise noise;
+  const double low_hz = r.number("pitch", "low"), drop = r.number("pitch", "drop"),
+               fall = r.number("pitch", "fall"), level = r.number("tone", "level"),
+               decay = r.number("tone", "decay"), noise_level = r.number("noise", "level"),
+               noise_decay = r.number("noise", "decay"), smoothing = r.number("noise", "smoothing");
+  double phase = 0.0, low = 0.0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = static_cast<double>(i) / rate;
+    double freq = low_hz + drop * std::exp(-t / fall);  // the pitch falls as a heavy box lands
+    phase += kTau * freq / rate;
+    low += (noise.next() - low) * smoothing;  // dull, low-passed knock
+    s[i] = static_cast<float>(level * std::sin(phase) * std::exp(-t / decay) +
+                              noise_level * low * std::exp(-t / noise_decay));
+  }
+  return s;
+}
+
+std::vector<float> notes(const Recipe& r, int rate) {
+  std::vector<float> s(length(rate, r.number(nullptr, "seconds")));
+  std::vector<double> harmonics;
+  for (const Json& h : r.list("harmonics"))
+    if (h.is_number()) harmonics.push_back(h.get<double>());
+  const Json& list = r.list("notes");
+  for (size_t n = 0; n < list.size(); ++n) {
+    Recipe note = r.at(list[n], "notes[" + std::to_string(n) + "]");
+    const double start = note.number(nullptr, "at"), freq = note.number(nullptr, "hz"),
+                 decay = note.number(nullptr, "decay");
+    // A plucked tone with its harmonics, added from its start.
+    for (size_t i = length(rate, start); i < s.size(); ++i) {
+      double t = static_cast<double>(i - length(rate, start)) / rate;
+      double v = 0.0, k = 1.0;
+      for (double h : harmonics) v += h * std::sin(kTau * freq * k++ * t);
+      double attack = std::min(1.0, t / 0.004);
+      s[i] += static_cast<float>(v * attack * std::exp(-t / decay));
+    }
+  }
+  return s;
+}
+
+std::vector<float> hum(const Recipe& r, const Json& j, int rate) {
+  const double seconds = r.number(nullptr, "seconds");
+  std::vector<float> s(length(rate, seconds));
+  struct Partial {
+    double hz, level, phase;
+  };
+  std::vector<Partial> partials;
+  const Json& list = r.list("partials");
+  for (size_t n = 0; n < list.size(); ++n) {
+    Recipe p = r.at(list[n], "partials[" + std::to_string(n) + "]");
+    partials.push_back(
+        {p.number(nullptr, "hz"), p.number(nullptr, "level"), p.number(nullptr, "phase")});
+  }
+  const double throb_hz = r.number("throb", "hz"), depth = r.number("throb", "depth");
+  if (j.value("loop", false)) {
+    // Whole numbers of cycles in the length: sample N would equal sample 0.
+    auto whole = [&](double hz) {
+      double cycles = hz * seconds;
+      return std::fabs(cycles - std::round(cycles)) < 1e-6;
+    };
+    for (size_t n = 0; n < partials.size(); ++n)
+      if (!whole(partials[n].hz))
+        r.note("partials[" + std::to_string(n) + "].hz",
+               "makes no whole number of cycles in the length: the loop would jump");
+    if (!whole(throb_hz))
+      r.note("throb.hz", "makes no whole number of cycles in the length: the loop would jump");
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = static_cast<double>(i) / rate;
+    double v = 0.0;
+    for (const Partial& p : partials) v += p.level * std::sin(kTau * p.hz * t + p.phase);
+    s[i] = static_cast<float>(v * (1.0 + depth * std::sin(kTau * throb_hz * t)));
+  }
+  return s;
+}
+
+std::vector<float> sweep(const Recipe& r, int rate) {
+  const double seconds = r.number(nullptr, "seconds");
+  std::vector<float> s(length(rate, seconds));
+  Noise noise;
+  const double lo = r.number("cutoff", "low"), hi = r.number("cutoff", "high");
+  double low = 0.0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = static_cast<double>(i) / rate;
+    double shape = std::sin(std::numbers::pi * t / seconds);
+    double cutoff = lo + (hi - lo) * shape;  // opens and closes as the panel passes
+    double a = 1.0 - std::exp(-kTau * cutoff / rate);
+    low += (noise.next() - low) * a;
+    s[i] = static_cast<float>(low * shape * shape);
+  }
+  return s;
+}
+
+// One recipe's samples; empty (and a problem) when it is not one.
+std::vector<float> synth(const Json& j, const std::string& label, int rate,
+                         std::vector<eng::DataProblem>* problems) {
+  Recipe r(j, label, problems);
+  const std::string kind = j.value("synth", std::string());
+  std::vector<float> s;
+  if (kind == "tick")
+    s = tick(r, rate);
+  else if (kind == "thud")
+    s = thud(r, rate);
+  else if (kind == "notes")
+    s = notes(r, rate);
+  else if (kind == "hum")
+    s = hum(r, j, rate);
+  else if (kind == "sweep")
+    s = sweep(r, rate);
+  else {
+    r.note("synth", "one of tick, thud, notes, hum, sweep");
+    return s;
+  }
+  if (s.empty()) r.note("seconds", "a sound needs a length");
+  normalise(s, static_cast<float>(r.number(nullptr, "peak")));
+  fade(s, rate, r, j);
+  return s;
+}
+
+std::vector<eng::DataProblem>& problems() {
+  static std::vector<eng::DataProblem> p;
+  return p;
+}
+
+// The rows of data/sounds.json; nullptr (noting why, when asked) when there are none.
+const Json* sound_rows(bool note) {
+  static std::shared_ptr<const Json> keep;
+  std::string err;
+  keep = eng::data_json("sounds.json", &err);
+  if (!keep || !keep->is_object() || !keep->contains("sounds") || !(*keep)["sounds"].is_array()) {
+    if (note)
+      problems().push_back(
+          {"sounds.json", "", "", "sounds", err.empty() ? "needs a list of sounds" : err});
+    return nullptr;
+  }
+  return &(*keep)["sounds"];
+}
+
+std::string name_of(const Json& row) {
+  return row.is_object() && row.contains("name") && row["name"].is_string()
+             ? row["name"].get<std::string>()
+             : std::string();
+}
+
+}  // namespace
+
+void register_game_sounds() {
+  problems().clear();
+  const Json* rows = sound_rows(true);
+  if (!rows) return;
+  const int rate = eng::AudioClip::kDefaultRate;
+  for (size_t i = 0; i < rows->size(); ++i) {
+    const Json& row = (*rows)[i];
+    std::string name = name_of(row);
+    if (name.empty()) {
+      problems().push_back({"sounds.json", "row " + std::to_string(i), "", "name", "missing"});
+      continue;
+    }
+    std::vector<float> s = synth(row, name, rate, &problems());
+    if (!s.empty())
+      eng::register_audio_clip(eng::AudioClip::from_samples(name, std::move(s), rate));
+  }
+  for (const eng::DataProblem& p : problems()) eng::log_problem("sounds: " + p.text());
+}
+
+const std::vector<eng::DataProblem>& game_sound_problems() {
+  return problems();
+}
+
+std::vector<std::string> game_sound_names() {
+  std::vector<std::string> out;
+  if (const Json* rows = sound_rows(false))
+    for (const Json& row : *rows)
+      if (std::string n = name_of(row); !n.empty()) out.push_back(n);
+  return out;
+}
+
+std::vector<float> synth_sound(std::string_view name, int rate) {
+  if (const Json* rows = sound_rows(false))
+    for (const Json& row : *rows)
+      if (name_of(row) == name) return synth(row, std::string(name), rate, nullptr);
+  return {};
+}
+
+float engine_pitch_for_throttle(float throttle) {
+  float t = std::isfinite(throttle) ? std::clamp(throttle, 0.0f, 1.0f) : 0.0f;
+  return 0.8f + 0.9f * t;
+}
+
+float engine_volume_for_throttle(float throttle) {
+  float t = std::isfinite(throttle) ? std::clamp(throttle, 0.0f, 1.0f) : 0.0f;
+  return 0.35f + 0.5f * t;
+}
+
+void follow_throttle(eng::AudioSource& engine, float throttle) {
+  engine.set_pitch(engine_pitch_for_throttle(throttle));
+  engine.set_volume(engine_volume_for_throttle(throttle));
+}
+
+}  // namespace hv

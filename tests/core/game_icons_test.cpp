@@ -1,0 +1,221 @@
+// The game's icons, painted on the CPU into the engine's atlas: every icon must be visible
+// and unlike the others, every material's and truck's of the tables among them.
+#include "core/game_icons.h"
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "core/content.h"
+#include "engine/render/sprite_atlas.h"
+#include "support/changed_tables.h"
+
+namespace {
+
+const eng::SpriteAtlas& atlas() {
+  static eng::SpriteAtlas a = [] {
+    hv::register_game_icons();
+    eng::SpriteAtlas x;
+    x.build();
+    return x;
+  }();
+  return a;
+}
+
+std::vector<std::string> required_names() {
+  std::vector<std::string> n;
+  for (const hv::ResourceInfo& r : hv::resource_catalogue()) n.push_back(r.code);
+  for (const hv::TruckInfo& t : hv::content().trucks)
+    n.push_back("truck_" + std::to_string(t.index));
+  for (const char* s : {"coin",  "ruby",   "lock",       "hand",        "phone", "check",  "plus",
+                        "minus", "dust",   "arrow_left", "arrow_right", "close", "gear",   "play",
+                        "house", "garage", "star",       "video",       "panel", "circle", "white"})
+    n.push_back(s);
+  return n;
+}
+
+// Share of pixels with coverage above half, and whether some pixels are transparent.
+struct Coverage {
+  double opaque_share;
+  bool has_transparent;
+};
+
+Coverage coverage_of(const std::vector<uint8_t>& px) {
+  size_t opaque = 0, clear = 0, n = px.size() / 4;
+  for (size_t i = 0; i < n; ++i) {
+    if (px[i * 4 + 3] > 127) ++opaque;
+    if (px[i * 4 + 3] < 8) ++clear;
+  }
+  return {static_cast<double>(opaque) / static_cast<double>(n), clear > 0};
+}
+
+// Mean absolute difference of two icons' pixels, 0..1.
+double difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double diff = 0;
+  for (size_t k = 0; k < a.size() && k < b.size(); ++k) diff += std::abs(a[k] - b[k]);
+  return diff / (static_cast<double>(a.size()) * 255.0);
+}
+
+TEST(GameIcons, EveryNamedIconExistsWithItsOwnRect) {
+  const auto& a = atlas();
+  ASSERT_TRUE(a.built());
+  EXPECT_TRUE(hv::game_icon_problems().empty()) << hv::game_icon_problems()[0].text();
+  EXPECT_EQ(a.names().size(), required_names().size());
+  for (const std::string& name : required_names()) {
+    eng::SpriteId id = a.sprite_id(name);
+    ASSERT_TRUE(id) << name;
+    EXPECT_EQ(a.name(id), name);
+    const eng::SpriteRect& r = a.rect(id);
+    EXPECT_GT(r.size.x, 60) << name;  // icons must hold up at 64 px on screen
+    EXPECT_LE(r.pos.x + r.size.x, a.size().x);
+    EXPECT_LE(r.pos.y + r.size.y, a.size().y);
+    EXPECT_LE(r.half_uv1.y, 1.0f);
+    EXPECT_NEAR(r.uv1.x - r.uv0.x, static_cast<float>(r.size.x) / a.size().x, 1e-6f);
+  }
+  EXPECT_FALSE(a.sprite_id("no_such_icon"));
+  EXPECT_FALSE(a.sprite_id(""));
+}
+
+TEST(GameIcons, IconsAreShapesNotBlankOrFullSquares) {
+  const auto& a = atlas();
+  std::vector<uint8_t> px;
+  for (const std::string& name : required_names()) {
+    a.copy_sprite(a.sprite_id(name), px);
+    Coverage c = coverage_of(px);
+    EXPECT_GT(c.opaque_share, 0.12) << name << " is nearly empty";
+    if (name != "white") {
+      EXPECT_TRUE(c.has_transparent) << name << " is a filled square";
+    }
+  }
+}
+
+TEST(GameIcons, IconsArePairwiseDistinct) {
+  const auto& a = atlas();
+  const auto names = required_names();
+  std::vector<std::vector<uint8_t>> px(names.size());
+  for (size_t i = 0; i < names.size(); ++i) a.copy_sprite(a.sprite_id(names[i]), px[i]);
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t j = i + 1; j < names.size(); ++j) {
+      ASSERT_EQ(px[i].size(), px[j].size());
+      // Trucks share a layout; still every pair must differ visibly (2% of the range).
+      EXPECT_GT(difference(px[i], px[j]), 0.02) << names[i] << " looks like " << names[j];
+    }
+  }
+}
+
+TEST(GameIcons, NoSpriteMapsToPureWhite) {
+  const auto& a = atlas();
+  glm::vec2 uv = a.white_uv();
+  EXPECT_EQ(a.rect(eng::SpriteId{}).uv0, uv);
+  EXPECT_EQ(a.rect(eng::SpriteId{9999}).uv0, uv);  // an id from nowhere draws plain
+  int x = static_cast<int>(uv.x * a.size().x), y = static_cast<int>(uv.y * a.size().y);
+  const uint8_t* p = &a.pixels()[(static_cast<size_t>(y) * a.size().x + x) * 4];
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(p[k], 255);
+  EXPECT_GT(a.rect(a.sprite_id("panel")).border, 0);
+}
+
+TEST(GameIcons, NamesOnlyBuildGivesTheSameIdsAndRectsWithoutPixels) {
+  eng::SpriteAtlas names;
+  names.build(false);
+  EXPECT_TRUE(names.built());
+  EXPECT_FALSE(names.painted());
+  EXPECT_TRUE(names.pixels().empty());
+  ASSERT_EQ(names.names(), atlas().names());
+  for (const std::string& n : required_names()) {
+    EXPECT_EQ(names.sprite_id(n), atlas().sprite_id(n));
+    EXPECT_EQ(names.rect(names.sprite_id(n)).uv0, atlas().rect(atlas().sprite_id(n)).uv0);
+  }
+  std::vector<uint8_t> px;
+  names.copy_sprite(names.sprite_id("coin"), px);  // nothing to copy, and no crash
+  EXPECT_TRUE(px.empty());
+}
+
+TEST(GameIcons, HalfSizeCopyLooksLikeTheIcon) {
+  // Small draws sample the half-size copy: it must hold the same picture, not a neighbour.
+  const auto& a = atlas();
+  for (const char* name : {"coin", "truck_7", "gear", "wood"}) {
+    const eng::SpriteRect& r = a.rect(a.sprite_id(name));
+    glm::ivec2 full = glm::ivec2(r.uv0 * glm::vec2(a.size()) + glm::vec2(r.size) * 0.5f);
+    glm::ivec2 half = glm::ivec2((r.half_uv0 + r.half_uv1) * 0.5f * glm::vec2(a.size()));
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(a.pixels()[(static_cast<size_t>(full.y) * a.size().x + full.x) * 4 + k],
+                  a.pixels()[(static_cast<size_t>(half.y) * a.size().x + half.x) * 4 + k], 40)
+          << name;
+    EXPECT_NEAR((r.half_uv1.x - r.half_uv0.x) * 2, r.uv1.x - r.uv0.x, 1e-6f);
+  }
+}
+
+TEST(GameIcons, WritesTheAtlasForInspection) {
+  // Kept beside the build so a person can look at the icons.
+  const auto& a = atlas();
+  std::string path = std::string(HV_BINARY_DIR) + "/game_icons.png";
+  ASSERT_TRUE(
+      stbi_write_png(path.c_str(), a.size().x, a.size().y, 4, a.pixels().data(), a.size().x * 4));
+}
+
+TEST(GameIcons, ALaterRowsRecipeIsPaintedLikeAnyOther) {
+  test::ChangedTables t;
+  eng::Json sand = t.tables["materials.json"]["materials"][3];
+  sand["code"] = "sand";
+  sand["name_key"] = "Песок";
+  sand["text_key"] = "res_17";
+  sand["limit_field"] = "sand_max";
+  sand["cargo"]["object"] = "cargo_sand";
+  sand["icon"] = eng::Json::parse(R"({"shapes": [
+      {"polygon": [[8, 84], [50, 24], [92, 84]], "colours": ["#f4dc9a", "#c9a45a"], "outline": true},
+      {"ellipse": [50, 84], "radii": [42, 6], "colour": "#b08a44"},
+      {"polyline": [[30, 66], [50, 48], [70, 66]], "width": 2, "colour": "#fff3d0"},
+      {"arc": [50, 30], "radius": 12, "width": 3, "from": 200, "to": 340, "colour": "#e0c070"}]})");
+  t.tables["materials.json"]["materials"].push_back(sand);
+  eng::Json truck = t.tables["trucks.json"]["trucks"][0];
+  truck["name"] = "Volvo";
+  truck["text_key"] = "car_16";
+  truck["icon"] = eng::Json::parse(
+      R"({"cab": "cab_over", "bed": "tanker", "colour": "#0b6e4f", "rear_axles": 2, "wheel_radius": 11})");
+  t.tables["trucks.json"]["trucks"].push_back(truck);
+  t.apply();
+  hv::register_game_icons();
+  ASSERT_TRUE(hv::game_icon_problems().empty()) << hv::game_icon_problems()[0].text();
+  eng::SpriteAtlas a;
+  a.build();
+  const std::string truck_icon = "truck_" + std::to_string(hv::content().trucks.size() - 1);
+  std::vector<uint8_t> mine, other;
+  for (const std::string& name : {std::string("sand"), truck_icon}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(a.sprite_id(name));
+    a.copy_sprite(a.sprite_id(name), mine);
+    Coverage c = coverage_of(mine);
+    EXPECT_GT(c.opaque_share, 0.12);
+    EXPECT_TRUE(c.has_transparent);
+    for (const std::string& o : a.names()) {
+      if (o == name) continue;
+      a.copy_sprite(a.sprite_id(o), other);
+      EXPECT_GT(difference(mine, other), 0.02) << "looks like " << o;
+    }
+  }
+}
+
+TEST(GameIcons, AFaultyRecipeIsNamedByTableRowAndField) {
+  test::ChangedTables t;
+  auto& mats = t.tables["materials.json"]["materials"];
+  mats[2]["icon"] = {{"painter", "granite"}};
+  mats[5]["icon"] =
+      eng::Json::parse(R"({"shapes": [{"circle": [1], "radius": 3, "colour": "#fff"}]})");
+  mats[6]["icon"] = eng::Json::parse(R"({"shapes": [{"blob": [1, 2]}]})");
+  t.tables["trucks.json"]["trucks"][4]["icon"]["cab"] = "van";
+  t.apply();
+  hv::register_game_icons();
+  std::set<std::string> found;
+  for (const eng::DataProblem& p : hv::game_icon_problems())
+    found.insert(p.file + " " + p.object + " " + p.field);
+  EXPECT_EQ(found,
+            (std::set<std::string>{
+                "materials.json row 2 icon.painter", "materials.json row 5 icon.shapes[0].circle",
+                "materials.json row 6 icon.shapes[0]", "trucks.json row 4 icon.cab"}));
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// A data folder with the game's own content tables and persistent object, changed by a
+// test: the content tables are read from it from apply() to the end of the test.
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/content.h"
+#include "support/engine/temp_data.h"
+
+namespace test {
+
+inline eng::Json read_json(const std::string& path) {
+  std::ifstream f(path);
+  return eng::Json::parse(f);
+}
+
+class ChangedTables {
+ public:
+  ChangedTables() {
+    for (const char* f : {"materials.json", "trucks.json", "house_kinds.json", "roads.json",
+                          "town_plots.json", "sounds.json"})
+      tables[f] = read_json(std::string(HV_SOURCE_DIR) + "/data/" + f);
+    game_object = read_json(std::string(HV_SOURCE_DIR) + "/data/templates/GameController.json");
+  }
+  void apply() {
+    for (auto& [name, j] : tables) data->write(name, j.dump());
+    data->write("templates/GameController.json", game_object.dump());
+    hv::reload_content();
+  }
+  ~ChangedTables() {
+    data.reset();
+    hv::reload_content();  // the game's own again
+    hv::register_game_content();
+  }
+  std::map<std::string, eng::Json> tables;
+  eng::Json game_object;
+  eng::Json& component(const char* type) { return game_object["components"][type]; }
+
+ private:
+  std::optional<test::TempData> data{std::in_place};
+};
+
+}  // namespace test
