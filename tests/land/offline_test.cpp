@@ -81,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AwayCase{"d1h2", 26 * 3600, "02:00:00/03:00:00", 7200},
                       AwayCase{"s45", 45, "00:00:45/03:00:00", 45},
                       AwayCase{"h2m5s7", 2 * 3600 + 307, "02:05:07/03:00:00", 7507},
-                      AwayCase{"clock_moved_back", -3600, "00:00:00/03:00:00", 0}),
+                      AwayCase{"clock_moved_back", -3600, "00:00:00/03:00:00", 0},
+                      // The edges of the table: just past three hours the clock stops at
+                      // three; a field gets its leading "0" up to 9 and not from 10.
+                      AwayCase{"h3m30s15", 3 * 3600 + 1815, "03:00:00/03:00:00", 10800},
+                      AwayCase{"m10s9", 10 * 60 + 9, "00:10:09/03:00:00", 609}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Offline, TheNormalButtonPaysTheOfferOnceAndClearsTheFinishedHousesEarnings) {

@@ -213,6 +213,53 @@ TEST_F(ResourceShop, RubyPurchaseWritesNoStamps) {
   EXPECT_EQ(CargoController::load_res_count, 3);
 }
 
+// The shop's rules at their edges, one row each: a crate that would fill the truck exactly
+// still fits, and a wallet of exactly the total pays.
+struct EdgeRow {
+  const char* name;
+  float share;      // one crate of brick as a share of the first truck's capacity
+  int presses;      // presses of plus
+  bool plus_after;  // plus still pressable after them
+  const char* pay;  // "money" or "ruby": paid with exactly the total in the wallet; "": not paid
+};
+class ResourceShopEdge : public ResourceShop, public ::testing::WithParamInterface<EdgeRow> {};
+
+TEST_P(ResourceShopEdge, AtTheEdgeOfTheRule) {
+  const EdgeRow& r = GetParam();
+  start();
+  auto& cargo = game_part<CargoController>();
+  const float crate = capacity(0) * r.share;
+  cargo.res_tonn.at(static_cast<size_t>(index("brick"))) = crate;
+  ASSERT_GT(limit("brick"), r.presses) << "the crate limit must not bound first";
+  open_for("Кирпич", "brick");
+  for (int i = 1; i <= r.presses; ++i) {
+    EXPECT_TRUE(plus_pressable()) << "before press " << i;
+    plus();
+  }
+  EXPECT_EQ(shop().curr_res_count, r.presses);
+  EXPECT_EQ(plus_pressable(), r.plus_after);
+  EXPECT_EQ(text("pop_up_res_shop/panel/load/t_tonn"),
+            format_general(crate * static_cast<float>(r.presses)) + "T/" +
+                format_general(capacity(0)) + "T");
+  if (!*r.pay) return;
+  const bool ruby = std::string(r.pay) == "ruby";
+  const float total =
+      static_cast<float>(r.presses) * (ruby ? ruby_price("brick") : money_price("brick"));
+  (ruby ? GameController::ruby : GameController::money) = total;
+  run(std::string("click pop_up_res_shop/panel/but_buy_") + r.pay);
+  EXPECT_FLOAT_EQ(ruby ? GameController::ruby : GameController::money, 0.0f) << "paid in full";
+  EXPECT_EQ(CargoController::load_res_count, r.presses);
+  frames(1);
+  EXPECT_EQ(scene().rfind("Road_", 0), 0u) << "the truck left for a road, not " << scene();
+}
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ResourceShopEdge,
+    ::testing::Values(EdgeRow{"half_the_truck_twice", 0.5f, 2, false, ""},
+                      EdgeRow{"a_quarter_four_times", 0.25f, 4, false, ""},
+                      EdgeRow{"money_exactly_the_total", 0.25f, 3, true, "money"},
+                      EdgeRow{"rubies_exactly_the_total", 0.25f, 3, true, "ruby"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ResourceShop, VideoStoresItsPlacementAndTheRewardSendsTheChosenCrates) {
   seed([](eng::PrefStore& p) { test::store_built_house(p, 0, 0, 1.0f); });
   start();
