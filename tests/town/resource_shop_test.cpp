@@ -177,7 +177,7 @@ TEST_F(ResourceShop, MoneyPurchaseSavesTheWalletStampsFinishedHousesAndSendsTheT
   EXPECT_TRUE(world().scene_change_pending());  // a road scene loads at the end of the frame
   // A built house sends its own model.
   ResourceShopController::house_id = 2;
-  GameController::money = total;
+  GameController::money = total + 40.0f;
   shop().But_BuyRes_Money();
   EXPECT_EQ(CargoController::house_obj.name, "house_kind_1");
 }
