@@ -162,7 +162,7 @@ TEST(GameIcons, ALaterRowsRecipeIsPaintedLikeAnyOther) {
   eng::Json sand = t.tables["materials.json"]["materials"][3];
   sand["code"] = "sand";
   sand["name_key"] = "Песок";
-  sand["text_key"] = "res_17";
+  sand["text_key"] = "res_" + std::to_string(hv::resource_count() + 1);
   sand["limit_field"] = "sand_max";
   sand["cargo"]["object"] = "cargo_sand";
   sand["icon"] = eng::Json::parse(R"({"shapes": [
@@ -173,7 +173,7 @@ TEST(GameIcons, ALaterRowsRecipeIsPaintedLikeAnyOther) {
   t.tables["materials.json"]["materials"].push_back(sand);
   eng::Json truck = t.tables["trucks.json"]["trucks"][0];
   truck["name"] = "Volvo";
-  truck["text_key"] = "car_16";
+  truck["text_key"] = "car_" + std::to_string(hv::content().trucks.size() + 1);
   truck["icon"] = eng::Json::parse(
       R"({"cab": "cab_over", "bed": "tanker", "colour": "#0b6e4f", "rear_axles": 2, "wheel_radius": 11})");
   t.tables["trucks.json"]["trucks"].push_back(truck);

@@ -94,47 +94,51 @@ TEST(CargoData, LimitsAndWeightsAreReadByResourceIndex) {
 
 TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplate) {
   test::ChangedTables t;
+  // The next row of each table, whatever it holds today.
+  const std::string res_key = "res_" + std::to_string(hv::resource_count() + 1);
+  const std::string car_key = "car_" + std::to_string(hv::content().trucks.size() + 1);
   eng::Json sand = t.tables["materials.json"]["materials"][4];
   sand["code"] = "sand";
   sand["name_key"] = "Песок";
-  sand["text_key"] = "res_17";
+  sand["text_key"] = res_key;
   sand["limit_field"] = "sand_max";
   sand["cargo"]["object"] = "cargo_sand";
   t.tables["materials.json"]["materials"].push_back(sand);
   eng::Json truck = t.tables["trucks.json"]["trucks"][10];
   truck["name"] = "Volvo";
-  truck["text_key"] = "car_16";
+  truck["text_key"] = car_key;
   truck["camera"] = {
       {"distance", 12.5}, {"height", 6}, {"rotation_damping", 3}, {"height_damping", 1}};
   t.tables["trucks.json"]["trucks"].push_back(truck);
   t.component("CargoController")["sand_max"] = 25;
   t.component("CargoController")["res_tonn"].push_back(0.2);
-  t.component("Localisation")["rus_res_17"] = "Песок";
-  t.component("Localisation")["eng_res_17"] = "Sand";
-  t.component("Localisation")["rus_car_16"] = "Вольво";
-  t.component("Localisation")["eng_car_16"] = "Volvo";
+  t.component("Localisation")["rus_" + res_key] = "Песок";
+  t.component("Localisation")["eng_" + res_key] = "Sand";
+  t.component("Localisation")["rus_" + car_key] = "Вольво";
+  t.component("Localisation")["eng_" + car_key] = "Volvo";
+  const int sand_index = hv::resource_count();
   t.apply();
   ASSERT_TRUE(hv::content().problems.empty()) << hv::content().problems[0].text();
-  ASSERT_EQ(hv::resource_count(), 17);
+  ASSERT_EQ(hv::resource_count(), sand_index + 1);
 
   eng::prefs().set_string("lang", "eng");
   eng::Object* o = hv::ensure_game_object(eng::TemplateRef{"GameController"});
   ASSERT_NE(o, nullptr);
   auto* cargo = o->get<hv::CargoController>();
-  EXPECT_EQ(cargo->limit_of(16), 25);
+  EXPECT_EQ(cargo->limit_of(sand_index), 25);
   EXPECT_EQ(cargo->limit_of(4), cargo->rock_max) << "the sixteen keep their members";
   auto* loc = o->get<Localisation>();
   ASSERT_NE(hv::resource_display_text(*loc, "Песок"), nullptr);
   EXPECT_EQ(*hv::resource_display_text(*loc, "Песок"), "Sand");
   eng::prefs().set_string("lang", "rus");
   loc->ChangeLang();
-  EXPECT_EQ(*loc->curr_text("car_16"), "Вольво");
-  EXPECT_EQ(*loc->curr_text("res_17"), "Песок");
+  EXPECT_EQ(*loc->curr_text(car_key), "Вольво");
+  EXPECT_EQ(*loc->curr_text(res_key), "Песок");
   // Read back as any field is, by name.
   const eng::ComponentType* lt = eng::find_component_type("Localisation");
-  ASSERT_NE(lt->field("curr_car_16"), nullptr);
-  EXPECT_EQ(lt->field("curr_car_16")->write(loc), "Вольво");
-  EXPECT_EQ(lt->field("curr_car_17"), nullptr) << "no row names car_17";
+  ASSERT_NE(lt->field("curr_" + car_key), nullptr);
+  EXPECT_EQ(lt->field("curr_" + car_key)->write(loc), "Вольво");
+  EXPECT_EQ(lt->field("curr_car_99"), nullptr) << "no row names car_99";
   EXPECT_EQ(hv::truck_by_tagged_name("Volvo")->camera->distance, 12.5f);
   std::vector<std::pair<std::string, std::string>> problems;
   loc->check_data(problems);
@@ -142,7 +146,7 @@ TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplat
   EXPECT_TRUE(problems.empty()) << problems[0].first << ": " << problems[0].second;
 
   // A row whose texts the template lacks is named by the data check.
-  t.component("Localisation").erase("eng_car_16");
+  t.component("Localisation").erase("eng_" + car_key);
   t.apply();
   eng::World w;
   problems.clear();
@@ -150,7 +154,7 @@ TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplat
       ->get<Localisation>()
       ->check_data(problems);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].first, "eng_car_16");
+  EXPECT_EQ(problems[0].first, "eng_" + car_key);
 }
 
 TEST_F(CoreTest, FaultsOfTheTablesAreNamedByFileRowAndField) {

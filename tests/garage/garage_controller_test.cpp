@@ -136,16 +136,18 @@ TEST_F(GarageTest, ArrowsStayInsideTheCatalogue) {
   run("call @GarageController GarageController CarChoose 11\nclick ui/but_arrow_right");
   hv::GarageController& c = g();
   EXPECT_EQ(c.curr_car_in_screen, 12);
-  EXPECT_TRUE(shown("ui/but_arrow_right"));
-  run("click ui/but_arrow_right\nclick ui/but_arrow_right");
-  EXPECT_EQ(c.curr_car_in_screen, 14);
+  EXPECT_TRUE(shown("ui/but_arrow_right")) << "past 12: the whole catalogue is within reach";
+  const int last = test::truck_count() - 1;
+  const std::string last_car = "cars/car_" + std::to_string(last);
+  for (int i = 13; i <= last; ++i) run("click ui/but_arrow_right");
+  EXPECT_EQ(c.curr_car_in_screen, last);
   EXPECT_FALSE(shown("ui/but_arrow_right"))
       << "the last truck of the catalogue hides the right arrow";
-  EXPECT_TRUE(shown("cars/car_14"));
+  EXPECT_TRUE(shown(last_car));
   // Even asked directly, the right arrow never leaves the catalogue.
   run("call @GarageController GarageController But_Arrow_Right");
-  EXPECT_EQ(c.curr_car_in_screen, 14);
-  EXPECT_TRUE(shown("cars/car_14"));
+  EXPECT_EQ(c.curr_car_in_screen, last);
+  EXPECT_TRUE(shown(last_car));
 
   run("call @GarageController GarageController CarChoose 1\nclick ui/but_arrow_left");
   EXPECT_EQ(c.curr_car_in_screen, 0);
@@ -177,12 +179,13 @@ TEST_F(GarageTest, ReopeningWithTruck14ActiveKeepsItActive) {
   EXPECT_EQ(c.cars_type[14], "active");
   EXPECT_EQ(c.cars_type[0], "free");
   EXPECT_EQ(hv::GameController::active_car_id, 14);
-  EXPECT_EQ(hv::GameController::active_car_name, "Belaz");
+  EXPECT_EQ(hv::GameController::active_car_name, hv::content().trucks[14].name);
   EXPECT_TRUE(shown("cars/car_14"));
-  for (const char* b :
-       {"ui/but_buy_money", "ui/but_buy_ruby", "ui/but_activate", "ui/but_arrow_right"})
+  for (const char* b : {"ui/but_buy_money", "ui/but_buy_ruby", "ui/but_activate"})
     EXPECT_FALSE(shown(b)) << b;
   EXPECT_TRUE(shown("ui/but_arrow_left"));
+  EXPECT_EQ(shown("ui/but_arrow_right"), 14 < test::truck_count() - 1)
+      << "the right arrow while a truck follows truck 14";
 }
 
 TEST_F(GarageTest, TutorialStage13OffersTruck10WhateverIsActive) {
