@@ -159,12 +159,13 @@ TEST(GameIcons, WritesTheAtlasForInspection) {
 
 TEST(GameIcons, ALaterRowsRecipeIsPaintedLikeAnyOther) {
   test::ChangedTables t;
+  const std::string code = "material_" + std::to_string(hv::resource_count());
   eng::Json sand = t.tables["materials.json"]["materials"][3];
-  sand["code"] = "sand";
-  sand["name_key"] = "Песок";
+  sand["code"] = code;
+  sand["name_key"] = "Песок " + code;
   sand["text_key"] = "res_" + std::to_string(hv::resource_count() + 1);
-  sand["limit_field"] = "sand_max";
-  sand["cargo"]["object"] = "cargo_sand";
+  sand["limit_field"] = code + "_max";
+  sand["cargo"]["object"] = "cargo_" + code;
   sand["icon"] = eng::Json::parse(R"({"shapes": [
       {"polygon": [[8, 84], [50, 24], [92, 84]], "colours": ["#f4dc9a", "#c9a45a"], "outline": true},
       {"ellipse": [50, 84], "radii": [42, 6], "colour": "#b08a44"},
@@ -172,7 +173,7 @@ TEST(GameIcons, ALaterRowsRecipeIsPaintedLikeAnyOther) {
       {"arc": [50, 30], "radius": 12, "width": 3, "from": 200, "to": 340, "colour": "#e0c070"}]})");
   t.tables["materials.json"]["materials"].push_back(sand);
   eng::Json truck = t.tables["trucks.json"]["trucks"][0];
-  truck["name"] = "Volvo";
+  truck["name"] = "Volvo " + std::to_string(hv::content().trucks.size());
   truck["text_key"] = "car_" + std::to_string(hv::content().trucks.size() + 1);
   truck["icon"] = eng::Json::parse(
       R"({"cab": "cab_over", "bed": "tanker", "colour": "#0b6e4f", "rear_axles": 2, "wheel_radius": 11})");
@@ -184,7 +185,7 @@ TEST(GameIcons, ALaterRowsRecipeIsPaintedLikeAnyOther) {
   a.build();
   const std::string truck_icon = "truck_" + std::to_string(hv::content().trucks.size() - 1);
   std::vector<uint8_t> mine, other;
-  for (const std::string& name : {std::string("sand"), truck_icon}) {
+  for (const std::string& name : {code, truck_icon}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(a.sprite_id(name));
     a.copy_sprite(a.sprite_id(name), mine);

@@ -97,12 +97,13 @@ TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplat
   // The next row of each table, whatever it holds today.
   const std::string res_key = "res_" + std::to_string(hv::resource_count() + 1);
   const std::string car_key = "car_" + std::to_string(hv::content().trucks.size() + 1);
+  const std::string code = "material_" + std::to_string(hv::resource_count());
   eng::Json sand = t.tables["materials.json"]["materials"][4];
-  sand["code"] = "sand";
-  sand["name_key"] = "Песок";
+  sand["code"] = code;
+  sand["name_key"] = "Песок " + code;
   sand["text_key"] = res_key;
-  sand["limit_field"] = "sand_max";
-  sand["cargo"]["object"] = "cargo_sand";
+  sand["limit_field"] = code + "_max";
+  sand["cargo"]["object"] = "cargo_" + code;
   t.tables["materials.json"]["materials"].push_back(sand);
   eng::Json truck = t.tables["trucks.json"]["trucks"][10];
   truck["name"] = "Volvo";
@@ -110,7 +111,7 @@ TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplat
   truck["camera"] = {
       {"distance", 12.5}, {"height", 6}, {"rotation_damping", 3}, {"height_damping", 1}};
   t.tables["trucks.json"]["trucks"].push_back(truck);
-  t.component("CargoController")["sand_max"] = 25;
+  t.component("CargoController")[code + "_max"] = 25;
   t.component("CargoController")["res_tonn"].push_back(0.2);
   t.component("Localisation")["rus_" + res_key] = "Песок";
   t.component("Localisation")["eng_" + res_key] = "Sand";
@@ -128,8 +129,8 @@ TEST_F(CoreTest, ALaterMaterialAndTruckAreRowsWithTheirTextsAndLimitInTheTemplat
   EXPECT_EQ(cargo->limit_of(sand_index), 25);
   EXPECT_EQ(cargo->limit_of(4), cargo->rock_max) << "the sixteen keep their members";
   auto* loc = o->get<Localisation>();
-  ASSERT_NE(hv::resource_display_text(*loc, "Песок"), nullptr);
-  EXPECT_EQ(*hv::resource_display_text(*loc, "Песок"), "Sand");
+  ASSERT_NE(hv::resource_display_text(*loc, "Песок " + code), nullptr);
+  EXPECT_EQ(*hv::resource_display_text(*loc, "Песок " + code), "Sand");
   eng::prefs().set_string("lang", "rus");
   loc->ChangeLang();
   EXPECT_EQ(*loc->curr_text(car_key), "Вольво");

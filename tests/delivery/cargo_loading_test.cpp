@@ -143,8 +143,8 @@ TEST_F(DeliveryTest, AnUnknownMaterialLeavesTheTruckAsItsModelHasIt) {
     SCOPED_TRACE(name);
     bought(name, 5);
     start({.scene = "Road_3"});
-    run("frames 1");  // loaded, before sixteen loads in one bed push each other about
-    EXPECT_EQ(bed(world(), "brick").shown_cargo.size(), 16u);
+    run("frames 1");  // loaded, before every load in one bed pushes the others about
+    EXPECT_EQ(bed(world(), "brick").shown_cargo.size(), static_cast<size_t>(hv::resource_count()));
     EXPECT_EQ(bed(world(), "brick").shown_crates, one_to(40));
     EXPECT_EQ(prefs().get_int("load_res_count"), 5);  // the snapshot is still taken
     EXPECT_EQ(eng::log_contains("is no material"), std::string(name) != "") << name;

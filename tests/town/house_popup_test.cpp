@@ -1,6 +1,7 @@
 // The house window's two faces: requirement rows, bars and marks, the upgrade face's
 // picture, level, rate and collect button, and the close.
 #include "core/cargo_controller.h"
+#include "core/content.h"
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
 #include "support/game_harness.h"
@@ -122,7 +123,9 @@ TEST_F(HouseWindow, VipPlotShowsItsOwnPicture) {
   start();
   run("wait 0.2");
   house(34).But_PopUp_Build_House();
-  EXPECT_TRUE(shown(kUpg + "house_img_14"));
+  // The VIP plots' pictures follow one per house kind, in the order of the VIP plots.
+  const int picture = static_cast<int>(hv::content().house_kinds.size()) + hv::vip_plot_index(34);
+  EXPECT_TRUE(shown(kUpg + "house_img_" + std::to_string(picture)));
   EXPECT_FALSE(shown(kUpg + "house_img_4"));
 }
 
