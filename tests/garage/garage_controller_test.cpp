@@ -42,8 +42,8 @@ TEST_F(GarageTest, FreshStoreShowsTheSceneCatalogueWithTheOwnedTrucksFree) {
   EXPECT_TRUE(shown("ui/but_buy_money"));
   EXPECT_TRUE(shown("ui/but_buy_ruby"));
   EXPECT_FALSE(shown("ui/but_activate"));
-  EXPECT_EQ(text_of("ui/but_buy_money/t"), "500");
-  EXPECT_EQ(text_of("ui/but_buy_ruby/t"), "5");
+  EXPECT_EQ(text_of("ui/but_buy_money/t"), std::to_string(g().cars_price_money[4]));
+  EXPECT_EQ(text_of("ui/but_buy_ruby/t"), std::to_string(g().cars_price_ruby[4]));
 }
 
 TEST_F(GarageTest, WithoutATopBarTheGarageMakesThePersistentObject) {
@@ -73,11 +73,14 @@ TEST_F(GarageTest, BuyingNeedsTheWholePriceAndMakesTheTruckActive) {
     bool bought;
     float money_after, ruby_after;
   };
-  // Truck 1 costs 200 coins or 2 rubies.
-  const Case cases[] = {{"ui/but_buy_money", 200, 10, true, 0, 10},
-                        {"ui/but_buy_money", 199, 10, false, 199, 10},
-                        {"ui/but_buy_ruby", 0, 2, true, 0, 0},
-                        {"ui/but_buy_ruby", 500, 1.9f, false, 500, 1.9f}};
+  // Truck 1's prices in the scene.
+  const Catalogue cat = Catalogue::standard();
+  const float coins = static_cast<float>(cat.price_money.at(1));
+  const float rubies = static_cast<float>(cat.price_ruby.at(1));
+  const Case cases[] = {{"ui/but_buy_money", coins, 10, true, 0, 10},
+                        {"ui/but_buy_money", coins - 1, 10, false, coins - 1, 10},
+                        {"ui/but_buy_ruby", 0, rubies, true, 0, 0},
+                        {"ui/but_buy_ruby", 500, rubies - 0.1f, false, 500, rubies - 0.1f}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.button) + " with " + std::to_string(k.money) + "/" +
                  std::to_string(k.ruby));
