@@ -1,14 +1,13 @@
 #include "engine/audio/audio_clip.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/audio/audio_device.h"
-#include "engine/audio/mixer_channels.h"
+#include "engine/audio/mixer.h"
 #include "engine/platform/log.h"
 
 namespace eng {
@@ -42,7 +41,7 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int rate, int
 }
 
 AudioClip::~AudioClip() {
-  drop_device_chunk();
+  drop_device_samples();
   std::erase(audio_detail::live_clips(), this);
 }
 
@@ -91,26 +90,27 @@ float AudioClip::rms() const {
   return static_cast<float>(std::sqrt(sum / static_cast<double>(samples_.size())));
 }
 
-Mix_Chunk* AudioClip::device_chunk() const {
-  if (chunk_ || !AudioDevice::is_open()) return chunk_;
-  chunk_bytes_ = convert(reinterpret_cast<const uint8_t*>(samples_.data()),
-                         samples_.size() * sizeof(float), AUDIO_F32SYS, channels_, rate_,
-                         AUDIO_S16SYS, AudioDevice::output_channels(), AudioDevice::sample_rate());
-  if (chunk_bytes_.empty()) {
+const std::vector<float>* AudioClip::device_samples() const {
+  if (!device_.empty()) return &device_;
+  if (!AudioDevice::is_open()) return nullptr;
+  std::vector<uint8_t> bytes =
+      convert(reinterpret_cast<const uint8_t*>(samples_.data()), samples_.size() * sizeof(float),
+              AUDIO_F32SYS, channels_, rate_, AUDIO_F32SYS, AudioDevice::output_channels(),
+              AudioDevice::sample_rate());
+  if (bytes.size() < sizeof(float) * static_cast<size_t>(AudioDevice::output_channels())) {
     log("audio: clip \"" + name_ + "\" cannot be converted for the device: " + SDL_GetError());
     return nullptr;
   }
-  chunk_ = Mix_QuickLoad_RAW(chunk_bytes_.data(), static_cast<Uint32>(chunk_bytes_.size()));
-  return chunk_;
+  device_.resize(bytes.size() / sizeof(float));
+  std::memcpy(device_.data(), bytes.data(), device_.size() * sizeof(float));
+  return &device_;
 }
 
-void AudioClip::drop_device_chunk() const {
-  if (!chunk_) return;
-  // Freeing halts every channel still playing it, so no channel reads freed samples.
-  Mix_FreeChunk(chunk_);
-  chunk_ = nullptr;
-  chunk_bytes_.clear();
-  chunk_bytes_.shrink_to_fit();
+void AudioClip::drop_device_samples() const {
+  if (device_.empty()) return;
+  audio_detail::release_samples(device_.data());  // no voice reads freed samples
+  device_.clear();
+  device_.shrink_to_fit();
 }
 
 }  // namespace eng

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-struct Mix_Chunk;
-
 namespace eng {
 
 class AudioClip {
@@ -33,10 +31,11 @@ class AudioClip {
   float peak() const;  // largest absolute sample
   float rms() const;   // root mean square over the whole clip
 
-  // The clip in the open device's format, made on first use; nullptr without a device.
-  Mix_Chunk* device_chunk() const;
-  // Frees the converted copy (the device closes or changes format).
-  void drop_device_chunk() const;
+  // The clip in the open device's rate and channel count (interleaved floats), made on
+  // first use; nullptr without a device.
+  const std::vector<float>* device_samples() const;
+  // Frees the converted copy (the device closes); voices playing it fall silent.
+  void drop_device_samples() const;
 
  private:
   AudioClip(std::string name, std::vector<float> samples, int rate, int channels);
@@ -45,8 +44,7 @@ class AudioClip {
   std::vector<float> samples_;
   int rate_;
   int channels_;
-  mutable Mix_Chunk* chunk_ = nullptr;
-  mutable std::vector<uint8_t> chunk_bytes_;  // the chunk points into this
+  mutable std::vector<float> device_;  // empty until converted
 };
 
 }  // namespace eng

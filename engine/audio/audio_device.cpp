@@ -1,72 +1,21 @@
 #include "engine/audio/audio_device.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/audio/mixer_channels.h"
+#include "engine/audio/mixer.h"
 #include "engine/platform/log.h"
 
 namespace eng {
-namespace audio_detail {
-
-ChannelSlot& channel_slot(int channel) {
-  static std::array<ChannelSlot, AudioDevice::kChannels> slots;
-  return slots[static_cast<size_t>(std::clamp(channel, 0, AudioDevice::kChannels - 1))];
-}
-
-void channel_effect(int, void* stream, int len, void* udata) {
-  auto* s = static_cast<ChannelSlot*>(udata);
-  if (s->frames <= 0 || s->channels <= 0) return;
-  const int ch = s->channels;
-  const int frames_out = len / static_cast<int>(sizeof(int16_t) * ch);
-  const auto total = static_cast<double>(s->frames);
-  double pos = s->pos.load(std::memory_order_relaxed);
-  if (!s->resample) {
-    pos += frames_out;
-    pos = s->loop ? std::fmod(pos, total) : std::min(pos, total);
-  } else {
-    // The loop's own samples are replaced by the clip read at `pitch`, wrapping round.
-    const float pitch = s->pitch.load(std::memory_order_relaxed);
-    auto* out = static_cast<int16_t*>(stream);
-    for (int i = 0; i < frames_out; ++i) {
-      auto i0 = static_cast<int64_t>(pos);
-      double frac = pos - static_cast<double>(i0);
-      int64_t i1 = i0 + 1 < s->frames ? i0 + 1 : 0;
-      for (int c = 0; c < ch; ++c) {
-        double a = s->data[i0 * ch + c], b = s->data[i1 * ch + c];
-        out[i * ch + c] = static_cast<int16_t>(a + (b - a) * frac);
-      }
-      pos += pitch;
-      if (pos >= total) pos = std::fmod(pos, total);
-    }
-  }
-  s->pos.store(pos, std::memory_order_relaxed);
-}
-
-// Never destroyed: clips and sources held by other statics unregister during exit.
-std::vector<AudioSource*>& live_sources() {
-  static auto* v = new std::vector<AudioSource*>;
-  return *v;
-}
-
-std::vector<const AudioClip*>& live_clips() {
-  static auto* v = new std::vector<const AudioClip*>;
-  return *v;
-}
-
-}  // namespace audio_detail
-
 namespace {
 
 struct DeviceState {
-  bool open = false;
+  SDL_AudioDeviceID id = 0;
   std::string driver;
   int rate = 0;
   int channels = 0;
@@ -75,6 +24,15 @@ struct DeviceState {
 DeviceState& state() {
   static auto* s = new DeviceState;  // outlives every static clip that asks about it at exit
   return *s;
+}
+
+void SDLCALL fill_buffer(void*, Uint8* stream, int len) {
+  const int channels = state().channels;
+  std::memset(stream, 0, static_cast<size_t>(len));
+  if (channels <= 0) return;
+  audio_detail::mix(reinterpret_cast<float*>(stream),
+                    len / static_cast<int>(sizeof(float) * static_cast<size_t>(channels)),
+                    channels);
 }
 
 // One attempt with the given driver (nullptr: SDL's own choice, which honours SDL_AUDIODRIVER).
@@ -92,18 +50,108 @@ bool try_open(const char* forced_driver) {
   }
   if (forced_driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!ok) return false;
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_F32SYS;  // SDL converts to whatever the hardware takes
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = fill_buffer;
+  SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+      nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (id == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  // The callback reads the channel count; the device starts paused, so this comes first.
+  DeviceState& s = state();
+  s.id = id;
+  s.rate = have.freq;
+  s.channels = have.channels;
   return true;
 }
 
 }  // namespace
 
+namespace audio_detail {
+
+// Never destroyed: clips and sources held by other statics unregister during exit.
+std::vector<Voice>& voices() {
+  static auto* v = new std::vector<Voice>(AudioDevice::kChannels);
+  return *v;
+}
+
+MixerLock::MixerLock() {
+  if (state().id) SDL_LockAudioDevice(state().id);
+}
+MixerLock::~MixerLock() {
+  if (state().id) SDL_UnlockAudioDevice(state().id);
+}
+
+int pick_voice() {
+  auto& vs = voices();
+  int oldest = 0;
+  for (int i = 0; i < static_cast<int>(vs.size()); ++i) {
+    if (!vs[static_cast<size_t>(i)].playing) return i;
+    if (vs[static_cast<size_t>(i)].started < vs[static_cast<size_t>(oldest)].started) oldest = i;
+  }
+  return oldest;
+}
+
+void mix(float* out, int frames, int channels) {
+  for (Voice& v : voices()) {
+    if (!v.playing || !v.data || v.frames <= 0) continue;
+    const auto total = static_cast<double>(v.frames);
+    const double step = v.pitch;
+    const float gain = v.volume;
+    double pos = v.pos;
+    for (int i = 0; i < frames; ++i) {
+      if (pos >= total) {
+        if (!v.loop) {
+          v.playing = false;
+          break;
+        }
+        pos = std::fmod(pos, total);
+      }
+      auto i0 = static_cast<int64_t>(pos);
+      auto frac = static_cast<float>(pos - static_cast<double>(i0));
+      // The frame after the last is the first again for a loop, silence for a one-shot.
+      int64_t i1 = i0 + 1 < v.frames ? i0 + 1 : (v.loop ? 0 : -1);
+      const float* a = v.data + i0 * channels;
+      for (int c = 0; c < channels; ++c) {
+        float b = i1 >= 0 ? v.data[i1 * channels + c] : 0.0f;
+        out[i * channels + c] += (a[c] + (b - a[c]) * frac) * gain;
+      }
+      pos += step;
+    }
+    v.pos = v.loop && pos >= total ? std::fmod(pos, total) : std::min(pos, total);
+    if (!v.loop && v.pos >= total) v.playing = false;
+  }
+  // Several loud sounds at once are limited, not wrapped round.
+  for (int i = 0; i < frames * channels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void release_samples(const float* data) {
+  if (!data) return;
+  MixerLock lock;
+  for (Voice& v : voices())
+    if (v.data == data) v = Voice{};
+}
+
+std::vector<AudioSource*>& live_sources() {
+  static auto* v = new std::vector<AudioSource*>;
+  return *v;
+}
+
+std::vector<const AudioClip*>& live_clips() {
+  static auto* v = new std::vector<const AudioClip*>;
+  return *v;
+}
+
+}  // namespace audio_detail
+
 bool AudioDevice::open(AudioMode mode) {
   DeviceState& s = state();
-  if (s.open || mode == AudioMode::headless) return true;  // headless opens nothing
+  if (s.id || mode == AudioMode::headless) return true;  // headless opens nothing
   if (!try_open(nullptr)) {
     std::string why = SDL_GetError();
     if (!try_open("dummy")) {
@@ -113,35 +161,29 @@ bool AudioDevice::open(AudioMode mode) {
     }
     log("audio: no sound device (" + why + "), playing silently on the dummy driver");
   }
-  int freq = 0, channels = 0;
-  Uint16 format = 0;
-  Mix_QuerySpec(&freq, &format, &channels);
-  Mix_AllocateChannels(kChannels);
-  for (int c = 0; c < kChannels; ++c) audio_detail::channel_slot(c).owner = 0;
-  s.open = true;
-  s.rate = freq;
-  s.channels = channels;
+  for (auto& v : audio_detail::voices()) v = audio_detail::Voice{};
   const char* drv = SDL_GetCurrentAudioDriver();
   s.driver = drv ? drv : "";
+  SDL_PauseAudioDevice(s.id, 0);
   return true;
 }
 
 void AudioDevice::close() {
   DeviceState& s = state();
-  if (!s.open) return;
-  Mix_HaltChannel(-1);
-  for (int c = 0; c < kChannels; ++c) audio_detail::channel_slot(c).owner = 0;
-  for (const AudioClip* clip : audio_detail::live_clips()) clip->drop_device_chunk();
-  Mix_CloseAudio();
+  if (!s.id) return;
+  SDL_CloseAudioDevice(s.id);  // waits for the audio thread: nothing mixes after this
+  s.id = 0;
+  for (auto& v : audio_detail::voices()) v = audio_detail::Voice{};
+  for (const AudioClip* clip : audio_detail::live_clips()) clip->drop_device_samples();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   s = DeviceState{};
 }
 
 bool AudioDevice::is_open() {
-  return state().open;
+  return state().id != 0;
 }
 bool AudioDevice::headless() {
-  return !state().open;
+  return state().id == 0;
 }
 std::string AudioDevice::driver() {
   return state().driver;
@@ -151,6 +193,13 @@ int AudioDevice::sample_rate() {
 }
 int AudioDevice::output_channels() {
   return state().channels;
+}
+
+int AudioDevice::voices_playing() {
+  audio_detail::MixerLock lock;
+  int n = 0;
+  for (const auto& v : audio_detail::voices()) n += v.playing;
+  return n;
 }
 
 void AudioDevice::advance(double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
-// The process's one sound output. It never stops the game: without a sound device it
-// plays into SDL's dummy driver, and headless runs open nothing at all.
+// The process's one sound output: SDL's audio device, fed by our own small mixer. It never
+// stops the game: without a sound device it plays into SDL's dummy driver, and headless runs
+// open nothing at all.
 #include <string>
 
 namespace eng {
@@ -23,6 +24,7 @@ class AudioDevice {
   static std::string driver();   // "pulseaudio", "alsa", "dummy"; "" when headless
   static int sample_rate();      // of the open device; 0 when headless
   static int output_channels();  // of the open device; 0 when headless
+  static int voices_playing();   // sounds the mixer plays right now; 0 when headless
   // Moves the clocks of sources that play without a device by this much game time.
   static void advance(double seconds);
 };

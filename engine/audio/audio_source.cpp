@@ -1,14 +1,12 @@
 #include "engine/audio/audio_source.h"
 
-#include <SDL2/SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 
 #include "engine/audio/audio_device.h"
-#include "engine/audio/mixer_channels.h"
+#include "engine/audio/mixer.h"
 #include "engine/platform/log.h"
 
 namespace eng {
@@ -24,11 +22,13 @@ std::map<std::string, int, std::less<>>& play_counts() {
   return counts;
 }
 
-// A free mixer channel, or the oldest one cut short when all of them play.
-int pick_channel() {
-  int ch = Mix_GroupAvailable(-1);
-  if (ch < 0) ch = Mix_GroupOldest(-1);
-  return ch < 0 ? 0 : ch;
+uint64_t next_start() {
+  static uint64_t n = 0;
+  return ++n;
+}
+
+audio_detail::Voice& voice(int index) {
+  return audio_detail::voices()[static_cast<size_t>(index)];
 }
 
 }  // namespace
@@ -104,9 +104,11 @@ void AudioSource::set_clip(std::shared_ptr<AudioClip> clip) {
   clip_ = std::move(clip);
 }
 
+// Under a MixerLock, or where the audio thread cannot change the owner (only the main
+// thread hands voices out).
 bool AudioSource::owns_channel() const {
-  return AudioDevice::is_open() && channel_ >= 0 &&
-         audio_detail::channel_slot(channel_).owner == id_;
+  return AudioDevice::is_open() && channel_ >= 0 && channel_ < AudioDevice::kChannels &&
+         voice(channel_).owner == id_;
 }
 
 void AudioSource::play() {
@@ -119,63 +121,60 @@ void AudioSource::play() {
   if (it == play_counts().end()) it = play_counts().emplace(clip_->name(), 0).first;
   ++it->second;
 
-  Mix_Chunk* chunk = clip_->device_chunk();
-  if (!chunk) {  // headless: the source keeps its own clock
+  const std::vector<float>* data = clip_->device_samples();
+  if (!data) {  // headless: the source keeps its own clock
     headless_playing_ = true;
     headless_pos_ = 0.0;
     return;
   }
-  int ch = owns_channel() ? channel_ : pick_channel();
-  // Halting first makes the channel idle, so the slot can be refilled without the audio thread.
-  Mix_HaltChannel(ch);
-  Mix_UnregisterAllEffects(ch);
-  audio_detail::ChannelSlot& slot = audio_detail::channel_slot(ch);
+  audio_detail::MixerLock lock;
+  int v = owns_channel() ? channel_ : audio_detail::pick_voice();
+  audio_detail::Voice& slot = voice(v);
   slot.owner = id_;
-  slot.pos.store(0.0);
-  slot.pitch.store(pitch_);
+  slot.data = data->data();
+  slot.frames = static_cast<int64_t>(data->size()) / AudioDevice::output_channels();
+  slot.pos = 0.0;
+  slot.pitch = pitch_;
+  slot.volume = volume_;
   slot.loop = loop_;
-  slot.resample = loop_;
-  slot.channels = AudioDevice::output_channels();
-  slot.data = reinterpret_cast<const int16_t*>(chunk->abuf);
-  slot.frames =
-      static_cast<int64_t>(chunk->alen) / (static_cast<int64_t>(sizeof(int16_t)) * slot.channels);
-  Mix_RegisterEffect(ch, audio_detail::channel_effect, nullptr, &slot);
-  Mix_Volume(ch, static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
-  if (Mix_PlayChannel(ch, chunk, loop_ ? -1 : 0) < 0) {
-    log(std::string("audio: cannot play \"") + clip_->name() + "\": " + Mix_GetError());
-    slot.owner = 0;
-    channel_ = -1;
-    return;
-  }
-  channel_ = ch;
+  slot.playing = true;
+  slot.started = next_start();
+  channel_ = v;
 }
 
 void AudioSource::stop() {
   headless_playing_ = false;
   headless_pos_ = 0.0;
-  if (owns_channel()) {
-    Mix_HaltChannel(channel_);
-    audio_detail::channel_slot(channel_).owner = 0;
+  if (channel_ >= 0 && AudioDevice::is_open()) {
+    audio_detail::MixerLock lock;
+    if (owns_channel()) voice(channel_) = audio_detail::Voice{};
   }
   channel_ = -1;
 }
 
 bool AudioSource::is_playing() const {
-  if (owns_channel()) return Mix_Playing(channel_) != 0;
+  if (channel_ >= 0 && AudioDevice::is_open()) {
+    audio_detail::MixerLock lock;
+    return owns_channel() && voice(channel_).playing;
+  }
   return headless_playing_;
 }
 
 double AudioSource::position() const {
-  if (owns_channel()) {
-    if (!Mix_Playing(channel_)) return 0.0;
-    return audio_detail::channel_slot(channel_).pos.load() / AudioDevice::sample_rate();
+  if (channel_ >= 0 && AudioDevice::is_open()) {
+    audio_detail::MixerLock lock;
+    if (!owns_channel() || !voice(channel_).playing) return 0.0;
+    return voice(channel_).pos / AudioDevice::sample_rate();
   }
   return headless_playing_ ? headless_pos_ : 0.0;
 }
 
 void AudioSource::set_volume(float volume) {
   volume_ = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-  if (owns_channel()) Mix_Volume(channel_, static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+  if (channel_ >= 0 && AudioDevice::is_open()) {
+    audio_detail::MixerLock lock;
+    if (owns_channel()) voice(channel_).volume = volume_;
+  }
 }
 
 void AudioSource::set_loop(bool loop) {
@@ -184,7 +183,10 @@ void AudioSource::set_loop(bool loop) {
 
 void AudioSource::set_pitch(float pitch) {
   pitch_ = std::isfinite(pitch) ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
-  if (owns_channel()) audio_detail::channel_slot(channel_).pitch.store(pitch_);
+  if (channel_ >= 0 && AudioDevice::is_open()) {
+    audio_detail::MixerLock lock;
+    if (owns_channel()) voice(channel_).pitch = pitch_;
+  }
 }
 
 void AudioSource::headless_advance(double seconds) {
@@ -193,7 +195,7 @@ void AudioSource::headless_advance(double seconds) {
   if (loop_) {
     headless_pos_ = std::fmod(headless_pos_ + seconds * pitch_, len);
   } else {
-    headless_pos_ += seconds;
+    headless_pos_ += seconds * pitch_;
     if (headless_pos_ >= len) stop();
   }
 }

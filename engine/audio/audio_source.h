@@ -32,7 +32,7 @@ class AudioSource {
   float volume() const { return volume_; }
   void set_loop(bool loop);  // takes effect at the next play
   bool loop() const { return loop_; }
-  // Playback speed 0.25..4; heard on looping sources (a one-shot always plays at 1).
+  // Playback speed 0.25..4 (the pitch goes with it); applies at once.
   void set_pitch(float pitch);
   float pitch() const { return pitch_; }
   int play_count() const { return play_count_; }  // plays of this source since it was made

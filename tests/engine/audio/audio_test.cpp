@@ -1,6 +1,6 @@
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/audio/audio_library.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
 #include "engine/platform/log.h"
 
 namespace eng {
@@ -176,6 +177,32 @@ TEST(AudioHeadless, CopiesTakeSettingsNotTheSound) {
   EXPECT_FALSE(c.is_playing()) << "changing the clip stops the old one";
 }
 
+// The mixer itself, on a hand-made voice: gain, pitch, the end of a one-shot, a loop's wrap.
+TEST(AudioMixer, MixesVoicesAtTheirPitchAndVolume) {
+  auto& vs = audio_detail::voices();
+  for (auto& v : vs) v = audio_detail::Voice{};
+  const std::vector<float> ramp = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};  // mono
+  vs[0] = {
+      .owner = 1, .data = ramp.data(), .frames = 8, .pitch = 2.0f, .volume = 0.5f, .playing = true};
+  std::vector<float> out(6, 0.0f);
+  audio_detail::mix(out.data(), 6, 1);
+  EXPECT_NEAR(out[0], 0.0f, 1e-6);
+  EXPECT_NEAR(out[1], 0.1f, 1e-6) << "frame 2 at half volume";
+  EXPECT_NEAR(out[3], 0.3f, 1e-6);
+  EXPECT_EQ(out[4], 0.0f) << "a one-shot at double speed is over after half the frames";
+  EXPECT_FALSE(vs[0].playing);
+
+  const std::vector<float> loud = {0.9f, 0.9f, 0.9f};
+  vs[0] = {.owner = 1, .data = loud.data(), .frames = 3, .loop = true, .playing = true};
+  vs[1] = vs[0];
+  std::vector<float> sum(7, 0.0f);
+  audio_detail::mix(sum.data(), 7, 1);
+  EXPECT_EQ(sum[6], 1.0f) << "two loud loops are limited to full scale, and go on past their end";
+  EXPECT_TRUE(vs[0].playing);
+  EXPECT_NEAR(vs[0].pos, 1.0, 1e-9) << "7 frames of a 3-frame loop";
+  for (auto& v : vs) v = audio_detail::Voice{};
+}
+
 class AudioDeviceTest : public ::testing::Test {
  protected:
   void TearDown() override { AudioDevice::close(); }
@@ -218,12 +245,39 @@ TEST_F(AudioDeviceTest, PlayWhilePlayingRestartsFromTheStart) {
   engine.play();
   EXPECT_TRUE(engine.is_playing());
   EXPECT_LT(engine.position(), before - 0.2) << "back to the start, give or take one mixer buffer";
-  EXPECT_EQ(Mix_Playing(-1), 1) << "a restart reuses the source's channel";
+  EXPECT_EQ(AudioDevice::voices_playing(), 1) << "a restart reuses the source's channel";
 
   AudioSource click(blip());
   click.play();
   EXPECT_TRUE(click.is_playing());
   EXPECT_TRUE(wait_until([&] { return !click.is_playing(); })) << "a one-shot ends by itself";
+}
+
+// SDL's disk driver writes what the device plays to a file: the clip reaches the output.
+TEST_F(AudioDeviceTest, TheDeviceOutputCarriesTheMixedSound) {
+  std::string path = testing::TempDir() + "hv_audio_out_" + std::to_string(getpid()) + ".raw";
+  std::remove(path.c_str());
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);  // written at the pace of real time
+  if (!AudioDevice::open() || AudioDevice::driver() != "disk") GTEST_SKIP() << "no disk driver";
+  AudioSource tone_a(tone("test_a440", 0.5, 440));
+  tone_a.play();
+  ASSERT_TRUE(wait_until([&] { return !tone_a.is_playing(); }));
+  AudioDevice::close();
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<float> out;
+  float buf[4096];
+  for (size_t n; (n = std::fread(buf, sizeof(float), 4096, f)) > 0;)
+    out.insert(out.end(), buf, buf + n);
+  std::fclose(f);
+  std::remove(path.c_str());
+  float peak = 0.0f;
+  for (float v : out) peak = std::max(peak, std::fabs(v));
+  float clip_peak = tone_a.clip()->peak();
+  EXPECT_GT(out.size(), 40000u) << "half a second of stereo";
+  EXPECT_NEAR(peak, clip_peak, 0.02f) << "the tone at full volume";
 }
 
 TEST_F(AudioDeviceTest, PitchChangesHowFastALoopAdvances) {
@@ -258,9 +312,9 @@ TEST_F(AudioDeviceTest, DestroyedOrClosedSourcesFallSilent) {
     AudioSource loop(hum());
     loop.set_loop(true);
     loop.play();
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(AudioDevice::voices_playing(), 1);
   }
-  EXPECT_EQ(Mix_Playing(-1), 0) << "a source that goes away stops its sound";
+  EXPECT_EQ(AudioDevice::voices_playing(), 0) << "a source that goes away stops its sound";
 
   AudioSource loop(hum());
   loop.set_loop(true);
@@ -271,7 +325,7 @@ TEST_F(AudioDeviceTest, DestroyedOrClosedSourcesFallSilent) {
   EXPECT_TRUE(loop.is_playing());
   ASSERT_TRUE(AudioDevice::open());
   loop.play();
-  EXPECT_EQ(Mix_Playing(-1), 1) << "clips are converted again for the new device";
+  EXPECT_EQ(AudioDevice::voices_playing(), 1) << "clips are converted again for the new device";
 }
 
 }  // namespace
