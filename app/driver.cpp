@@ -247,7 +247,10 @@ bool Driver::run_line(const std::string& raw) {
     if (a.size() != 2 || !parse_number(a[1], num) || num < 0)
       return fail(line, "usage: " + cmd + " N");
     int n = cmd == "wait" ? static_cast<int>(num * 60.0 + 0.5) : static_cast<int>(num);
-    frames(n);
+    if (frame_runner_)
+      frame_runner_(n);
+    else
+      frames(n);
     return true;
   }
   if (cmd == "call") {

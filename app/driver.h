@@ -29,6 +29,9 @@ class Driver {
   eng::Object* resolve_address(const std::string& addr, std::string& error);
   // Runs n frames of 1/60 s.
   void frames(int n);
+  // Hands the frames of `wait` and `frames` to this instead of running them at once (a page
+  // runs them from its own frame callback, a few at a time, so the page never freezes).
+  void defer_frames(std::function<void(int)> runner) { frame_runner_ = std::move(runner); }
   GameApp& app() { return app_; }
 
  private:
@@ -39,6 +42,7 @@ class Driver {
   GameApp& app_;
   std::ostream& out_;
   bool finished_ = false;
+  std::function<void(int)> frame_runner_;
 };
 
 }  // namespace hv

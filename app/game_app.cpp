@@ -148,7 +148,8 @@ bool GameApp::start() {
 }
 
 void GameApp::frame(float seconds) {
-  if (frames_++ == 1 && !opts_.headless && !eng::AudioDevice::is_open())
+  if (frames_++ == 1 && !opts_.headless && !opts_.sound_after_gesture &&
+      !eng::AudioDevice::is_open())
     eng::AudioDevice::open(eng::AudioMode::device);
   world_->run_frame(seconds);
   eng::AudioDevice::advance(seconds);

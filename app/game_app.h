@@ -24,6 +24,7 @@ struct Options {
   std::optional<uint32_t> seed;
   std::optional<std::string> lang;  // "rus" | "eng": the device language
   std::string first_scene;          // default: the first of the build list
+  bool sound_after_gesture = false;  // a browser: the device opens at the player's first touch
 };
 
 // Parses the command line; an error text on bad usage.
@@ -38,6 +39,8 @@ class Frontend {
   virtual bool pump() { return true; }
   // True when presenting waits for the display (vsync), so the loop need not sleep.
   virtual bool paces_itself() const { return false; }
+  // The application goes to the background (true) or comes back; false when it already was.
+  virtual bool set_paused(bool paused) { return false; }
   virtual bool screenshot(const std::string& path, std::string& error) {
     error = "screenshot needs a window";
     return false;

@@ -46,17 +46,11 @@ class WindowFrontend : public Frontend, public eng::Service {
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_LOST:
           case SDL_WINDOWEVENT_MINIMIZED:
-            if (!paused_) {
-              paused_ = true;
-              world_->send_pause(true);
-            }
+            set_paused(true);
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
           case SDL_WINDOWEVENT_RESTORED:
-            if (paused_) {
-              paused_ = false;
-              world_->send_pause(false);
-            }
+            set_paused(false);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             resized();
@@ -67,6 +61,13 @@ class WindowFrontend : public Frontend, public eng::Service {
       }
       eng::input().feed_sdl_event(e);
     }
+    return true;
+  }
+
+  bool set_paused(bool paused) override {
+    if (paused == paused_) return false;
+    paused_ = paused;
+    world_->send_pause(paused);
     return true;
   }
 

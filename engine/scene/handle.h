@@ -42,6 +42,7 @@ class ObjRef {
 template <>
 struct std::hash<eng::ObjectId> {
   size_t operator()(const eng::ObjectId& id) const noexcept {
-    return (static_cast<size_t>(id.generation) << 32) ^ id.index;
+    // 64 bits on every target: size_t has only 32 in the browser build.
+    return std::hash<uint64_t>{}((static_cast<uint64_t>(id.generation) << 32) ^ id.index);
   }
 };

@@ -14,12 +14,16 @@
 #include <system_error>
 
 #include "engine/platform/log.h"
+#include "engine/store/browser_save.h"
 
 // Durability: WAL journal with synchronous=NORMAL. A commit is then one append to the
 // WAL file with no fsync, which survives a killed process (the OS holds the bytes) and
 // keeps the end-of-frame commit cheap; only a power cut can lose the last frames.
 // commit_durable (pause, quit) switches to synchronous=FULL for its commit and then
 // checkpoints, which syncs the WAL and the database file to the device.
+// In the browser the file lives in memory and is written out to IndexedDB (browser_save.h):
+// there is no shared memory for a WAL, so the store keeps a rollback journal, and every commit
+// that wrote something makes a write-out due; a durable commit starts one at once.
 
 namespace eng {
 namespace {
@@ -218,8 +222,12 @@ bool PrefStore::open_file(const std::string& path, std::string& why) {
 
   // journal_mode answers with the mode in force; a file system without WAL support keeps
   // the rollback journal, which is just as safe, only slower.
-  if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL"))
-    return fail(sqlite3_errmsg(db_));
+#ifdef __EMSCRIPTEN__
+  const char* journal = "PRAGMA journal_mode=DELETE";
+#else
+  const char* journal = "PRAGMA journal_mode=WAL";
+#endif
+  if (!exec(journal) || !exec("PRAGMA synchronous=NORMAL")) return fail(sqlite3_errmsg(db_));
   // SQLite's own checkpoint would land in the middle of play (a 15 ms frame every few hundred
   // commits). The game checkpoints behind its loading screens and at pause and quit instead;
   // this bound only keeps a session that never changes scene from growing the log for ever.
@@ -250,6 +258,9 @@ bool PrefStore::open_file(const std::string& path, std::string& why) {
         SQLITE_OK)
       return fail(sqlite3_errmsg(db_));
   }
+#ifdef __EMSCRIPTEN__
+  browser_save::note_written();  // a fresh store, or a damaged one moved aside
+#endif
   return true;
 }
 
@@ -479,6 +490,9 @@ bool PrefStore::commit_durable() {
   // which also covers the frames committed earlier without a sync.
   if (ok) ok = exec("PRAGMA wal_checkpoint(TRUNCATE)");
   exec("PRAGMA synchronous=NORMAL");
+#ifdef __EMSCRIPTEN__
+  browser_save::flush_now();
+#endif
   return ok;
 }
 
@@ -528,6 +542,9 @@ bool PrefStore::write_pending() {
               "); progress is kept in memory and saving will be retried");
     return false;
   }
+#ifdef __EMSCRIPTEN__
+  browser_save::note_written();
+#endif
   for (auto* node : dirty_) {
     node->second.dirty = false;
     if (!node->second.present) map_.erase(map_.find(node->first));
@@ -551,6 +568,9 @@ PrefStore& prefs() {
 std::string default_prefs_path(std::optional<std::string> cli) {
   if (cli && !cli->empty()) return *cli;
   if (const char* env = std::getenv("HAULVILLE_PREFS"); env && *env) return env;
+#ifdef __EMSCRIPTEN__
+  return std::string(browser_save::kFolder) + "/prefs.sqlite3";  // kept in IndexedDB
+#endif
   char* dir = SDL_GetPrefPath("Haulville", "Haulville");
   if (!dir) return "";
   std::string out = std::string(dir) + "prefs.sqlite3";
