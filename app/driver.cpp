@@ -327,6 +327,19 @@ bool Driver::run_line(const std::string& raw) {
     print_value(line, t->text);
     return true;
   }
+  if (cmd == "rect") {
+    if (a.size() != 2) return fail(line, "usage: rect A");
+    eng::Object* o = resolve_address(a[1], err);
+    if (!o) return fail(line, err);
+    app_.ui().layout(w);
+    const eng::UiItem* item = app_.ui().item_of(o->id());
+    if (!item) return fail(line, o->path() + " is not on a canvas");
+    if (item->world_space) return fail(line, o->path() + " is on a canvas in the 3D scene");
+    // Window pixels from the top-left: where a finger lands on it.
+    print_value(line, Json{{"x", item->rect.x}, {"y", item->rect.y}, {"w", item->rect.w},
+                           {"h", item->rect.h}});
+    return true;
+  }
   if (cmd == "scene") {
     print_value(line, w.scene_name());
     return true;

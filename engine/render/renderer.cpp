@@ -609,7 +609,11 @@ void Renderer::end_frame() {
     api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)),
                    verts.data(), kStreamDraw);
     api.UseProgram(m.ui_prog);
-    api.Uniform2f(m.u_screen, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y));
+    // UI vertices are in window coordinates; the drawable has more pixels on a high-density
+    // screen (a phone's browser, a HiDPI desktop), so the UI maps the window, not the pixels.
+    glm::vec2 ui_space = glm::vec2(window_->size());
+    if (ui_space.x <= 0 || ui_space.y <= 0) ui_space = glm::vec2(viewport_);
+    api.Uniform2f(m.u_screen, ui_space.x, ui_space.y);
     api.Disable(kDepthTest);
     api.Disable(kCullFace);
     api.Enable(kBlend);
