@@ -119,6 +119,7 @@ void set_hidden(bool hidden) {
   if (hidden) {
     eng::prefs().commit_durable();
     eng::browser_save::flush_now();
+    eng::browser_save::keep_now();
     emscripten_pause_main_loop();
   } else {
     p.last_ms = emscripten_get_now();  // the time away is no frame's time
@@ -182,6 +183,7 @@ EMSCRIPTEN_KEEPALIVE void hv_page_hide() {
   if (p.app->frontend()) p.app->frontend()->set_paused(true);
   eng::prefs().commit_durable();
   eng::browser_save::flush_now();
+  eng::browser_save::keep_now();
 }
 
 // The first touch, click or key: browsers let sound start only from one.

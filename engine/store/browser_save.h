@@ -20,6 +20,10 @@ void note_written();
 void tick();
 // Starts a write-out now, or as soon as the running one ends (pause, hide, page hide).
 void flush_now();
+// The page may go away before a write-out ends (hidden, page hide): keeps the files changed
+// since the last finished one in localStorage, which writes at once; the next start takes
+// them back where they are newer than the database's copy.
+void keep_now();
 // Write-outs finished since the start, and whether changes wait for one (tests, diagnostics).
 int writes_done();
 bool pending();

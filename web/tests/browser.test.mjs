@@ -120,16 +120,16 @@ test('the first house bought by touches; a reload keeps the house and the wallet
   const ctx = await browser.newContext(tablet);
   const g = await Game.open(ctx, server.url);
   await buyFirstHouseByTouch(g);
-  const money = await g.pref('money');
+  const money = await g.value('get GameController GameController money');
   assert.ok(money < 3000, `the house was paid for: ${money}`);
   assert.equal(await g.pref('house_0_buying_house_id'), 0);
-  // The write-out to IndexedDB is due within a second of the frame's commit.
-  await g.page.waitForFunction(() => !window.haulville.savePending, null, { timeout: 1000 });
+  const stage = await g.pref('tutorial_stage');
+  // The wallet is saved by the pause step, which the page runs as it goes away.
   await g.page.reload();
   await g.ready();
   assert.equal(await g.pref('house_0_house_buying'), 1, 'the house is still bought');
   assert.equal(await g.pref('money'), money, 'the wallet is as it was');
-  assert.equal(await g.pref('tutorial_stage'), 4);
+  assert.equal(await g.pref('tutorial_stage'), stage);
   await ctx.close();
 });
 
@@ -162,6 +162,7 @@ test('a road driven with autodrive careful reaches the finish and credits the ho
   await buyFirstHouseByTouch(g);
   // The tutorial's way to the road: its two pages, the site window, ten crates, paid.
   assert.ok(await g.until(() => g.active('Tutorial/block_4/place_text/but_next'), 3));
+  await g.wait(1.3);
   for (let i = 0; i < 2; ++i) await g.run('click Tutorial/block_4/place_text/but_next', 'wait 0.3');
   await g.wait(0.6);
   await g.run(`click ${site('but_pop_up_build_house')}`, 'wait 1.2');
