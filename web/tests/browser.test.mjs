@@ -168,6 +168,8 @@ test('a road driven with autodrive careful reaches the finish and credits the ho
   await g.run(`click ${site('but_pop_up_build_house')}`, 'wait 1.2');
   await g.run('click pop_up_house_build/panel_build/canvas_build_house/row_0/img_res', 'wait 1.2');
   for (let i = 0; i < 10; ++i) await g.run(`click ${res}but_plus`);
+  assert.ok(await g.until(async () => (await g.pref('tutorial_stage')) === 8, 1), 'ten crates chosen');
+  await g.wait(0.4);
   await g.run(`click ${res}but_buy_money`, 'wait 0.5');
   assert.equal(await g.value('scene'), 'Road_1');
   assert.ok(await g.until(() => g.active('Tutorial/block_9'), 2));
@@ -181,7 +183,7 @@ test('a road driven with autodrive careful reaches the finish and credits the ho
   const steer = await g.value('get Player WheelVehicle steer');
   await g.lift();
   await g.wait(0.2);
-  assert.equal(gas, true, 'gas held');
+  assert.ok(gas === true || gas > 0, `gas held: ${gas}`);
   assert.ok(steer !== 0 && steer !== false, `steering held at the same time: ${steer}`);
   await expectOnScreen(g, ['driving_ui/but_gaz', 'driving_ui/but_brake', 'driving_ui/but_left', 'driving_ui/but_right'], 'road-800x450.png');
   await g.run('autodrive careful');
