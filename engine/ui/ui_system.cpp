@@ -58,10 +58,11 @@ void UiSystem::layout(World& w) {
       glm::vec2 size = c->reference_size;
       walk(w, *o, {0, 0}, size, o->id(), 1.0f, 1.0f, false, order, true, size.y);
     } else {
-      // Scale the reference to the window, matching width and height half and half.
+      // Scale the reference to fit the window: a layout made for the reference size stays on
+      // screen at any shape (a 4:3 tablet, a 19.5:9 phone); the spare side grows its margins.
       float sw = static_cast<float>(w_) / c->reference_size.x;
       float sh = static_cast<float>(h_) / c->reference_size.y;
-      float scale = std::sqrt(sw * sh);
+      float scale = std::min(sw, sh);
       walk(w, *o, {0, 0}, {static_cast<float>(w_), static_cast<float>(h_)}, o->id(), scale, 1.0f,
            false, order, false, static_cast<float>(h_));
     }

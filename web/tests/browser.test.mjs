@@ -56,15 +56,15 @@ async function buyFirstHouseByTouch(g) {
 
 // A window's body lies inside the page, and the page holds a real picture.
 async function expectOnScreen(g, addrs, shot) {
+  const png = await g.shot(shot);
+  const seen = await g.look(png);
+  assert.ok(seen.colours > 40, `${shot}: a drawn picture (${seen.colours} colours)`);
   const vp = g.page.viewportSize();
   for (const a of addrs) {
     const r = await g.rect(a);
     assert.ok(r.x >= -1 && r.y >= -1 && r.x + r.w <= vp.width + 1 && r.y + r.h <= vp.height + 1,
       `${a} at ${JSON.stringify(r)} is outside ${vp.width}x${vp.height}`);
   }
-  const png = await g.shot(shot);
-  const seen = await g.look(png);
-  assert.ok(seen.colours > 40, `${shot}: a drawn picture (${seen.colours} colours)`);
 }
 
 test('the page loads, fills the window at the pixel ratio, and the title screen draws', async () => {
