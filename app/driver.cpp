@@ -336,8 +336,9 @@ bool Driver::run_line(const std::string& raw) {
     if (!item) return fail(line, o->path() + " is not on a canvas");
     if (item->world_space) return fail(line, o->path() + " is on a canvas in the 3D scene");
     // Window pixels from the top-left: where a finger lands on it.
-    print_value(line, Json{{"x", item->rect.x}, {"y", item->rect.y}, {"w", item->rect.w},
-                           {"h", item->rect.h}});
+    print_value(
+        line,
+        Json{{"x", item->rect.x}, {"y", item->rect.y}, {"w", item->rect.w}, {"h", item->rect.h}});
     return true;
   }
   if (cmd == "scene") {

@@ -22,8 +22,8 @@ struct Options {
   std::optional<std::string> script;
   std::optional<std::string> prefs;
   std::optional<uint32_t> seed;
-  std::optional<std::string> lang;  // "rus" | "eng": the device language
-  std::string first_scene;          // default: the first of the build list
+  std::optional<std::string> lang;   // "rus" | "eng": the device language
+  std::string first_scene;           // default: the first of the build list
   bool sound_after_gesture = false;  // a browser: the device opens at the player's first touch
 };
 

@@ -35,6 +35,7 @@ struct Page {
   bool hidden = false;
   bool realtime = true;  // false: only the driver moves the game (tests)
   long long frames = 0;
+  double frame_ms = 0;           // time spent inside the game's frames (benchmarks)
   int insets[4] = {0, 0, 0, 0};  // safe-area insets: left, top, right, bottom (CSS pixels)
 };
 
@@ -67,7 +68,9 @@ void tick() {
   if (p.queued_frames > 0) {
     // Scripted frames keep their fixed step, as in a --script run, only spread out.
     do {
+      double t0 = emscripten_get_now();
       p.driver->frames(1);
+      p.frame_ms += emscripten_get_now() - t0;
       --p.queued_frames;
       ++p.frames;
     } while (p.queued_frames > 0 && emscripten_get_now() - now < kDriverBudgetMs);
@@ -77,10 +80,17 @@ void tick() {
     p.last_ms = now;
     if (p.app->frontend()) p.app->frontend()->pump();
     p.app->frame(dt);
+    p.frame_ms += emscripten_get_now() - now;
     ++p.frames;
   }
   if (p.frames == 1) set_ready();
   eng::browser_save::tick();
+  if (p.app->quitting()) {
+    // A quit from the game or the driver: the store is written and the page stops the game.
+    eng::browser_save::flush_now();
+    eng::browser_save::keep_now();
+    emscripten_cancel_main_loop();
+  }
 }
 
 void start_game(bool save_ok) {
@@ -90,7 +100,11 @@ void start_game(bool save_ok) {
   auto front = make_window_frontend(*p.app, why);
   if (!front) {
     eng::log_problem("haulville: " + why);
-    EM_ASM({ if (Module.onGameFailed) Module.onGameFailed(UTF8ToString($0)); }, why.c_str());
+    EM_ASM(
+        {
+          if (Module.onGameFailed) Module.onGameFailed(UTF8ToString($0));
+        },
+        why.c_str());
     return;
   }
   p.app->set_frontend(std::move(front));
@@ -100,7 +114,9 @@ void start_game(bool save_ok) {
   });
   apply_safe_area();
   if (!p.app->start()) {
-    EM_ASM({ if (Module.onGameFailed) Module.onGameFailed("the first scene did not load"); });
+    EM_ASM({
+      if (Module.onGameFailed) Module.onGameFailed("the first scene did not load");
+    });
     return;
   }
   p.driver = std::make_unique<Driver>(*p.app, p.out);
@@ -141,8 +157,8 @@ EMSCRIPTEN_KEEPALIVE const char* hv_drive(const char* line) {
     result = eng::Json{{"cmd", cmd}, {"error", "the game has not started"}}.dump();
   } else if (p.queued_frames > 0) {
     result = eng::Json{{"cmd", cmd},
-                           {"error", "busy: " + std::to_string(p.queued_frames) +
-                                         " frames of an earlier command still to run"}}
+                       {"error", "busy: " + std::to_string(p.queued_frames) +
+                                     " frames of an earlier command still to run"}}
                  .dump();
   } else {
     p.out.str("");
@@ -165,6 +181,11 @@ EMSCRIPTEN_KEEPALIVE int hv_queued_frames() {
 // Frames run since the start (tests see whether the game moves).
 EMSCRIPTEN_KEEPALIVE double hv_frames() {
   return static_cast<double>(hv::page().frames);
+}
+
+// Milliseconds spent inside the game's frames since the start (benchmarks).
+EMSCRIPTEN_KEEPALIVE double hv_frame_ms() {
+  return hv::page().frame_ms;
 }
 
 EMSCRIPTEN_KEEPALIVE void hv_set_realtime(int on) {

@@ -97,8 +97,11 @@
       }
       return out;
     },
-    // Frames the game ran since the page opened.
+    // Frames the game ran since the page opened, and the milliseconds spent inside them.
     get frames() { return started ? Module._hv_frames() : 0; },
+    get frameMs() { return started ? Module._hv_frame_ms() : 0; },
+    // Milliseconds from the navigation to the first frame.
+    firstFrameMs: null,
     // false: the game moves only through the driver's frames, as a --script run does.
     set realtime(on) { Module._hv_set_realtime(on ? 1 : 0); },
     // Write-outs of the save to IndexedDB finished, and whether changes wait for one.
@@ -143,6 +146,7 @@
       document.getElementById('loading').classList.add('done');
       updateSafeArea();
       updateHidden();
+      window.haulville.firstFrameMs = performance.now();
       window.haulville.ready = true;
       settle();
     },

@@ -42,7 +42,7 @@ function(hv_web_page)
   target_link_libraries(haulville PRIVATE hv_app hv_game)
   set_target_properties(haulville PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} SUFFIX ".js")
   set(font_dir /usr/share/fonts/truetype/dejavu)
-  set(exported _main _hv_drive _hv_queued_frames _hv_frames _hv_set_realtime _hv_set_hidden
+  set(exported _main _hv_drive _hv_queued_frames _hv_frames _hv_frame_ms _hv_set_realtime _hv_set_hidden
       _hv_page_hide _hv_first_gesture _hv_set_safe_area _hv_save_writes _hv_save_pending
       _hv_browser_save_mounted _hv_browser_save_written)
   string(REPLACE ";" "," exported "${exported}")
@@ -52,12 +52,14 @@ function(hv_web_page)
     "-sEXPORTED_FUNCTIONS=${exported}"
     "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_save.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
     "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
     "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
   # The preloaded data is packed at link time: a changed data file links again.
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
-  set_property(TARGET haulville APPEND PROPERTY LINK_DEPENDS ${data_files} ${CMAKE_SOURCE_DIR}/web/pre.js)
+  set_property(TARGET haulville APPEND PROPERTY LINK_DEPENDS ${data_files} ${CMAKE_SOURCE_DIR}/web/pre.js
+    ${CMAKE_SOURCE_DIR}/web/library_save.js)
   foreach(f index.html page.js page.css)
     add_custom_command(TARGET haulville POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f})

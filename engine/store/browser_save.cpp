@@ -5,6 +5,13 @@
 
 #include "engine/platform/log.h"
 
+// web/library_save.js: IndexedDB through IDBFS, and localStorage as the page goes away.
+extern "C" {
+void hv_save_mount(const char* folder);
+void hv_save_write();
+void hv_save_keep(const char* folder);
+}
+
 namespace eng::browser_save {
 namespace {
 
@@ -32,87 +39,18 @@ void start_write() {
   s.dirty = false;
   s.urgent = false;
   s.running = true;
-  // The file system copies every changed file of the folder into the database.
-  EM_ASM({
-    var started = Date.now();
-    FS.syncfs(false, function(err) {
-      if (!err) Module.hvSaveWrittenAt = started;
-      Module._hv_browser_save_written(err ? 1 : 0);
-    });
-  });
+  hv_save_write();
 }
 
 }  // namespace
 
 void mount(void (*done)(bool ok)) {
   state().mounted = done;
-  EM_ASM(
-      {
-        var dir = UTF8ToString($0);
-        try {
-          FS.mkdir(dir);
-        } catch (e) {
-        }
-        FS.mount(IDBFS, {}, dir);
-        FS.syncfs(true, function(err) {
-          // Files kept in localStorage as the page went away, newer than the database's copy.
-          var restored = 0;
-          var key = "haulville-save:" + dir;
-          try {
-            var kept = JSON.parse(localStorage.getItem(key) || "null");
-            if (kept && kept.files) {
-              Object.keys(kept.files).forEach(function(name) {
-                var path = dir + "/" + name;
-                var now = null;
-                try {
-                  now = FS.stat(path);
-                } catch (e) {
-                }
-                if (now && now.mtime.getTime() >= kept.stamp) return;
-                var text = atob(kept.files[name]);
-                var bytes = new Uint8Array(text.length);
-                for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-                FS.writeFile(path, bytes);
-                restored = 1;
-              });
-            }
-            localStorage.removeItem(key);
-          } catch (e) {
-          }
-          Module._hv_browser_save_mounted(err ? 0 : 1, restored);
-        });
-      },
-      kFolder);
+  hv_save_mount(kFolder);
 }
 
 void keep_now() {
-  // A write-out started now may not finish before the page is gone; localStorage writes at
-  // once. The files changed since the last finished write-out go there too.
-  EM_ASM(
-      {
-        var dir = UTF8ToString($0);
-        var since = Module.hvSaveWrittenAt || 0;
-        var key = "haulville-save:" + dir;
-        try {
-          var files = {};
-          var count = 0;
-          FS.readdir(dir).forEach(function(name) {
-            if (name == "." || name == "..") return;
-            var st = FS.stat(dir + "/" + name);
-            if (!FS.isFile(st.mode) || st.size > 1048576 || st.mtime.getTime() < since) return;
-            var b = FS.readFile(dir + "/" + name);
-            var text = "";
-            for (var i = 0; i < b.length; i += 32768)
-              text += String.fromCharCode.apply(null, b.subarray(i, i + 32768));
-            files[name] = btoa(text);
-            ++count;
-          });
-          if (count)
-            localStorage.setItem(key, JSON.stringify({stamp : Date.now(), files : files}));
-        } catch (e) {
-        }
-      },
-      kFolder);
+  hv_save_keep(kFolder);
 }
 
 void note_written() {

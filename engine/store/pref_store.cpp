@@ -220,8 +220,8 @@ bool PrefStore::open_file(const std::string& path, std::string& why) {
   }
   if (sqlite3_db_readonly(db_, "main") == 1) return fail("the file is read-only");
 
-  // journal_mode answers with the mode in force; a file system without WAL support keeps
-  // the rollback journal, which is just as safe, only slower.
+    // journal_mode answers with the mode in force; a file system without WAL support keeps
+    // the rollback journal, which is just as safe, only slower.
 #ifdef __EMSCRIPTEN__
   const char* journal = "PRAGMA journal_mode=DELETE";
 #else

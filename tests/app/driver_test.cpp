@@ -136,6 +136,27 @@ TEST_F(DriverTest, ClickGoesThroughTheUiAndRefusesHiddenOrCoveredButtons) {
   }
 }
 
+// rect says where a finger lands on an object: raw touches at its centre press the button.
+TEST_F(DriverTest, RectGivesTheWindowRectangleThatTouchesReach) {
+  bool ok = false;
+  auto lines = run("rect UI/but_save\nrect UI/but_hidden\nrect Saver\n", &ok);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(lines.size(), 3u);
+  const auto& r = lines[0]["value"];
+  EXPECT_FLOAT_EQ(r["w"].get<float>(), 200.0f) << "the reference size is the default window's";
+  EXPECT_FLOAT_EQ(r["h"].get<float>(), 80.0f);
+  EXPECT_TRUE(lines[1].contains("error")) << "a hidden object has no rectangle";
+  EXPECT_TRUE(lines[2].contains("error")) << "an object off every canvas has none";
+  float x = r["x"].get<float>() + r["w"].get<float>() / 2,
+        y = r["y"].get<float>() + r["h"].get<float>() / 2;
+  lines = run("touch_down 1 " + std::to_string(x) + " " + std::to_string(y) +
+                  "\nframes 1\ntouch_up 1\nframes 1\nget Saver PrefWriter writes\n",
+              &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["value"], 1);
+}
+
 TEST_F(DriverTest, CrashKeepsEverythingWrittenBeforeTheLastCompletedFrame) {
   for (int crash_after : {1, 7, 30}) {
     std::filesystem::remove(store);

@@ -108,11 +108,25 @@ test('in portrait the page asks for a turn and holds the game until it is turned
   await ctx.close();
 });
 
+test('a mouse click works as a touch does: the play button by mouse', async () => {
+  const ctx = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+  const g = await Game.open(ctx, server.url);
+  await atTitle(g);
+  const r = await g.rect('Intro/intro/img_play/but_play');
+  await g.page.mouse.click(r.x + r.w / 2, r.y + r.h / 2);
+  assert.ok(await g.until(async () => (await g.pref('tutorial_stage')) === 1, 5), 'tutorial stage 1');
+  await ctx.close();
+});
+
 test('a touch on the play button opens the tutorial\'s first block', async () => {
   const ctx = await browser.newContext(tablet);
   const g = await Game.open(ctx, server.url);
+  const soundBefore = await g.page.evaluate(() => !!(Module.SDL2 && Module.SDL2.audioContext));
   await playToFirstBlock(g);
   assert.equal(await g.active('Intro/intro'), false, 'the title screen closed');
+  assert.equal(soundBefore, false, 'no sound device before the first touch');
+  const sound = await g.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  assert.equal(sound, 'running', 'the first touch started the sound');
   await ctx.close();
 });
 
@@ -185,6 +199,14 @@ test('a road driven with autodrive careful reaches the finish and credits the ho
   await g.wait(0.2);
   assert.ok(gas === true || gas > 0, `gas held: ${gas}`);
   assert.ok(steer !== 0 && steer !== false, `steering held at the same time: ${steer}`);
+  // The keyboard drives as well: Up is the gas.
+  await g.page.keyboard.down('ArrowUp');
+  await g.wait(0.2);
+  const keyGas = await g.value('get Player WheelVehicle gaz');
+  await g.page.keyboard.up('ArrowUp');
+  await g.wait(0.2);
+  assert.ok(keyGas === true || keyGas > 0, `the Up key is the gas: ${keyGas}`);
+  assert.ok(!(await g.value('get Player WheelVehicle gaz')), 'released with the key');
   await expectOnScreen(g, ['driving_ui/but_gaz', 'driving_ui/but_brake', 'driving_ui/but_left', 'driving_ui/but_right'], 'road-800x450.png');
   await g.run('autodrive careful');
   assert.ok(await g.until(() => g.active('PopUp_Win'), 240, 1), 'the finish');
