@@ -98,14 +98,17 @@ const rows = [
   ['  compressed, gzip -9 / brotli 11', `${mb(gz)} / ${mb(br)}`, '<= 6 MB'],
   ['town frame, browser (in the game / wall)', `${ms(web.town.cost)} / ${ms(web.town.wall)}`, ''],
   ['town frame, desktop window (Xvfb)', ms(desk.town), ''],
-  ['  ratio browser / desktop window', (web.town.cost / desk.town).toFixed(2) + 'x', '<= 2x'],
+  ['  ratio browser / desktop window (in the game / wall)', `${(web.town.cost / desk.town).toFixed(2)}x / ${(web.town.wall / desk.town).toFixed(2)}x`, '<= 2x'],
   ['road frame, browser (in the game / wall)', `${ms(web.road.cost)} / ${ms(web.road.wall)}`, ''],
   ['road frame, desktop window (Xvfb)', ms(desk.road), ''],
-  ['  ratio browser / desktop window', (web.road.cost / desk.road).toFixed(2) + 'x', '<= 2x'],
-  ['town / road frame, desktop headless', `${ms(desk.townHeadless)} / ${ms(desk.roadHeadless)}`, ''],
+  ['  ratio browser / desktop window (in the game / wall)', `${(web.road.cost / desk.road).toFixed(2)}x / ${(web.road.wall / desk.road).toFixed(2)}x`, '<= 2x'],
+  ['town / road frame, desktop headless (no drawing)', `${ms(Math.max(0, desk.townHeadless))} / ${ms(desk.roadHeadless)}`, ''],
 ];
-console.log(`${'figure'.padEnd(48)} ${'value'.padStart(24)}  goal`);
-for (const [a, b, c] of rows) console.log(`${a.padEnd(48)} ${b.padStart(24)}  ${c}`);
+console.log(`${'figure'.padEnd(56)} ${'value'.padStart(24)}  goal`);
+for (const [a, b, c] of rows) console.log(`${a.padEnd(56)} ${b.padStart(24)}  ${c}`);
+console.log('\n"in the game": main-thread time inside the game\'s frames (its code and its GL calls);');
+console.log('"wall": frames run back to back, which waits for the drawing (SwiftShader in chromium\'s');
+console.log('GPU process here; the desktop window draws with Mesa llvmpipe in its own process).');
 console.log('\nfiles (raw / gzip / brotli):');
 for (const [f, s] of Object.entries(sizes)) console.log(`  ${f.padEnd(16)} ${mb(s.raw).padStart(9)} ${mb(s.gzip).padStart(9)} ${mb(s.brotli).padStart(9)}`);
 console.log('\nfirst frames (ms):', firstFrames.map((v) => Math.round(v)).join(' '));

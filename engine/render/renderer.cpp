@@ -198,6 +198,7 @@ struct Renderer::Impl {
   glm::vec3 cam_pos{0}, cam_right{1, 0, 0}, cam_up{0, 1, 0}, cam_back{0, 0, 1};
   LightSettings light;
   bool gl_error_logged = false;
+  int frames_since_error_check = 0;  // the browser checks for GL errors once in a while
 
   void upload_instances(const std::vector<Instance>& v) {
     api.BindBuffer(kArrayBuffer, instance_vbo);
@@ -627,6 +628,12 @@ void Renderer::end_frame() {
   }
   building_.ui_quads = static_cast<int>(ui_.quad_count());
   stats_ = building_;
+#ifdef __EMSCRIPTEN__
+  // WebGL answers glGetError only after the GPU process has drawn everything before it: a
+  // check every frame would make the game wait for the drawing. Once in a while is enough.
+  if (++m.frames_since_error_check < 300) return;
+  m.frames_since_error_check = 0;
+#endif
   GLenum e = api.GetError();
   if (e != kNoError && !m.gl_error_logged) {
     m.gl_error_logged = true;  // once: a broken driver would otherwise flood the log
