@@ -34,6 +34,9 @@ FINE = 0.2        # metres between points on a bump
 GROUND_TOP = -0.1  # the plain's surface, just under the road
 BANK_DROP = 0.1   # an embankment's top lies this far under the road
 BANK_SIDE = 2.0   # and reaches this far out beside it
+PLAIN_MARGIN = 120.0  # the plain reaches this far past the road on every side
+BOUNDS_MARGIN = 60.0  # a truck this far past the road has left the run (well inside the plain)
+BOUNDS_FLOOR = 3.0    # or this far under the plain's surface
 
 
 
@@ -308,10 +311,19 @@ def plain(plan, pts):
     xs = [p[0] for p in pts]
     zs = [p[2] for p in pts]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
-    sx, sz = max(xs) - min(xs) + 240, max(zs) - min(zs) + 240
+    sx, sz = max(xs) - min(xs) + 2 * PLAIN_MARGIN, max(zs) - min(zs) + 2 * PLAIN_MARGIN
     return obj("ground", {"BoxCollider": {"size": r3((sx, 1, sz))},
                           "Shape": shape("box", (sx, 1, sz), plan["plain_color"])},
                position=(cx, GROUND_TOP - 0.5, cz), tag="ground")
+
+
+def bounds(pts):
+    """Where the run ends for a truck that left the road for good (see RoadBounds)."""
+    xs = [p[0] for p in pts]
+    zs = [p[2] for p in pts]
+    return obj("bounds", {"RoadBounds": {
+        "area_min": r3((min(xs) - BOUNDS_MARGIN, GROUND_TOP - BOUNDS_FLOOR, min(zs) - BOUNDS_MARGIN)),
+        "area_max": r3((max(xs) + BOUNDS_MARGIN, max(p[1] for p in pts) + 60, max(zs) + BOUNDS_MARGIN))}})
 
 
 def top_bar(trucks):
@@ -441,6 +453,7 @@ def road_scene(name, plan, t):
                             "CarCameraFollow": {"distance": 9, "height": 4.5}},
             position=(sx - math.sin(sh) * 9, sy + 4.5, sz - math.cos(sh) * 9)),
         plain(plan, pts),
+        bounds(pts),
         obj("road", {"RoadStrip": {"points": pts, "width": plan["width"], "color": plan["road_color"]},
                      "MeshCollider": {}}),
         embankments(plan, path),

@@ -226,6 +226,7 @@ def test_track(t):
          "components": {"BoxCollider": {"size": [600, 1, 800]},
                         "Shape": {"kind": "box", "size": [600, 1, 800], "color": "#7fb069ff"}}},
         {"name": "road", "components": {"RoadStrip": {"points": road, "width": 7}, "MeshCollider": {}}},
+        {"name": "bounds", "components": {"RoadBounds": {"area_min": [-190, -3.1, -140], "area_max": [390, 60, 640]}}},
         {"name": "bump", "components": {"RoadStrip": {"points": hump, "width": 7, "color": "#c8a040ff"}, "MeshCollider": {}}},
         {"name": "boost_pad", "position": [0, 0, 60],
          "components": {"BoxCollider": {"size": [6, 2, 2], "center": [0, 1, 0], "is_trigger": True},

@@ -22,6 +22,23 @@ namespace {
 constexpr float kIdleTorque = 0.0001f;
 constexpr float kStandingBrake = 100000.0f;
 constexpr float kDrivingDrag = 0.02f;
+// Past the rated speed the drive fades out over this share of it, so the rating is the
+// truck's top speed on the flat (a boost pad or a slope can still carry it beyond).
+constexpr float kGovernorBand = 0.03f;
+// Backing up, the drive fades out over the last km/h below the reverse speed.
+constexpr float kReverseBand = 2.0f;
+
+// The share of the drive's torque left at a speed: full below the rated speed and the
+// reverse speed, none past their bands.
+float drive_share(float throttle, float speed, float max_speed, float reverse_speed) {
+  if (throttle > 0 && speed >= max_speed) {
+    const float band = std::max(std::abs(max_speed) * kGovernorBand, 0.5f);
+    return std::clamp(1.0f - (speed - max_speed) / band, 0.0f, 1.0f);
+  }
+  if (throttle < 0 && speed < 0)
+    return std::clamp((reverse_speed + speed) / kReverseBand, 0.0f, 1.0f);
+  return 1.0f;
+}
 }  // namespace
 
 WheelVehicle* vehicle_of(eng::Object* o) {
@@ -161,7 +178,15 @@ void WheelVehicle::on_fixed_step() {
   for (const auto& ref : wheels)
     if (eng::Wheel* w = ref.get()) w->set_brake_torque(0);
 
-  if (gaz == 0 && brake == 0) {
+  if (parked) {
+    // Slowing as with no pedal (a sudden halt would throw the load), then standing fast.
+    const float hold = std::abs(speed) < 1.0f ? kStandingBrake : brakeForce;
+    for (const auto& ref : wheels)
+      if (eng::Wheel* w = ref.get()) {
+        w->set_motor_torque(kIdleTorque);
+        w->set_brake_torque(hold);
+      }
+  } else if (gaz == 0 && brake == 0) {
     for (const auto& ref : wheels)
       if (eng::Wheel* w = ref.get()) {
         w->set_motor_torque(kIdleTorque);
@@ -169,8 +194,9 @@ void WheelVehicle::on_fixed_step() {
       }
   } else if (gaz == 1 || brake == 1) {
     const float n = static_cast<float>(driveWheel.size());
-    const float torque =
+    const float geared =
         speed < max_speed ? throttle * power * diffGearing / n : throttle * power / n;
+    const float torque = geared * drive_share(throttle, speed, max_speed, reverse_speed);
     for (const auto& ref : driveWheel)
       if (eng::Wheel* w = ref.get()) w->set_motor_torque(torque);
     rb->set_drag(kDrivingDrag);
@@ -256,6 +282,7 @@ void WheelVehicle::describe(eng::TypeBuilder<WheelVehicle>& t) {
       .field("boostRegen", &WheelVehicle::boostRegen)
       .field("boostForce", &WheelVehicle::boostForce)
       .field("boostParticles", &WheelVehicle::boostParticles)
+      .field("reverse_speed", &WheelVehicle::reverse_speed)
       .field("boost_b", &WheelVehicle::boost_b)
       .field("boost", &WheelVehicle::boost)
       .field("throttle", &WheelVehicle::throttle)
@@ -265,6 +292,7 @@ void WheelVehicle::describe(eng::TypeBuilder<WheelVehicle>& t) {
       .field("drift", &WheelVehicle::drift)
       .field("jumping", &WheelVehicle::jumping)
       .field("isGrounded", &WheelVehicle::isGrounded)
+      .field("parked", &WheelVehicle::parked)
       .field("lastGroundCheck", &WheelVehicle::lastGroundCheck)
       .field("spawnPosition", &WheelVehicle::spawnPosition)
       .field("spawnRotation", &WheelVehicle::spawnRotation)

@@ -46,6 +46,7 @@ class WheelVehicle : public eng::Component {
   float boostRegen = 0.2f;
   float boostForce = 5000.0f;
   std::vector<eng::Ref<eng::Particles>> boostParticles;
+  float reverse_speed = 12.0f;  // km/h: the brake backs the truck up no faster than this
 
   // Running state.
   bool boost_b = false;
@@ -57,6 +58,7 @@ class WheelVehicle : public eng::Component {
   bool drift = false;
   bool jumping = false;
   bool isGrounded = false;
+  bool parked = false;  // the run is over: every wheel holds, whatever the pedals say
   long long lastGroundCheck = -1;
   glm::vec3 spawnPosition{0.0f};
   glm::quat spawnRotation{1.0f, 0.0f, 0.0f, 0.0f};

@@ -1,0 +1,107 @@
+// The driving table: every truck of the catalogue on every road, driven by the
+// autodriver careful and reckless with a full load the resource shop sells (bricks
+// unless told), headless: time, crates kept, top speed, largest reverse speed.
+//   build/bench/bench_driving_table [--material CODE] [--truck NAME] [--road SCENE]
+// scripts/bench runs it and prints the table.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+#include "core/content.h"
+#include "engine/platform/random.h"
+#include "engine/store/pref_store.h"
+#include "tests/support/road_run.h"
+
+namespace {
+
+std::string store_path() {
+  return (std::filesystem::temp_directory_path() /
+          ("hv_driving_table_" + std::to_string(getpid()) + ".sqlite3"))
+      .string();
+}
+
+std::unique_ptr<hv::GameApp> start_game(const std::string& path, const std::string& scene) {
+  std::filesystem::remove(path);
+  eng::prefs().open(path);
+  eng::prefs().set_int("tutorial_stage", 999);
+  eng::prefs().set_int("tutorial_complite", 1);
+  eng::prefs().close();
+  hv::Options o;
+  o.headless = true;
+  o.prefs = path;
+  o.first_scene = scene;
+  auto app = std::make_unique<hv::GameApp>(o);
+  if (!app->start()) return nullptr;
+  if (eng::Object* intro = app->world().find("Intro")) intro->set_active(false);
+  return app;
+}
+
+void stop_game(std::unique_ptr<hv::GameApp>& app, const std::string& path) {
+  app->quit();
+  app.reset();
+  eng::prefs().close();
+  for (const char* s : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string material = "brick", only_truck, only_road;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--material")) material = argv[i + 1];
+    if (!std::strcmp(argv[i], "--truck")) only_truck = argv[i + 1];
+    if (!std::strcmp(argv[i], "--road")) only_road = argv[i + 1];
+  }
+  const int res = hv::resource_index_of(material);
+  if (res < 0) {
+    std::fprintf(stderr, "no material %s\n", material.c_str());
+    return 2;
+  }
+  const std::string path = store_path();
+  const hv::Content& c = hv::content();
+  std::printf("%-14s %-7s %-9s %6s %7s %9s %8s %8s  %s\n", "truck", "road", "driver", "load",
+              "time s", "kept", "top km/h", "rev km/h", "outcome");
+  int faults = 0;
+  for (const hv::TruckInfo& t : c.trucks) {
+    if (!only_truck.empty() && t.name != only_truck) continue;
+    for (const hv::RoadInfo& road : c.roads) {
+      if (!only_road.empty() && road.scene != only_road) continue;
+      for (bool reckless : {false, true}) {
+        hv::GameController::active_car_name = t.name;
+        hv::GameController::active_car_id = t.index;
+        eng::random_seed(4242);
+        // The shop's full load, by the scene values of the persistent object.
+        int load = 0;
+        {
+          auto probe = start_game(path, road.scene);
+          if (!probe) return 1;
+          load = test::sellable_full_load(t.index, res);
+          stop_game(probe, path);
+        }
+        hv::CargoController::load_res_name = material;
+        hv::CargoController::load_res_count = hv::CargoController::curr_res_count = load;
+        hv::CargoController::house_id = 1;
+        auto app = start_game(path, road.scene);
+        if (!app) return 1;
+        for (int i = 0; i < 30; ++i) app->frame(1.0f / 60.0f);  // started, loaded, settled
+        const test::RoadRun r = test::autodrive_run(*app, reckless);
+        stop_game(app, path);
+        const bool ok = r.finished ? (reckless ? r.seconds <= 30.0f || r.kept < load
+                                               : r.kept * 20 >= load * 19 && r.seconds <= 60.0f)
+                                   : reckless;
+        faults += !ok;
+        std::printf("%-14s %-7s %-9s %6d %7.1f %4d/%-4d %8.1f %8.1f  %s%s%s%s\n", t.name.c_str(),
+                    road.scene.c_str(), reckless ? "reckless" : "careful", load, r.seconds, r.kept,
+                    load, r.top_kmh, r.reverse_kmh, r.outcome(), r.reason.empty() ? "" : " (",
+                    r.reason.c_str(), r.reason.empty() ? "" : ")");
+        std::fflush(stdout);
+      }
+    }
+  }
+  return 0;
+}
