@@ -13,19 +13,6 @@ namespace {
 
 constexpr const char* kObjectName = "autodrive";
 
-// Heading change (degrees) of the path over the metres ahead of a point.
-float turn_ahead(const std::vector<glm::vec3>& p, const std::vector<float>& d, size_t seg,
-                 float from, float metres) {
-  float turn = 0;
-  for (size_t i = seg + 1; i + 1 < p.size() && d[i] < from + metres; ++i) {
-    const glm::vec2 a(p[i].x - p[i - 1].x, p[i].z - p[i - 1].z),
-        b(p[i + 1].x - p[i].x, p[i + 1].z - p[i].z);
-    if (glm::dot(a, a) < 1e-8f || glm::dot(b, b) < 1e-8f) continue;
-    turn += std::abs(glm::degrees(std::atan2(a.x * b.y - a.y * b.x, glm::dot(a, b))));
-  }
-  return turn;
-}
-
 // A point at distance s along the path.
 glm::vec3 point_at(const std::vector<glm::vec3>& p, const std::vector<float>& d, float s) {
   if (s <= 0) return p.front();
@@ -92,29 +79,91 @@ bool Autodrive::find_road() {
     dist_.push_back(path_.empty() ? 0.0f : dist_.back() + glm::distance(wp, path_.back()));
     path_.push_back(wp);
   }
+  plan_limits();
   return path_.size() >= 2;
 }
 
-// Careful pace: slower when the road turns or the ground goes up and down ahead.
-float Autodrive::target_speed(size_t seg, float along) const {
-  float target = turn_ahead(path_, dist_, seg, along, 35.0f) > 15.0f ? curve_kmh : cruise_kmh;
-  if (eng::PhysicsService* ps = eng::PhysicsService::of(world())) {
-    float lo = 1e9f, hi = -1e9f;
-    for (float s = 4.0f; s <= 28.0f; s += 2.0f) {  // from just past the truck's nose
-      const glm::vec3 p = point_at(path_, dist_, along + s);
-      eng::RayFilter filter;
-      if (auto hit = ps->bodies().raycast(p + glm::vec3(0, 4, 0), p - glm::vec3(0, 4, 0), filter)) {
-        // The truck's own body and load are not ground.
-        if (eng::Object* o = ps->object_of(hit->body);
-            o && (o->tag() == "Player_col" || o->get<eng::RigidBody>()))
-          continue;
-        lo = std::min(lo, hit->point.y);
-        hi = std::max(hi, hit->point.y);
-      }
+// The careful speed at each point of the centre line: from the turn of the road (what
+// the sideways pull allows), from the rise and fall (a crest lifts the load), and slow
+// over a sharp bump: a change of slope within a metre, which a hill never has.
+void Autodrive::plan_limits() {
+  const size_t n = path_.size();
+  limit_.assign(n, 1e3f);
+  if (n < 3) return;
+  std::vector<float> turn(n, 0.0f), bend(n, 0.0f), kink(n, 0.0f);
+  for (size_t i = 1; i + 1 < n; ++i) {
+    const glm::vec3 a = path_[i] - path_[i - 1], b = path_[i + 1] - path_[i];
+    const float la = dist_[i] - dist_[i - 1], lb = dist_[i + 1] - dist_[i];
+    if (la < 1e-4f || lb < 1e-4f) continue;
+    const glm::vec2 ha(a.x, a.z), hb(b.x, b.z);
+    const float mid = 0.5f * (la + lb);
+    if (glm::dot(ha, ha) > 1e-8f && glm::dot(hb, hb) > 1e-8f)
+      turn[i] = std::abs(std::atan2(ha.x * hb.y - ha.y * hb.x, glm::dot(ha, hb))) / mid;
+    const float slope_a = a.y / std::max(glm::length(ha), 1e-4f);
+    const float slope_b = b.y / std::max(glm::length(hb), 1e-4f);
+    kink[i] = std::abs(slope_b - slope_a);
+    bend[i] = (slope_b - slope_a) / mid;  // negative over a crest
+  }
+  for (size_t i = 0; i < n; ++i) {
+    // Over a few metres around the point: a truck is longer than one sample.
+    float k = 0, crest = 0, sharp = 0;
+    int m = 0;
+    for (size_t j = i; j > 0 && dist_[i] - dist_[j] < 2.0f; --j) {
+      k += turn[j];
+      ++m;
+      crest = std::max(crest, -bend[j]);
+      sharp = std::max(sharp, kink[j]);
     }
-    if (hi - lo > 0.08f) target = std::min(target, bump_kmh);
+    for (size_t j = i + 1; j < n && dist_[j] - dist_[i] < 2.0f; ++j) {
+      k += turn[j];
+      ++m;
+      crest = std::max(crest, -bend[j]);
+      sharp = std::max(sharp, kink[j]);
+    }
+    k = m ? k / static_cast<float>(m) : 0.0f;
+    float v = 1e3f;
+    if (k > 1e-4f) v = std::min(v, std::sqrt(side_accel / k));
+    if (sharp > 0.06f)
+      v = std::min(v, bump_kmh / 3.6f);
+    else if (crest > 1e-4f)
+      v = std::min(v, std::sqrt(crest_accel / crest));
+    limit_[i] = v;
+  }
+}
+
+// The careful speed now: no faster than any stretch ahead can be reached from at an easy
+// slowing, and no faster than any stretch still under the truck.
+float Autodrive::target_speed(float along, float cap) const {
+  float target = cap;
+  for (size_t i = 0; i < path_.size(); ++i) {
+    const float ahead = dist_[i] - along;
+    if (ahead < -4.0f) continue;
+    if (ahead > 80.0f) break;
+    const float room = std::max(0.0f, ahead - 4.0f);  // from the truck's nose
+    target = std::min(target, std::sqrt(limit_[i] * limit_[i] + 2.0f * ease_accel * room));
   }
   return target;
+}
+
+// The pedals are on or off, so an easy push or an easy slowing is a share of frames with
+// the pedal held; between them the truck rolls (both pedals).
+void Autodrive::pedals(float speed_ms, float target_ms) {
+  const float error = target_ms - speed_ms;
+  const bool slowing = error < 0;
+  const float share = slowing ? std::clamp(-error / 3.0f, 0.0f, 0.6f) : std::clamp(error / 2.0f, 0.0f, 1.0f);
+  pedal_ += share;
+  const bool press = pedal_ >= 1.0f;
+  if (press) pedal_ -= 1.0f;
+  if (press && !slowing) {
+    WheelVehicle::gaz = 1;  // gas
+    WheelVehicle::brake = 0;
+  } else if (press) {
+    WheelVehicle::gaz = 0;  // no pedal: every wheel brakes
+    WheelVehicle::brake = 0;
+  } else {
+    WheelVehicle::gaz = 1;  // both pedals: roll
+    WheelVehicle::brake = 1;
+  }
 }
 
 // Pure pursuit towards a point ahead gives the wheel angle wanted; the buttons are on
@@ -142,7 +191,6 @@ void Autodrive::on_frame() {
   if (!v || !find_road()) return;
   const glm::vec3 pos = player->world_position();
   // Where on the centre line the truck is.
-  size_t seg = 0;
   float best = 1e30f, along = 0;
   for (size_t i = 0; i + 1 < path_.size(); ++i) {
     const glm::vec2 a(path_[i].x, path_[i].z), b(path_[i + 1].x, path_[i + 1].z), p(pos.x, pos.z);
@@ -152,7 +200,6 @@ void Autodrive::on_frame() {
     const float dd = glm::distance(p, a + ab * t);
     if (dd < best) {
       best = dd;
-      seg = i;
       along = dist_[i] + t * std::sqrt(len2);
     }
   }
@@ -169,24 +216,17 @@ void Autodrive::on_frame() {
     WheelVehicle::brake = 0;
     return;
   }
-  const float target = target_speed(seg, along);
-  if (v->speed < target - 3.0f) {
-    WheelVehicle::gaz = 1;
-    WheelVehicle::brake = 0;
-  } else if (v->speed > target + 3.0f) {
-    WheelVehicle::gaz = 0;  // no pedal: every wheel brakes
-    WheelVehicle::brake = 0;
-  } else {
-    WheelVehicle::gaz = 1;  // both pedals: coast
-    WheelVehicle::brake = 1;
-  }
+  const float cap = std::min(cruise_kmh, v->max_speed * 0.95f) / 3.6f;
+  pedals(v->speed / 3.6f, target_speed(along, cap));
 }
 
 void Autodrive::describe(eng::TypeBuilder<Autodrive>& t) {
   t.field("reckless", &Autodrive::reckless)
       .field("cruise_kmh", &Autodrive::cruise_kmh)
-      .field("curve_kmh", &Autodrive::curve_kmh)
-      .field("bump_kmh", &Autodrive::bump_kmh);
+      .field("bump_kmh", &Autodrive::bump_kmh)
+      .field("side_accel", &Autodrive::side_accel)
+      .field("crest_accel", &Autodrive::crest_accel)
+      .field("ease_accel", &Autodrive::ease_accel);
 }
 ENG_COMPONENT(Autodrive);
 

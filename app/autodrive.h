@@ -1,6 +1,8 @@
 #pragma once
 // The driver's `autodrive`: works the four driving buttons to follow the road's centre
-// line. Careful keeps a safe pace through curves and over bumps; reckless keeps full gas.
+// line. Careful plans its pace along the road ahead (gentle in curves, over crests and
+// sharp bumps, but not on a plain slope) and eases in and out of it; reckless keeps full
+// gas.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -11,9 +13,11 @@ namespace hv {
 class Autodrive : public eng::Component {
  public:
   bool reckless = false;
-  float cruise_kmh = 28.0f;  // careful pace on a straight, flat road
-  float curve_kmh = 18.0f;   // careful pace in a curve ahead
-  float bump_kmh = 8.0f;     // careful pace over a bump ahead
+  float cruise_kmh = 55.0f;  // careful pace on a straight, flat road (below the rated speed)
+  float bump_kmh = 11.0f;    // careful pace over a sharp bump
+  float side_accel = 1.6f;   // m/s²: careful sideways pull in a curve
+  float crest_accel = 2.5f;  // m/s²: careful lift over a crest
+  float ease_accel = 1.2f;   // m/s²: careful slowing ahead of a slower stretch
 
   // Starts (or changes) the autodriver of the world: a persistent object of its own.
   static Autodrive* start(eng::World& w, bool reckless);
@@ -26,14 +30,18 @@ class Autodrive : public eng::Component {
 
  private:
   bool find_road();
-  float target_speed(size_t seg, float along) const;
+  void plan_limits();
+  float target_speed(float along, float cap) const;
+  void pedals(float speed_ms, float target_ms);
   void steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle,
                      float wheelbase);
   std::vector<glm::vec3> path_;  // the centre line in world space
   std::vector<float> dist_;      // distance along the path at each point
+  std::vector<float> limit_;     // careful speed at each point, m/s
   eng::ObjectId road_;
   uint64_t road_version_ = 0;
   float pulse_ = 0;  // steering share still owed to the buttons
+  float pedal_ = 0;  // pedal share still owed
 };
 
 }  // namespace hv

@@ -25,9 +25,12 @@ std::string store_path() {
       .string();
 }
 
-std::unique_ptr<hv::GameApp> start_game(const std::string& path, const std::string& scene) {
+std::unique_ptr<hv::GameApp> start_game(const std::string& path, const std::string& scene,
+                                        const hv::TruckInfo& truck) {
   std::filesystem::remove(path);
   eng::prefs().open(path);
+  eng::prefs().set_string("active_car_name", truck.name);
+  eng::prefs().set_int("active_car_id", truck.index);
   eng::prefs().set_int("tutorial_stage", 999);
   eng::prefs().set_int("tutorial_complite", 1);
   eng::prefs().close();
@@ -72,13 +75,11 @@ int main(int argc, char** argv) {
     for (const hv::RoadInfo& road : c.roads) {
       if (!only_road.empty() && road.scene != only_road) continue;
       for (bool reckless : {false, true}) {
-        hv::GameController::active_car_name = t.name;
-        hv::GameController::active_car_id = t.index;
         eng::random_seed(4242);
         // The shop's full load, by the scene values of the persistent object.
         int load = 0;
         {
-          auto probe = start_game(path, road.scene);
+          auto probe = start_game(path, road.scene, t);
           if (!probe) return 1;
           load = test::sellable_full_load(t.index, res);
           stop_game(probe, path);
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
         hv::CargoController::load_res_name = material;
         hv::CargoController::load_res_count = hv::CargoController::curr_res_count = load;
         hv::CargoController::house_id = 1;
-        auto app = start_game(path, road.scene);
+        auto app = start_game(path, road.scene, t);
         if (!app) return 1;
         for (int i = 0; i < 30; ++i) app->frame(1.0f / 60.0f);  // started, loaded, settled
         const test::RoadRun r = test::autodrive_run(*app, reckless);
