@@ -69,6 +69,7 @@ bool Autodrive::find_road() {
   }
   path_.clear();
   dist_.clear();
+  progress_ = -1;
   road_ = {};
   if (!chosen) return false;
   road_ = chosen->object().id();
@@ -169,8 +170,8 @@ void Autodrive::pedals(float speed_ms, float target_ms) {
 // Pure pursuit towards a point ahead gives the wheel angle wanted; the buttons are on
 // or off, so that angle is made as a share of frames with the button held (the wheels
 // follow the button only a fifth of the way per step, which smooths the pulses).
-void Autodrive::steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle,
-                              float wheelbase) {
+float Autodrive::steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle,
+                               float wheelbase) {
   const glm::vec3 f = truck.forward();
   const glm::vec3 d = target - truck.world_position();
   const float side = d.x * f.z - d.z * f.x;  // positive: the target lies to the right
@@ -183,6 +184,7 @@ void Autodrive::steer_towards(const glm::vec3& target, eng::Object& truck, float
   const float out = std::clamp(std::round(pulse_), -1.0f, 1.0f);
   pulse_ -= out;
   WheelVehicle::steer = out;
+  return glm::degrees(alpha);
 }
 
 void Autodrive::on_frame() {
@@ -190,9 +192,12 @@ void Autodrive::on_frame() {
   WheelVehicle* v = player ? player->get<WheelVehicle>() : nullptr;
   if (!v || !find_road()) return;
   const glm::vec3 pos = player->world_position();
-  // Where on the centre line the truck is.
-  float best = 1e30f, along = 0;
+  // Where on the centre line the truck is: near where it was (a hairpin's other leg or a
+  // loop of the road nearby is not progress).
+  float best = 1e30f, along = progress_;
   for (size_t i = 0; i + 1 < path_.size(); ++i) {
+    if (progress_ >= 0 && (dist_[i + 1] < progress_ - 15.0f || dist_[i] > progress_ + 40.0f))
+      continue;
     const glm::vec2 a(path_[i].x, path_[i].z), b(path_[i + 1].x, path_[i + 1].z), p(pos.x, pos.z);
     const glm::vec2 ab = b - a;
     const float len2 = glm::dot(ab, ab);
@@ -210,10 +215,38 @@ void Autodrive::on_frame() {
   if (!v->turnWheel.empty() && !v->driveWheel.empty() && v->turnWheel[0] && v->driveWheel[0])
     wheelbase = std::max(1.0f, glm::distance(v->turnWheel[0]->object().world_position(),
                                              v->driveWheel[0]->object().world_position()));
-  steer_towards(point_at(path_, dist_, along + look), *player, v->steerAngle, wheelbase);
+  progress_ = along;
+  // Well off the road, head back to it slowly, alongside it: straight at it may be into
+  // the side of a bank.
+  glm::vec3 target = point_at(path_, dist_, along + look);
+  if (best > 6.0f) {
+    glm::vec3 off = pos - point_at(path_, dist_, along);
+    off.y = 0;
+    target += off * 0.8f;
+  }
+  const float turn = steer_towards(target, *player, v->steerAngle, wheelbase);
+  // Held against something (a bank's side, a tree): back off a little, wheels turned the
+  // other way, then try again, as a player would.
+  const float dt = world().time().delta();
+  stalled_ = WheelVehicle::gaz == 1 && WheelVehicle::brake == 0 && std::abs(v->speed) < 2.0f
+                 ? stalled_ + dt
+                 : 0.0f;
+  if (stalled_ > 2.0f) {
+    stalled_ = 0;
+    backing_ = 1.5f;
+  }
+  if (backing_ > 0) {
+    backing_ -= dt;
+    WheelVehicle::gaz = 0;
+    WheelVehicle::brake = 1;
+    WheelVehicle::steer = -WheelVehicle::steer;
+    return;
+  }
   if (reckless) {
+    // Full gas, except when the road lies well to the side or behind: rolling, the truck
+    // turns back towards it instead of circling.
     WheelVehicle::gaz = 1;
-    WheelVehicle::brake = 0;
+    WheelVehicle::brake = std::abs(turn) > 60.0f && v->speed > 25.0f ? 1.0f : 0.0f;
     return;
   }
   const float cap = std::min(cruise_kmh, v->max_speed * 0.95f) / 3.6f;

@@ -33,8 +33,9 @@ class Autodrive : public eng::Component {
   void plan_limits();
   float target_speed(float along, float cap) const;
   void pedals(float speed_ms, float target_ms);
-  void steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle,
-                     float wheelbase);
+  // Works the steering buttons; the angle (degrees) from the truck's heading to the target.
+  float steer_towards(const glm::vec3& target, eng::Object& truck, float steer_angle,
+                      float wheelbase);
   std::vector<glm::vec3> path_;  // the centre line in world space
   std::vector<float> dist_;      // distance along the path at each point
   std::vector<float> limit_;     // careful speed at each point, m/s
@@ -42,6 +43,9 @@ class Autodrive : public eng::Component {
   uint64_t road_version_ = 0;
   float pulse_ = 0;  // steering share still owed to the buttons
   float pedal_ = 0;  // pedal share still owed
+  float progress_ = -1;  // distance along the road last frame; -1: not known yet
+  float stalled_ = 0;    // seconds with the gas held and the truck not moving
+  float backing_ = 0;    // seconds still to back off
 };
 
 }  // namespace hv

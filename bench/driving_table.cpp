@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   const hv::Content& c = hv::content();
   std::printf("%-14s %-7s %-9s %6s %7s %9s %8s %8s  %s\n", "truck", "road", "driver", "load",
               "time s", "kept", "top km/h", "rev km/h", "outcome");
-  int faults = 0;
+  int misses = 0;
   for (const hv::TruckInfo& t : c.trucks) {
     if (!only_truck.empty() && t.name != only_truck) continue;
     for (const hv::RoadInfo& road : c.roads) {
@@ -77,11 +78,17 @@ int main(int argc, char** argv) {
       for (bool reckless : {false, true}) {
         eng::random_seed(4242);
         // The shop's full load, by the scene values of the persistent object.
+        // and how fast it backs up on the brake from the start line.
         int load = 0;
+        float reverse = 0;
+        hv::CargoController::load_res_name = material;  // an empty bed for the probe
+        hv::CargoController::load_res_count = hv::CargoController::curr_res_count = 0;
         {
           auto probe = start_game(path, road.scene, t);
           if (!probe) return 1;
           load = test::sellable_full_load(t.index, res);
+          for (int i = 0; i < 30; ++i) probe->frame(1.0f / 60.0f);
+          reverse = test::reverse_probe(*probe);
           stop_game(probe, path);
         }
         hv::CargoController::load_res_name = material;
@@ -92,17 +99,19 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 30; ++i) app->frame(1.0f / 60.0f);  // started, loaded, settled
         const test::RoadRun r = test::autodrive_run(*app, reckless);
         stop_game(app, path);
-        const bool ok = r.finished ? (reckless ? r.seconds <= 30.0f || r.kept < load
-                                               : r.kept * 20 >= load * 19 && r.seconds <= 60.0f)
-                                   : reckless;
-        faults += !ok;
-        std::printf("%-14s %-7s %-9s %6d %7.1f %4d/%-4d %8.1f %8.1f  %s%s%s%s\n", t.name.c_str(),
+        // Careful keeps 95 % within 60 s; reckless loses some, or crashes, within 30 s.
+        const bool ok = reckless ? (r.finished || r.crashed) && r.kept < load && r.seconds <= 30.0f
+                                 : r.finished && r.kept * 20 >= load * 19 && r.seconds <= 60.0f;
+        misses += !ok;
+        std::printf("%-14s %-7s %-9s %6d %7.1f %4d/%-4d %8.1f %8.1f  %s%s%s%s%s\n", t.name.c_str(),
                     road.scene.c_str(), reckless ? "reckless" : "careful", load, r.seconds, r.kept,
-                    load, r.top_kmh, r.reverse_kmh, r.outcome(), r.reason.empty() ? "" : " (",
-                    r.reason.c_str(), r.reason.empty() ? "" : ")");
+                    load, r.top_kmh, std::max(reverse, r.reverse_kmh), r.outcome(),
+                    r.reason.empty() ? "" : " (", r.reason.c_str(), r.reason.empty() ? "" : ")",
+                    ok ? "" : "  <- misses its goal");
         std::fflush(stdout);
       }
     }
   }
+  std::printf("%d of the runs miss their goal\n", misses);
   return 0;
 }

@@ -36,7 +36,8 @@ BANK_DROP = 0.1   # an embankment's top lies this far under the road
 BANK_SIDE = 2.0   # and reaches this far out beside it
 PLAIN_MARGIN = 120.0  # the plain reaches this far past the road on every side
 BOUNDS_MARGIN = 60.0  # a truck this far past the road has left the run (well inside the plain)
-BOUNDS_FLOOR = 3.0    # or this far under the plain's surface
+BOUNDS_FLOOR = 3.0
+FINISH_REACH = 20.0   # the finish line reaches this far out on both sides of the road    # or this far under the plain's surface
 
 
 
@@ -264,8 +265,10 @@ def finish(plan, path):
                 gate.append(obj("check_%d_%d" % (k, row),
                                 {"Shape": shape("box", (0.75, 0.02, 0.75), "#1e1e1eff")},
                                 position=(-w / 2 + 0.375 + k * 0.75, 0.02, (row - 0.5) * 0.75)))
+    # The line reaches well beside the road: a truck that crosses it off the road has still
+    # arrived (past it there is no way on).
     line = obj("finish", {
-        "BoxCollider": {"size": [w + 2, 4, 2], "center": [0, 2, 0], "is_trigger": True},
+        "BoxCollider": {"size": [w + 2 * FINISH_REACH, 6, 2], "center": [0, 2, 0], "is_trigger": True},
         "Finish": {"win_pop_up": ref("PopUp_Win")},
     }, gate, position=(x, y, z), rotation=(0, heading_deg(h), 0))
     # The destination stands on the right of the road, past the line, facing the road.

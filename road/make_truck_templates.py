@@ -19,10 +19,6 @@ sys.path.insert(0, os.path.join(ROOT, "scripts"))
 from hvdata import scene as S  # noqa: E402
 from hvdata import tables  # noqa: E402
 
-GAP = 0.02          # between crates across and along the bed
-LAYER_GAP = 0.003   # crates start just above the one below
-BOARD = 0.08        # thickness of the bed's side and rear boards
-BOARD_HEIGHT = 0.3
 CHASSIS_HEIGHT = 0.5
 SUSPENSION = 0.35
 
@@ -49,7 +45,7 @@ def crate_object(mat, scale):
         comps.update(shape("box", (sx, sy, sz), color))
         obj_children = []
     # Bullet multiplies the two frictions of a contact: 1.0 on the crate leaves the bed's 0.7.
-    comps["BoxCollider"] = {"size": r3((sx, sy, sz)), "friction": 1.0}
+    comps["BoxCollider"] = {"size": r3((sx, sy, sz)), "friction": crate["friction"]}
     comps["RigidBody"] = {"mass": mass}
     comps["Cargo"] = {"puf": {"template": "dust_puff"}}
     o = {"name": "crate", "components": comps}
@@ -58,16 +54,17 @@ def crate_object(mat, scale):
     return o, (sx, sy, sz)
 
 
-def cargo_object(mat, bed_width, bed_length, bed_z, floor_y, scale):
+def cargo_object(mat, bed_width, bed_length, bed_z, floor_y, scale, layout):
     cargo_name, prefix, count = mat["cargo"]["object"], mat["cargo"]["crate_prefix"], mat["cargo"]["crates"]
     crate, (sx, sy, sz) = crate_object(mat, scale)
-    nx = max(1, int((bed_width + GAP) // (sx + GAP)))
-    nz = max(1, int((bed_length + GAP) // (sz + GAP)))
+    gap, layer_gap = layout["gap"], layout["layer_gap"]
+    nx = max(1, int((bed_width + gap) // (sx + gap)))
+    nz = max(1, int((bed_length + gap) // (sz + gap)))
     per_layer = nx * nz
     if count < per_layer:  # a small load sits in the middle of the bed, not in one corner
         nz = max(1, math.ceil(count / nx))
-    step = (sx + GAP, sy + LAYER_GAP, sz + GAP)
-    origin = (-(nx - 1) * step[0] / 2, sy / 2 + LAYER_GAP, -(nz - 1) * step[2] / 2)
+    step = (sx + gap, sy + layer_gap, sz + gap)
+    origin = (-(nx - 1) * step[0] / 2, sy / 2 + layer_gap, -(nz - 1) * step[2] / 2)
     return {
         "name": cargo_name,
         "position": r3((0, floor_y, bed_z)),
@@ -79,10 +76,12 @@ def cargo_object(mat, bed_width, bed_length, bed_z, floor_y, scale):
     }
 
 
-def wheel(name, x, y, z, radius, steers):
+def wheel(name, x, y, z, radius, steers, c):
     return {
         "name": name, "position": r3((x, y, z)),
         "components": {"Wheel": {"radius": radius, "suspension_distance": SUSPENSION, "steers": steers,
+                                 "max_travel": c["suspension_travel"], "bump_stop": c["bump_stop"],
+                                 "roll_influence": c["roll_influence"],
                                  "drives": not steers, "visual": {"ref": "Player/" + name + "/model"}}},
         "children": [{"name": "model", "children": [
             {"name": "tyre", "rotation": [0, 0, 90], "components": shape("cylinder", (2 * radius, 0.36, 2 * radius), "#232323ff")},
@@ -113,15 +112,17 @@ def hud(y):
 def truck(row, t):
     name, speed, power = row["name"], row["speed"], row["power"]
     c = t.truck_model(row)
+    layout = t.truck_file["bed"]
+    board, tail, side = layout["board"], c["tail_height"], c["side_height"]
     color = c["colour"]
     w, length, cab, cab_h, r = c["width"], c["length"], c["cab"], c["cab_height"], c["radius"]
     top = CHASSIS_HEIGHT / 2
     wheel_y = -top - 0.05
     ride = r - wheel_y - 0.02  # the body's height over the road with the wheels just touching
     cab_z = length / 2 - cab / 2
-    bed_length = length - cab - 0.1 - BOARD
-    bed_z = -length / 2 + BOARD + bed_length / 2
-    bed_width = w - 2 * BOARD - 0.04
+    bed_length = length - cab - 0.1 - board
+    bed_z = -length / 2 + board + bed_length / 2
+    bed_width = w - 2 * board - 0.04
     wheel_z = length / 2 - max(0.9, r * 2)
     wheel_x = w / 2 + 0.06  # the tyres stand out of the body, as on a truck
 
@@ -137,19 +138,19 @@ def truck(row, t):
         ]},
         {"name": "cab", "position": r3((0, top + cab_h / 2, cab_z)),
          "components": {"BoxCollider": {"size": r3((w, cab_h, cab))}, **shape("box", (w, cab_h, cab), color)}},
-        {"name": "side_left", "position": r3((-(w / 2 - BOARD / 2), top + BOARD_HEIGHT / 2, bed_z)),
-         "components": {"BoxCollider": {"size": r3((BOARD, BOARD_HEIGHT, bed_length + BOARD))},
-                        **shape("box", (BOARD, BOARD_HEIGHT, bed_length + BOARD), color)}},
-        {"name": "side_right", "position": r3((w / 2 - BOARD / 2, top + BOARD_HEIGHT / 2, bed_z)),
-         "components": {"BoxCollider": {"size": r3((BOARD, BOARD_HEIGHT, bed_length + BOARD))},
-                        **shape("box", (BOARD, BOARD_HEIGHT, bed_length + BOARD), color)}},
-        {"name": "tailboard", "position": r3((0, top + BOARD_HEIGHT / 2, -length / 2 + BOARD / 2)),
-         "components": {"BoxCollider": {"size": r3((w, BOARD_HEIGHT, BOARD))}, **shape("box", (w, BOARD_HEIGHT, BOARD), color)}},
+        {"name": "side_left", "position": r3((-(w / 2 - board / 2), top + side / 2, bed_z)),
+         "components": {"BoxCollider": {"size": r3((board, side, bed_length + board))},
+                        **shape("box", (board, side, bed_length + board), color)}},
+        {"name": "side_right", "position": r3((w / 2 - board / 2, top + side / 2, bed_z)),
+         "components": {"BoxCollider": {"size": r3((board, side, bed_length + board))},
+                        **shape("box", (board, side, bed_length + board), color)}},
+        {"name": "tailboard", "position": r3((0, top + tail / 2, -length / 2 + board / 2)),
+         "components": {"BoxCollider": {"size": r3((w, tail, board))}, **shape("box", (w, tail, board), color)}},
         {"name": "com", "position": r3((0, -top - 0.15, -0.1))},
-        wheel("wheel_fl", -wheel_x, wheel_y, wheel_z, r, True),
-        wheel("wheel_fr", wheel_x, wheel_y, wheel_z, r, True),
-        wheel("wheel_rl", -wheel_x, wheel_y, -wheel_z, r, False),
-        wheel("wheel_rr", wheel_x, wheel_y, -wheel_z, r, False),
+        wheel("wheel_fl", -wheel_x, wheel_y, wheel_z, r, True, c),
+        wheel("wheel_fr", wheel_x, wheel_y, wheel_z, r, True, c),
+        wheel("wheel_rl", -wheel_x, wheel_y, -wheel_z, r, False, c),
+        wheel("wheel_rr", wheel_x, wheel_y, -wheel_z, r, False, c),
         {"name": "exhaust", "position": r3((w / 2 - 0.15, top + cab_h + 0.1, length / 2 - cab - 0.05)),
          "components": {"Particles": {"emission_rate": 30, "lifetime": 1.2, "start_speed": 1.2, "cone": 12,
                                       "start_size": 0.12, "end_size": 0.7, "start_color": "#6a6a6acc",
@@ -162,7 +163,7 @@ def truck(row, t):
          "components": {"BoxCollider": {"size": r3((w * 0.8, 0.2, cab * 0.8)), "is_trigger": True}, "CarDeathZone": {}}},
     ]
     for mat in t.materials:
-        children.append(cargo_object(mat, bed_width, bed_length, bed_z, top, c["crate"]))
+        children.append(cargo_object(mat, bed_width, bed_length, bed_z, top, c["crate"], layout))
 
     player = {
         "name": "Player", "tag": "Player_col", "position": r3((0, ride, 0)),
@@ -176,7 +177,7 @@ def truck(row, t):
                 "centerOfMass": {"ref": "Player/com"},
                 "gasParticles": [{"ref": "Player/exhaust"}],
                 "boostParticles": [{"ref": "Player/boost_flame"}],
-                "power": power, "max_speed": speed,
+                "power": power, "max_speed": speed, "reverse_speed": c["reverse_kmh"],
             },
         },
         "children": children,

@@ -44,7 +44,7 @@ struct RoadRun {
   float seconds = 0;      // game seconds until either, or the time allowed
   int kept = 0;           // crates on the truck then
   float top_kmh = 0;      // fastest forward speed before the finish
-  float reverse_kmh = 0;  // fastest backwards speed, as a positive number
+  float reverse_kmh = 0;  // fastest backing up on the brake, as a positive number
   const char* outcome() const { return finished ? "finished" : crashed ? "crashed" : "stuck"; }
 };
 
@@ -65,7 +65,9 @@ inline RoadRun autodrive_run(hv::GameApp& app, bool reckless, float most_seconds
     eng::Object* player = w.find("Player");
     if (auto* v = player ? player->get<hv::WheelVehicle>() : nullptr; v && !v->parked) {
       r.top_kmh = std::max(r.top_kmh, v->speed);
-      r.reverse_kmh = std::max(r.reverse_kmh, -v->speed);
+      // Backing up on the brake, not sliding backwards out of a spin.
+      if (hv::WheelVehicle::brake == 1 && hv::WheelVehicle::gaz == 0)
+        r.reverse_kmh = std::max(r.reverse_kmh, -v->speed);
     }
     r.finished = shown(w, "PopUp_Win");
     r.crashed = shown(w, "PopUp_Lose");
@@ -76,6 +78,21 @@ inline RoadRun autodrive_run(hv::GameApp& app, bool reckless, float most_seconds
   r.kept = hv::CargoController::curr_res_count;
   if (auto* b = w.find_component<hv::RoadBounds>(); b && b->crashed) r.reason = b->reason;
   return r;
+}
+
+// Holds the brake alone from where the truck stands for some seconds: how fast it backs up.
+inline float reverse_probe(hv::GameApp& app, float seconds = 8.0f) {
+  hv::WheelVehicle::gaz = 0;
+  hv::WheelVehicle::brake = 1;
+  float fastest = 0;
+  for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+    app.frame(1.0f / 60.0f);
+    eng::Object* player = app.world().find("Player");
+    if (auto* v = player ? player->get<hv::WheelVehicle>() : nullptr)
+      fastest = std::max(fastest, -v->speed);
+  }
+  hv::WheelVehicle::brake = 0;
+  return fastest;
 }
 
 }  // namespace test
