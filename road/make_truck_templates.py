@@ -82,12 +82,21 @@ def wheel(name, x, y, z, radius, steers, c):
         "components": {"Wheel": {"radius": radius, "suspension_distance": SUSPENSION, "steers": steers,
                                  "max_travel": c["suspension_travel"], "bump_stop": c["bump_stop"],
                                  "roll_influence": c["roll_influence"],
+                                 "suspension_stiffness": c["suspension_stiffness"],
                                  "drives": not steers, "visual": {"ref": "Player/" + name + "/model"}}},
         "children": [{"name": "model", "children": [
             {"name": "tyre", "rotation": [0, 0, 90], "components": shape("cylinder", (2 * radius, 0.36, 2 * radius), "#232323ff")},
             {"name": "hub", "components": shape("box", (0.38, radius * 1.1, 0.16), "#b9b9b9ff")},
         ]}],
     }
+
+
+def side_rail(name, x, top, z, board, height, length, color):
+    """A bed's side rail; a rail of no height is only a painted edge, and a load slides off."""
+    comps = shape("box", (board, max(height, 0.02), length), color)
+    if height > 0:
+        comps["BoxCollider"] = {"size": r3((board, height, length))}
+    return {"name": name, "position": r3((x, top + max(height, 0.02) / 2, z)), "components": comps}
 
 
 def hud(y):
@@ -138,12 +147,8 @@ def truck(row, t):
         ]},
         {"name": "cab", "position": r3((0, top + cab_h / 2, cab_z)),
          "components": {"BoxCollider": {"size": r3((w, cab_h, cab))}, **shape("box", (w, cab_h, cab), color)}},
-        {"name": "side_left", "position": r3((-(w / 2 - board / 2), top + side / 2, bed_z)),
-         "components": {"BoxCollider": {"size": r3((board, side, bed_length + board))},
-                        **shape("box", (board, side, bed_length + board), color)}},
-        {"name": "side_right", "position": r3((w / 2 - board / 2, top + side / 2, bed_z)),
-         "components": {"BoxCollider": {"size": r3((board, side, bed_length + board))},
-                        **shape("box", (board, side, bed_length + board), color)}},
+        side_rail("side_left", -(w / 2 - board / 2), top, bed_z, board, side, bed_length + board, color),
+        side_rail("side_right", w / 2 - board / 2, top, bed_z, board, side, bed_length + board, color),
         {"name": "tailboard", "position": r3((0, top + tail / 2, -length / 2 + board / 2)),
          "components": {"BoxCollider": {"size": r3((w, tail, board))}, **shape("box", (w, tail, board), color)}},
         {"name": "com", "position": r3((0, -top - 0.15, -0.1))},
