@@ -74,11 +74,30 @@ bool Autodrive::find_road() {
   if (!chosen) return false;
   road_ = chosen->object().id();
   const glm::mat4 m = chosen->object().world_matrix();
-  for (const glm::vec3& p : chosen->points) {
-    const glm::vec3 wp(m * glm::vec4(p, 1.0f));
-    if (!path_.empty() && glm::distance(wp, path_.back()) < 1e-4f) continue;
+  // At most a metre apart, each at the height of what lies there: a hump laid over the
+  // road is not in its line.
+  eng::PhysicsService* ps = eng::PhysicsService::of(w);
+  auto add = [&](glm::vec3 wp) {
+    if (ps) {
+      eng::RayFilter filter;
+      if (auto hit = ps->bodies().raycast(wp + glm::vec3(0, 3, 0), wp - glm::vec3(0, 3, 0), filter)) {
+        eng::Object* o = ps->object_of(hit->body);
+        if (!(o && o->get<eng::RigidBody>())) wp.y = hit->point.y;  // not the truck
+      }
+    }
     dist_.push_back(path_.empty() ? 0.0f : dist_.back() + glm::distance(wp, path_.back()));
     path_.push_back(wp);
+  };
+  glm::vec3 last(0.0f);
+  for (const glm::vec3& p : chosen->points) {
+    const glm::vec3 wp(m * glm::vec4(p, 1.0f));
+    if (!path_.empty() && glm::distance(wp, last) < 1e-4f) continue;
+    if (!path_.empty()) {
+      const int pieces = static_cast<int>(std::ceil(glm::distance(wp, last)));
+      for (int k = 1; k < pieces; ++k) add(glm::mix(last, wp, static_cast<float>(k) / pieces));
+    }
+    add(wp);
+    last = wp;
   }
   plan_limits();
   return path_.size() >= 2;
@@ -133,9 +152,10 @@ void Autodrive::plan_limits() {
 }
 
 // The careful speed now: no faster than any stretch ahead can be reached from at an easy
-// slowing, and no faster than any stretch still under the truck.
+// slowing, and no faster than any stretch still under the truck; stopped at the road's end.
 float Autodrive::target_speed(float along, float cap) const {
-  float target = cap;
+  // The road's end is a stop.
+  float target = std::min(cap, std::sqrt(2.0f * ease_accel * std::max(0.0f, dist_.back() - along - 4.0f)));
   for (size_t i = 0; i < path_.size(); ++i) {
     const float ahead = dist_[i] - along;
     if (ahead < -4.0f) continue;

@@ -167,6 +167,7 @@ void read_trucks(Content& c) {
     t.name = row.text("name");
     t.tagged_name = row.has("model.tagged_name") ? row.text("model.tagged_name") : t.name;
     t.text_key = row.text("text_key");
+    t.size_class = row.text("model.class");
     t.engine_sound = row.text("engine_sound");
     if (row.has("camera")) {
       TruckCamera cam;

@@ -23,6 +23,7 @@ struct TruckInfo {
   std::string name;                   // the truck's name and its model's template
   std::string tagged_name;            // the model's object tagged "Player"
   std::string text_key;               // its name in the language table
+  std::string size_class;             // its model's size class: small, medium, big
   std::optional<TruckCamera> camera;  // none: the road scene's own
   std::string engine_sound;
 };

@@ -478,10 +478,19 @@ def road_scene(name, plan, t):
     ] + ([tutorial()] if plan.get("tutorial") else [])}
 
 
+# A test road, not in the build list: a long flat straight with nothing on it, where a
+# truck shows its top speed and its reverse.
+FLAT_TRACK = {"scene": "FlatTrack", "width": 9.0,
+              "colours": {"road": "#4a4a50ff", "plain": "#86b86aff", "bank": "#9c8560ff", "sky": "#9fd3f0ff"},
+              "path": [{"straight": 1600}], "hills": [], "bumps": [], "boosts": [], "finish_back": 25,
+              "scenery": {"trees": 0, "seed": 0}}
+
+
 def generate(out):
     t = tables.load()
     for row in t.roads:
         out.scene(row["scene"], road_scene(row["scene"], plan_of(row), t))
+    out.scene(FLAT_TRACK["scene"], road_scene(FLAT_TRACK["scene"], plan_of(FLAT_TRACK), t))
     # The scenes by build index: the town, the garage, then the roads.
     out.put("build.json", {"scenes": t.build_list()})
 

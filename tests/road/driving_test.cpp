@@ -1,4 +1,5 @@
 // The truck controller on the test track: pedals, torque, steering, boost, gravity.
+#include <algorithm>
 #include <cmath>
 
 #include "core/cargo_controller.h"
@@ -61,17 +62,27 @@ TEST_F(RoadTest, BothPedalsRollFreely) {
   EXPECT_LT(truck()->speed, before);
 }
 
-TEST_F(RoadTest, TheBrakeAloneDrivesBackwards) {
+TEST_F(RoadTest, TheBrakeAloneBacksUpAtWalkingPace) {
   load();
   pedals(0, 1);
-  run(3);
+  run(1);
   WheelVehicle* v = truck();
   EXPECT_EQ(v->throttle, -1.0f);
-  EXPECT_LT(v->speed, -5.0f);
-  EXPECT_LT(player()->world_position().z, -2.0f);
-  // Backwards is below max_speed: the full geared torque, in reverse.
+  EXPECT_LT(v->speed, -2.0f);
+  // Slower than the reverse speed: the full geared torque, in reverse.
+  ASSERT_GT(v->speed, -v->reverse_speed + 2.0f);
   for (const auto& w : v->driveWheel)
     EXPECT_FLOAT_EQ(w->motor_torque(), -v->power * v->diffGearing / 2);
+  // Held on, it backs up no faster than the reverse speed (it used to reach 121 km/h).
+  float fastest = 0;
+  run_until(12, [&] {
+    fastest = std::max(fastest, -v->speed);
+    return false;
+  });
+  EXPECT_LT(player()->world_position().z, -2.0f);
+  EXPECT_LE(fastest, v->reverse_speed + 1.0f);
+  EXPECT_GE(fastest, v->reverse_speed - 2.0f);
+  for (const auto& w : v->driveWheel) EXPECT_GT(w->motor_torque(), -v->power * v->diffGearing / 2);
 }
 
 TEST_F(RoadTest, FullGasTorqueBelowAndAtTopSpeed) {
@@ -83,7 +94,8 @@ TEST_F(RoadTest, FullGasTorqueBelowAndAtTopSpeed) {
     bool standing;  // held still, so the speed is exactly 0
     float torque;
   };
-  for (Case c : {Case{1000, false, 2000}, Case{-1000, false, 500}, Case{0, true, 500}}) {
+  // Well past the rated speed the drive is gone: the rating is a top speed.
+  for (Case c : {Case{1000, false, 2000}, Case{-1000, false, 0}, Case{0, true, 500}}) {
     v->max_speed = c.max_speed;
     v->body()->set_kinematic(c.standing);
     pedals(1, 0);

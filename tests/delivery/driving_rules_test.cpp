@@ -1,0 +1,312 @@
+// The delivery run as a player drives it, on the real roads with the real trucks: the
+// world is bounded, the speeds are the rated ones, the brake backs up at walking pace, the
+// truck holds still after the finish, and care pays with every truck and the loads the
+// resource shop sells.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/car_charasteristic.h"
+#include "core/content.h"
+#include "engine/physics/physics_components.h"
+#include "road/road_bounds.h"
+#include "road/wheel_vehicle.h"
+#include "support/content_lists.h"
+#include "support/game_harness.h"
+#include "support/road_run.h"
+
+namespace {
+
+class Driving : public test::GameHarness {
+ protected:
+  // A player past the tutorial whose active truck is `truck`.
+  void own(const std::string& truck) {
+    const hv::TruckInfo* t = hv::truck_by_name(truck);
+    ASSERT_NE(t, nullptr) << truck;
+    seed([&](eng::PrefStore& p) {
+      p.set_string("active_car_name", t->name);
+      p.set_int("active_car_id", t->index);
+      p.set_int("tutorial_stage", 999);
+      p.set_int("tutorial_complite", 1);
+    });
+  }
+  hv::WheelVehicle& vehicle() { return must_find<hv::WheelVehicle>("Player"); }
+  hv::RoadBounds& bounds() { return must_find_first<hv::RoadBounds>(); }
+  float rated_speed() {
+    return game_part<hv::CarCharasteristic>().speed_of(hv::GameController::active_car_id);
+  }
+  // Holds the pedals (1 or 0) as the on-screen buttons would.
+  static void pedals(float gaz, float brake) {
+    hv::WheelVehicle::gaz = gaz;
+    hv::WheelVehicle::brake = brake;
+  }
+  // Puts the truck somewhere else at once, at rest.
+  void place(const glm::vec3& at, const glm::quat& turn) {
+    eng::RigidBody& rb = must_find<eng::RigidBody>("Player");
+    rb.move_to(at, turn);
+    rb.set_velocity(glm::vec3(0.0f));
+    rb.set_angular_velocity(glm::vec3(0.0f));
+  }
+};
+
+// ---- a bounded world
+
+// Off the road the truck used to reach the ground's edge and fall for ever: now the run
+// ends with the lose popup, well before the edge, on every road.
+using Bounds = Driving;
+class BoundsOnEveryRoad : public Driving, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(BoundsOnEveryRoad, DrivingOffTheRoadToTheEdgeEndsTheRun) {
+  own("breed");
+  start_road(GetParam(), "brick", 0);
+  // Turned away from the road (every road starts heading +z and first bends either way:
+  // away is across the start, to whichever side the road does not go).
+  const glm::vec3 at = must_find("Player").world_position();
+  const float side = bounds().area_max.x - at.x > at.x - bounds().area_min.x ? 1.0f : -1.0f;
+  place(at, glm::angleAxis(glm::radians(-90.0f * side), glm::vec3(0, 1, 0)));
+  pedals(1, 0);
+  float lowest = 1e9f;
+  const bool ended = run_until(90, [&] {
+    lowest = std::min(lowest, must_find("Player").world_position().y);
+    return shown("PopUp_Lose");
+  });
+  EXPECT_TRUE(ended) << "the truck drove on for 90 s";
+  EXPECT_EQ(bounds().reason, "out of bounds");
+  EXPECT_GT(lowest, bounds().area_min.y) << "it fell off the world";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, BoundsOnEveryRoad, ::testing::ValuesIn(test::road_scenes()),
+                         [](const auto& info) { return info.param; });
+
+// Lying on its side or roof, hanging with no wheel on the ground, under the ground: the
+// run ends after the time each case allows, not before.
+TEST_F(Bounds, ATruckThatCannotGoOnEndsTheRun) {
+  struct Case {
+    const char* what;
+    glm::vec3 lift;  // from where it stands
+    glm::quat turn;
+    bool held;       // kept where it was put (no physics moves it)
+    float after;     // seconds until the popup
+    const char* reason;
+  };
+  const glm::vec3 forward(0, 0, 1);
+  const Case cases[] = {
+      {"on its side", {0, 1.5f, 0}, glm::angleAxis(glm::radians(90.0f), forward), false, 2.0f,
+       "on its side"},
+      {"on its roof", {0, 2.0f, 0}, glm::angleAxis(glm::radians(180.0f), forward), false, 2.0f,
+       "on its side"},
+      {"hanging in the air", {0, 3.0f, 0}, glm::quat(1, 0, 0, 0), true, 3.0f,
+       "no wheel on the ground"},
+      {"under the ground", {0, -10.0f, 0}, glm::quat(1, 0, 0, 0), true, 0.0f, "below the ground"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    own("breed");
+    start_road("Road_1", "brick", 0);
+    const glm::vec3 at = must_find("Player").world_position();
+    must_find<eng::RigidBody>("Player").set_kinematic(c.held);
+    place(at + c.lift, c.turn);
+    // It lands (or hangs) first; the time runs from there.
+    const double t0 = world().time().now();
+    const bool ended = run_until(c.after + 3.0f, [&] { return shown("PopUp_Lose"); });
+    const double took = world().time().now() - t0;
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(bounds().reason, c.reason);
+    EXPECT_GE(took, c.after);
+    EXPECT_LE(took, c.after + 2.0f);
+  }
+}
+
+// A truck that stands on its wheels, or drives on the road, does not end the run.
+TEST_F(Bounds, ATruckOnItsWheelsGoesOn) {
+  own("breed");
+  start_road("Road_1", "brick", 0);
+  seconds(6);  // standing, no pedal
+  pedals(1, 0);
+  seconds(4);  // under way
+  EXPECT_FALSE(shown("PopUp_Lose"));
+  EXPECT_FALSE(bounds().crashed);
+}
+
+// ---- believable speeds
+
+// On a long flat straight, full gas: the top speed is the rated one within 5 % (the breed
+// used to reach 83 km/h rated 60, the Hummer 127 rated 95); then the brake stops the
+// truck and backs it up at walking pace (the breed used to reverse to 121 km/h).
+class EveryTruck : public Driving, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryTruck, TopSpeedIsTheRatedOneAndTheBrakeBacksUpAtWalkingPace) {
+  own(GetParam());
+  start_road("FlatTrack", "brick", 0);
+  const float rated = rated_speed();
+  pedals(1, 0);
+  float top = 0;
+  run_until(40, [&] {
+    top = std::max(top, vehicle().speed);
+    return false;
+  });
+  const float cruising = vehicle().speed;
+  pedals(0, 1);
+  float backwards = 0;
+  bool stopped = false;
+  run_until(30, [&] {
+    stopped = stopped || vehicle().speed < 0.5f;
+    backwards = std::max(backwards, -vehicle().speed);
+    return false;
+  });
+  std::printf("[figures] %s rated %.0f: top %.1f, cruising %.1f, backing up %.1f km/h\n",
+              GetParam().c_str(), rated, top, cruising, backwards);
+  EXPECT_LE(top, rated * 1.05f);
+  EXPECT_GE(cruising, rated * 0.95f);
+  EXPECT_TRUE(stopped);
+  EXPECT_LE(backwards, 15.0f);
+  EXPECT_GE(backwards, 8.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trucks, EveryTruck, ::testing::ValuesIn(test::truck_names()),
+                         [](const auto& info) {
+                           std::string n;
+                           for (char ch : info.param) n += std::isalnum(ch) ? ch : '_';
+                           return n;
+                         });
+
+// The garage's upgrades show on the road: a speed upgrade raises the top speed by its
+// step, a power upgrade gets the truck to speed sooner.
+TEST_F(Driving, UpgradesShowOnTheRoad) {
+  struct Run {
+    float top = 0;      // km/h
+    float to_40 = 0;    // seconds from a standstill to 40 km/h
+  };
+  auto drive = [&](int speed_levels, int power_levels) {
+    own("breed");
+    start_road("FlatTrack", "brick", 0);
+    auto& table = game_part<hv::CarCharasteristic>();
+    // As the garage's upgrades leave the table (3 km/h and 3 % of the power a level).
+    for (int i = 0; i < speed_levels; ++i) table.car_speed[0] += 3.0f;
+    for (int i = 0; i < power_levels; ++i) table.car_power[0] += table.car_power[0] * 0.03f;
+    hv::WheelVehicle::change_stats = true;
+    seconds(0.1f);
+    Run r;
+    pedals(1, 0);
+    const double t0 = world().time().now();
+    run_until(40, [&] {
+      if (r.to_40 == 0 && vehicle().speed >= 40.0f)
+        r.to_40 = static_cast<float>(world().time().now() - t0);
+      r.top = std::max(r.top, vehicle().speed);
+      return false;
+    });
+    pedals(0, 0);
+    return r;
+  };
+  const Run plain = drive(0, 0), faster = drive(5, 0), stronger = drive(0, 5);
+  std::printf("[figures] breed top %.1f / %.1f km/h after 5 speed levels; 0-40 km/h %.2f / "
+              "%.2f s after 5 power levels\n",
+              plain.top, faster.top, plain.to_40, stronger.to_40);
+  EXPECT_NEAR(faster.top, plain.top * 75.0f / 60.0f, 75.0f * 0.05f);
+  ASSERT_GT(plain.to_40, 0.0f);
+  EXPECT_LT(stronger.to_40, plain.to_40 * 0.95f);
+}
+
+// After the finish, the pedals let go, the truck comes to a stop and stays there (it used
+// to drive backwards on its own behind the win popup, up to -185 km/h).
+TEST_F(Driving, AfterTheFinishTheTruckHoldsStill) {
+  own("breed");
+  start_road("Road_1", "brick", 0);
+  run("autodrive reckless");
+  ASSERT_TRUE(run_until(60, [&] { return shown("PopUp_Win"); }));
+  run("autodrive off");
+  float fastest_back = 0;
+  run_until(8, [&] {
+    fastest_back = std::max(fastest_back, -vehicle().speed);
+    return false;
+  });
+  const glm::vec3 then = must_find("Player").world_position();
+  run_until(10, [&] {
+    fastest_back = std::max(fastest_back, -vehicle().speed);
+    return false;
+  });
+  EXPECT_TRUE(vehicle().parked);
+  EXPECT_LT(fastest_back, 1.0f);
+  EXPECT_LT(glm::distance(then, must_find("Player").world_position()), 0.05f);
+}
+
+// ---- care pays
+
+// Per truck size, a one-layer load and a stacked one, each the most the resource shop
+// sells that truck: careful keeps 95 % within 60 s, reckless loses some within 30 s (the
+// breed with its 20 bricks used to keep 20 of 20 reckless; careful took 74 to 86 s).
+struct Load {
+  const char* size;  // the size class, its first truck of the table drives
+  const char* material;
+  bool stacked;
+};
+struct CareCase {
+  Load load;
+  std::string road;
+};
+
+std::vector<CareCase> care_cases() {
+  const Load loads[] = {
+      {"small", "brick", false},  {"small", "wood", true},   {"medium", "marble", false},
+      {"medium", "brick", true},  {"big", "cement", false},  {"big", "brick", true},
+  };
+  std::vector<CareCase> out;
+  for (const Load& l : loads)
+    for (const std::string& r : test::road_scenes()) out.push_back({l, r});
+  return out;
+}
+
+class CarePays : public Driving, public ::testing::WithParamInterface<CareCase> {};
+
+TEST_P(CarePays, CarefulKeepsTheLoadAndRecklessLosesSome) {
+  const CareCase& c = GetParam();
+  const hv::TruckInfo* truck = nullptr;
+  for (const hv::TruckInfo& t : hv::content().trucks)
+    if (t.size_class == c.load.size) {
+      truck = &t;
+      break;
+    }
+  ASSERT_NE(truck, nullptr) << "no " << c.load.size << " truck";
+  const int material = hv::resource_index_of(c.load.material);
+  own(truck->name);
+  start_road(c.road, c.load.material, 0);
+  const int load = test::sellable_full_load(truck->index, material);
+  ASSERT_GT(load, 1);
+
+  auto run_once = [&](bool reckless) {
+    own(truck->name);
+    start_road(c.road, c.load.material, load);
+    // The load lies as it says: one layer, or more.
+    eng::Object& cargo = must_find(hv::resource_at(material)->cargo_object);
+    float low = 1e9f, high = -1e9f;
+    for (size_t i = 0; i < cargo.child_count(); ++i)
+      if (eng::Object* crate = cargo.child(i); crate && crate->active_self()) {
+        low = std::min(low, crate->local_position().y);
+        high = std::max(high, crate->local_position().y);
+      }
+    EXPECT_EQ(high - low > 0.05f, c.load.stacked) << "layers of " << c.load.material;
+    return test::autodrive_run(app(), reckless);
+  };
+  const test::RoadRun careful = run_once(false);
+  const test::RoadRun reckless = run_once(true);
+  std::printf("[figures] %s with %d %s on %s: careful %s %.1f s %d kept, reckless %s %.1f s %d "
+              "kept\n",
+              truck->name.c_str(), load, c.load.material, c.road.c_str(), careful.outcome(),
+              careful.seconds, careful.kept, reckless.outcome(), reckless.seconds, reckless.kept);
+  EXPECT_TRUE(careful.finished) << careful.reason;
+  EXPECT_GE(careful.kept * 20, load * 19);
+  EXPECT_LE(careful.seconds, 60.0f);
+  EXPECT_TRUE(reckless.finished || reckless.crashed);
+  EXPECT_LT(reckless.kept, load);
+  EXPECT_LE(reckless.seconds, 30.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, CarePays, ::testing::ValuesIn(care_cases()),
+                         [](const auto& info) {
+                           const CareCase& c = info.param;
+                           return std::string(c.load.size) + "_" + c.load.material + "_" +
+                                  c.road;
+                         });
+
+}  // namespace
