@@ -478,11 +478,12 @@ def road_scene(name, plan, t):
     ] + ([tutorial()] if plan.get("tutorial") else [])}
 
 
-# A test road, not in the build list: a long flat straight with nothing on it, where a
-# truck shows its top speed and its reverse.
+# A test road, not in the build list: a flat straight with nothing on it, where a truck
+# shows its top speed and its reverse (one strip much longer than this puts bumps under the
+# wheels: the mesh's precision).
 FLAT_TRACK = {"scene": "FlatTrack", "width": 9.0,
               "colours": {"road": "#4a4a50ff", "plain": "#86b86aff", "bank": "#9c8560ff", "sky": "#9fd3f0ff"},
-              "path": [{"straight": 1600}], "hills": [], "bumps": [], "boosts": [], "finish_back": 25,
+              "path": [{"straight": 520}], "hills": [], "bumps": [], "boosts": [], "finish_back": 25,
               "scenery": {"trees": 0, "seed": 0}}
 
 
