@@ -64,9 +64,9 @@ class Output:
 
 def load_generator(rel):
     path = os.path.join(ROOT, rel)
-    spec = importlib.util.spec_from_file_location("gen_" + rel.replace("/", "_")[:-3], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("gen_" + rel.replace("/", "_")[:-3], path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
