@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/platform/log.h"
+#include "engine/platform/source_tree.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/world.h"
 
@@ -20,8 +21,7 @@ struct Setup {
     std::filesystem::create_directories(dir + "/templates");
     // The real templates, so that instances and template fields resolve.
     std::error_code ec;
-    for (auto& e :
-         std::filesystem::directory_iterator(std::string(HV_SOURCE_DIR) + "/data/templates", ec))
+    for (auto& e : std::filesystem::directory_iterator(eng::source_tree() + "/data/templates", ec))
       std::filesystem::copy_file(e.path(), dir + "/templates/" + e.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing, ec);
     eng::set_data_dir(dir);

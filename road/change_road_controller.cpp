@@ -48,7 +48,9 @@ void ChangeRoadController::ChooseRoad() {
   eng::PrefStore& p = eng::prefs();
   std::string road = pick_road(road_name, p.get_int("tutorial_stage"), p.get_string("last_road"));
   if (road.empty()) {
-    eng::log(std::string("ChooseRoad: the road list is empty; taking ") + kFallbackRoad);
+    // Appended, not added: GCC 12 takes string + literal here for an overflow.
+    std::string line = "ChooseRoad: the road list is empty; taking ";
+    eng::log(line += kFallbackRoad);
     road = kFallbackRoad;
   }
   p.set_string("last_road", road);

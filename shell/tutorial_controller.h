@@ -77,12 +77,28 @@ class TutorialController : public eng::Component {
   void Tutorial_Start();
 
 #define HV_BLOCK_OP(n) void Block_##n();
+  // clang-format off
   HV_BLOCK_OP(1)
-  HV_BLOCK_OP(2) HV_BLOCK_OP(3) HV_BLOCK_OP(4) HV_BLOCK_OP(5) HV_BLOCK_OP(6) HV_BLOCK_OP(7)
-      HV_BLOCK_OP(8) HV_BLOCK_OP(9) HV_BLOCK_OP(10) HV_BLOCK_OP(11) HV_BLOCK_OP(12) HV_BLOCK_OP(13)
-          HV_BLOCK_OP(14) HV_BLOCK_OP(15) HV_BLOCK_OP(16) HV_BLOCK_OP(17) HV_BLOCK_OP(18)
+  HV_BLOCK_OP(2)
+  HV_BLOCK_OP(3)
+  HV_BLOCK_OP(4)
+  HV_BLOCK_OP(5)
+  HV_BLOCK_OP(6)
+  HV_BLOCK_OP(7)
+  HV_BLOCK_OP(8)
+  HV_BLOCK_OP(9)
+  HV_BLOCK_OP(10)
+  HV_BLOCK_OP(11)
+  HV_BLOCK_OP(12)
+  HV_BLOCK_OP(13)
+  HV_BLOCK_OP(14)
+  HV_BLOCK_OP(15)
+  HV_BLOCK_OP(16)
+  HV_BLOCK_OP(17)
+  HV_BLOCK_OP(18)
+  // clang-format on
 #undef HV_BLOCK_OP
-              void Block_1_But_Phone();
+  void Block_1_But_Phone();
 #define HV_NEXT_OP(n) void Block_##n##_But_Next();
   HV_TUTORIAL_PHONE_BLOCKS(HV_NEXT_OP)
 #undef HV_NEXT_OP

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/platform/log.h"
+#include "engine/platform/source_tree.h"
 
 namespace eng {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 std::string& data_dir_storage() {
   static std::string dir = [] {
     if (const char* env = std::getenv("HAULVILLE_DATA"); env && *env) return std::string(env);
-    return std::string(HV_SOURCE_DIR) + "/data";
+    return source_tree() + "/data";
   }();
   return dir;
 }

@@ -8,6 +8,7 @@
 #include "core/ports.h"
 #include "core/time_stamp.h"
 #include "core_fixture.h"
+#include "engine/platform/source_tree.h"
 #include "engine/scene/loader.h"
 #include "support/port_swap.h"
 
@@ -186,7 +187,7 @@ TEST_F(CoreTest, SceneChangesKeepTheObjectAndTheWalletInMemory) {
   ASSERT_NE(gc, nullptr);
   eng::ObjectId id = gc->id();
   std::string saved_dir = eng::data_dir();
-  eng::set_data_dir(std::string(HV_SOURCE_DIR) + "/tests/core/data");
+  eng::set_data_dir(eng::source_tree() + "/tests/core/data");
   ASSERT_TRUE(world.load_scene_now("Town"));
   GameController::money = 500;  // earned in the town, not saved
   eng::prefs().set_float("money", 1);

@@ -152,7 +152,7 @@ TEST(GameIcons, HalfSizeCopyLooksLikeTheIcon) {
 TEST(GameIcons, WritesTheAtlasForInspection) {
   // Kept beside the build so a person can look at the icons.
   const auto& a = atlas();
-  std::string path = std::string(HV_BINARY_DIR) + "/game_icons.png";
+  std::string path = HV_BINARY_DIR "/game_icons.png";
   ASSERT_TRUE(
       stbi_write_png(path.c_str(), a.size().x, a.size().y, 4, a.pixels().data(), a.size().x * 4));
 }

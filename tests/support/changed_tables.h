@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/content.h"
+#include "engine/platform/source_tree.h"
 #include "support/engine/temp_data.h"
 
 namespace test {
@@ -21,8 +22,8 @@ class ChangedTables {
   ChangedTables() {
     for (const char* f : {"materials.json", "trucks.json", "house_kinds.json", "roads.json",
                           "town_plots.json", "sounds.json"})
-      tables[f] = read_json(std::string(HV_SOURCE_DIR) + "/data/" + f);
-    game_object = read_json(std::string(HV_SOURCE_DIR) + "/data/templates/GameController.json");
+      tables[f] = read_json(eng::source_tree() + "/data/" + f);
+    game_object = read_json(eng::source_tree() + "/data/templates/GameController.json");
   }
   void apply() {
     for (auto& [name, j] : tables) data->write(name, j.dump());

@@ -1,3 +1,4 @@
+#include "engine/platform/source_tree.h"
 #include "support/game_harness.h"
 
 #include <unistd.h>
@@ -105,7 +106,7 @@ TempData& GameHarness::data() {
 }
 
 void GameHarness::copy_real(const std::string& rel) {
-  std::ifstream in(std::string(HV_SOURCE_DIR) + "/data/" + rel);
+  std::ifstream in(eng::source_tree() + "/data/" + rel);
   std::stringstream ss;
   ss << in.rdbuf();
   ASSERT_FALSE(ss.str().empty()) << "no data/" << rel;

@@ -165,7 +165,7 @@ TEST_F(RenderWindow, SceneWithPanelTextsAndGreyButton) {
   r.draw_ui_rect(coin);
   r.end_frame();
 
-  std::string shot = std::string(HV_BINARY_DIR) + "/render_window_test.png";
+  std::string shot = HV_BINARY_DIR "/render_window_test.png";
   EXPECT_TRUE(r.screenshot(shot));
 
   // Sky where nothing is drawn (above the horizon, right of the panel).

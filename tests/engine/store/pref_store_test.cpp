@@ -253,7 +253,10 @@ TEST(PrefStore, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
   };
   const Case cases[] = {
       {"garbage",
-       [](const std::string& p) { write_bytes(p, std::string(5000, 'x') + "not a database"); }},
+       [](const std::string& p) {
+         std::string bytes(5000, 'x');  // appended: GCC 12 warns falsely on string + literal
+         write_bytes(p, bytes += "not a database");
+       }},
       {"wrong schema",
        [](const std::string& p) {
          RawDb(p).exec(
