@@ -171,19 +171,34 @@ Dump read_file(const std::string& path, std::string& integrity) {
   return d;
 }
 
-TEST(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
-  fs::path dir = fs::temp_directory_path() / ("hv_crash_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+// The fifty trials' frames, drawn once; the trials run in ten shards of five, each a test
+// of its own, so that each stays well inside a test's time limit under the sanitizers.
+constexpr int kTrials = 50, kShards = 10;
+std::vector<long long> trial_frames() {
   const long long total = [] {
     long long n = 0;
     for (const std::string& l : session_lines()) n += l == "frames 1" ? 1 : 2;  // a click takes two
     return n;
   }();
   std::mt19937 pick(20261223);
+  std::vector<long long> frames;
+  for (int t = 0; t < kTrials; ++t)
+    frames.push_back(1 + static_cast<long long>(pick() % static_cast<unsigned>(total)));
+  return frames;
+}
+
+class CrashTrials : public ::testing::TestWithParam<int> {};
+
+TEST_P(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
+  const int shard = GetParam();
+  fs::path dir = fs::temp_directory_path() /
+                 ("hv_crash_" + std::to_string(getpid()) + "_" + std::to_string(shard));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::vector<long long> frames = trial_frames();
   int trials = 0;
-  for (int t = 0; t < 50; ++t) {
-    long long frame = 1 + static_cast<long long>(pick() % static_cast<unsigned>(total));
+  for (int t = shard; t < kTrials; t += kShards) {
+    long long frame = frames[t];
     SCOPED_TRACE("trial " + std::to_string(t) + ", frame " + std::to_string(frame));
     std::string crashed = (dir / "crashed.sqlite3").string(),
                 twin = (dir / "twin.sqlite3").string();
@@ -208,8 +223,9 @@ TEST(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
     }
     ++trials;
   }
-  EXPECT_EQ(trials, 50);
+  EXPECT_EQ(trials, kTrials / kShards);
   fs::remove_all(dir);
 }
+INSTANTIATE_TEST_SUITE_P(Shards, CrashTrials, ::testing::Range(0, kShards));
 
 }  // namespace
