@@ -6,6 +6,8 @@
 #include "app/driver.h"
 #include "engine/physics/physics_service.h"
 #include "engine/render/scene_views.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "road/wheel_vehicle.h"
 
 namespace hv {

@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -10,6 +10,8 @@
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/scene/json.h"
+#include "engine/scene/types.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/widgets.h"
 

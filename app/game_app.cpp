@@ -10,6 +10,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/sponsored_screen.h"

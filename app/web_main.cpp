@@ -15,6 +15,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
+#include "engine/scene/json.h"
 #include "engine/store/browser_save.h"
 #include "engine/store/pref_store.h"
 

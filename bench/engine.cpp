@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/game_app.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 

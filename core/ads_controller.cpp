@@ -3,7 +3,10 @@
 #include "core/game_controller.h"
 #include "core/ports.h"
 #include "engine/platform/log.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 
 namespace hv {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/platform/rewarded_video.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

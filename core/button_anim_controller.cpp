@@ -1,5 +1,8 @@
 #include "core/button_anim_controller.h"
 
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
+
 namespace hv {
 
 void ButtonAnimController::on_pointer_press(const eng::PointerInfo&) {

@@ -1,7 +1,7 @@
 #pragma once
 // A button that shrinks a little while pressed, and optionally grows in / shrinks out
 // when it becomes visible / invisible.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -1,6 +1,8 @@
 #include "core/button_visible_anim.h"
 
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 
 namespace hv {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Grows an object to half size when it becomes visible and shrinks it away when not.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -1,6 +1,8 @@
 #include "core/car_charasteristic.h"
 
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 
 namespace hv {

@@ -2,6 +2,8 @@
 
 #include "core/content.h"
 #include "core/resource_catalogue.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 
 namespace hv {
 

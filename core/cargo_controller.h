@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -6,6 +6,7 @@
 #include "core/cargo_controller.h"
 #include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 
 namespace hv {

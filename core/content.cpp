@@ -7,7 +7,9 @@
 #include "core/game_icons.h"
 #include "core/game_sounds.h"
 #include "engine/platform/log.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/world.h"
 
 namespace hv {
 namespace {

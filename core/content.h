@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/resource_catalogue.h"
-#include "engine/scene/world.h"
+#include "engine/scene/data_problem.h"
 
 namespace hv {
 

@@ -4,6 +4,8 @@
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 
 namespace hv {

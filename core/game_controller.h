@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -11,7 +11,9 @@
 #include "engine/platform/log.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/render/vector_canvas.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
 
 namespace hv {
 

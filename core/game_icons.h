@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/scene/data_problem.h"
 
 namespace hv {
 

@@ -8,6 +8,7 @@
 #include "engine/audio/audio_library.h"
 #include "engine/audio/audio_source.h"
 #include "engine/platform/log.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
 
 namespace hv {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/scene/data_problem.h"
 
 namespace eng {
 class AudioSource;

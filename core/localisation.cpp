@@ -3,6 +3,8 @@
 #include "core/content.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 
 namespace hv {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/text_keys.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

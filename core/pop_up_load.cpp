@@ -1,5 +1,8 @@
 #include "core/pop_up_load.h"
 
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
+
 namespace hv {
 
 void PopUpLoad::on_wake() {

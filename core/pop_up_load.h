@@ -2,7 +2,7 @@
 // Hides a scene's windows as soon as the scene is built, before anything starts.
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -1,5 +1,8 @@
 #include "core/pop_up_tween.h"
 
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
+
 namespace hv {
 
 void PopUpTween::PopUp_Open(eng::Object* gm, eng::Image* fade) {

@@ -2,7 +2,7 @@
 // The one motion of every modal window: the panel slides up from below the screen while
 // its overlay fades in; closing slides it back down, fades the overlay out, then hides
 // the window's container.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "engine/scene/fwd.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 

@@ -1,6 +1,8 @@
 #include "core/safe_area.h"
 
 #include "engine/platform/device.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

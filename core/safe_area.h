@@ -1,6 +1,6 @@
 #pragma once
 // Fits its rectangle to the screen's safe area (clear of notches), once, when created.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

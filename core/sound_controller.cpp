@@ -1,6 +1,8 @@
 #include "core/sound_controller.h"
 
 #include "engine/audio/audio_library.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 
 namespace hv {
 

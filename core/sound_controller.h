@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/audio/audio_source.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -1,6 +1,8 @@
 #include "garage/garage_camera.h"
 
 #include "engine/input/input_service.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 
 namespace hv {
 

@@ -8,6 +8,8 @@
 #include "core/ports.h"
 #include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "garage/garage_camera.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/car_charasteristic.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

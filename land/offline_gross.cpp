@@ -6,6 +6,8 @@
 #include "core/shown_text.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "land/clock_text.h"
 #include "town/house_controller.h"
 

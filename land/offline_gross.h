@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

@@ -4,6 +4,8 @@
 
 #include "core/game_controller.h"
 #include "core/localisation.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "land/clock_text.h"
 #include "land/territory_controller.h"
 

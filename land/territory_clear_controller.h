@@ -3,7 +3,7 @@
 // the clearing progress and the header in the language in force.
 #include <cstdint>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

@@ -6,6 +6,8 @@
 #include "core/shown_text.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "land/clock_text.h"
 #include "land/territory_clear_controller.h"

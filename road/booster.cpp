@@ -1,5 +1,7 @@
 #include "road/booster.h"
 
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "road/wheel_vehicle.h"
 
 namespace hv {

@@ -1,6 +1,6 @@
 #pragma once
 // A boost pad on the road: the truck's body entering it starts a two-second boost.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -6,6 +6,8 @@
 #include "core/cargo_controller.h"
 #include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "road/car_camera_follow.h"
 #include "road/wheel_vehicle.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/render/scene_views.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

@@ -1,5 +1,7 @@
 #include "road/car_death_zone.h"
 
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "road/car_controller.h"
 
 namespace hv {

@@ -1,6 +1,6 @@
 #pragma once
 // A trigger on the truck's roof: when it touches the ground the run has crashed.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -1,6 +1,8 @@
 #include "road/car_ui.h"
 
 #include "engine/input/input_service.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "road/wheel_vehicle.h"
 
 namespace hv {

@@ -1,6 +1,6 @@
 #pragma once
 // The four on-screen driving buttons, bound to their press and release events.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -1,6 +1,8 @@
 #include "road/cargo.h"
 
 #include "core/cargo_controller.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/time/tween.h"
 
 namespace hv {

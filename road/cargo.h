@@ -1,7 +1,7 @@
 #pragma once
 // A crate of the truck's load: touching the ground loses it, once.
 #include "engine/physics/physics_components.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -3,6 +3,8 @@
 #include "core/cargo_controller.h"
 #include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 
 namespace hv {
 

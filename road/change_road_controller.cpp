@@ -6,6 +6,8 @@
 #include "core/reach.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 
 namespace hv {

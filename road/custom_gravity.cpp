@@ -1,5 +1,8 @@
 #include "road/custom_gravity.h"
 
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
+
 namespace hv {
 
 float CustomGravity::globalGravity = -9.81f;

@@ -1,7 +1,7 @@
 #pragma once
 // A stronger pull than the world's gravity on one body, whatever its mass.
 #include "engine/physics/physics_components.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

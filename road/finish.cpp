@@ -1,6 +1,8 @@
 #include "road/finish.h"
 
 #include "core/ports.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "road/wheel_vehicle.h"
 
 namespace hv {

@@ -1,7 +1,7 @@
 #pragma once
 // The finish line: a trigger across the road's end. The truck's body crossing it holds
 // the brake and opens the win popup.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -1,6 +1,8 @@
 #include "road/jorney_controller.h"
 
 #include "core/cargo_controller.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "town/house_controller.h"
 
 namespace hv {

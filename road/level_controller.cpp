@@ -7,6 +7,8 @@
 #include "core/reach.h"
 #include "engine/platform/log.h"
 #include "engine/render/scene_views.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/widgets.h"
 #include "road/car_camera_follow.h"

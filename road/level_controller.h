@@ -3,7 +3,7 @@
 // power handed to the controller; and the restart of the road after a watched video.
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/time/sequence.h"
 
 namespace hv {

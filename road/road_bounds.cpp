@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "road/car_controller.h"
 #include "road/wheel_vehicle.h"
 
@@ -48,8 +50,8 @@ void RoadBounds::on_fixed_step() {
   airborne_time = grounded == 0 ? airborne_time + dt : 0.0f;
   if (airborne_time >= airborne_seconds) return crash("no wheel on the ground");
   const bool pedal = WheelVehicle::gaz != 0 || WheelVehicle::brake != 0;
-  const bool stuck = pedal && std::abs(v->speed) < 1.0f &&
-                     grounded < static_cast<int>(v->wheels.size());
+  const bool stuck =
+      pedal && std::abs(v->speed) < 1.0f && grounded < static_cast<int>(v->wheels.size());
   stuck_time = stuck ? stuck_time + dt : 0.0f;
   if (stuck_time >= stuck_seconds) return crash("stuck");
 }

@@ -1,5 +1,8 @@
 #include "road/track_pop_up_controller.h"
 
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
+
 namespace hv {
 
 void TrackPopUpController::PopUpWin() {

@@ -1,6 +1,6 @@
 #pragma once
 // Shows one of the two result popups and holds the game (for scenes that bind it).
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -4,6 +4,8 @@
 #include "core/cargo_controller.h"
 #include "core/game_controller.h"
 #include "engine/input/input_service.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "road/track_pop_up_win.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The lose popup: the crates of the run lost, a restart of the road for a video (also
 // the R key), or back to the town.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

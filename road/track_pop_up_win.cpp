@@ -9,6 +9,8 @@
 #include "core/ports.h"
 #include "core/reach.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 
 namespace hv {

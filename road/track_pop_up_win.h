@@ -3,7 +3,7 @@
 // back for a video, and the OK that credits the house and goes back to the town.
 #include <cstdint>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

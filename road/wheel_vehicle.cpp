@@ -7,6 +7,8 @@
 #include "core/game_controller.h"
 #include "engine/input/input_service.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "road/car_ui.h"
 
 namespace hv {

@@ -8,7 +8,7 @@
 
 #include "engine/physics/physics_components.h"
 #include "engine/render/scene_views.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/time/sequence.h"
 
 namespace hv {

@@ -5,6 +5,8 @@
 #include "core/ads_controller.h"
 #include "core/cargo_controller.h"
 #include "core/game_controller.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "town/camera_pan.h"
 #include "town/resource_shop_controller.h"

@@ -5,6 +5,8 @@
 #include "core/pop_up_tween.h"
 #include "core/shown_text.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "land/offline_gross.h"
 #include "shell/tutorial_controller.h"

@@ -5,7 +5,7 @@
 #include <glm/vec3.hpp>
 #include <string>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/time/tween.h"
 #include "engine/ui/widgets.h"
 

@@ -4,6 +4,8 @@
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
 #include "core/shown_text.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "town/camera_pan.h"
 

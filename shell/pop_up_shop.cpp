@@ -7,6 +7,8 @@
 #include "core/localisation.h"
 #include "core/reach.h"
 #include "core/shown_text.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "shell/end_to_end.h"
 

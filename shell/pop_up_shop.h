@@ -4,7 +4,7 @@
 // page when the player cannot afford something (OpenShop, then But_Money).
 #include <string>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

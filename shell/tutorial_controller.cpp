@@ -6,6 +6,8 @@
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/ui_system.h"
 #include "land/territory_controller.h"

@@ -5,6 +5,8 @@
 
 #include "engine/input/input_service.h"
 #include "engine/render/scene_views.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
 
 namespace hv {

@@ -3,7 +3,7 @@
 // view for a pinch; it also applies the start-up display settings.
 #include <cstdint>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The town camera: drag to move over the town, pinch (or the mouse wheel) to zoom, within
 // bounds, in the plane where z equals y; flies to the house of the last delivery at start.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -5,6 +5,8 @@
 #include "core/game_controller.h"
 #include "core/pop_up_tween.h"
 #include "core/resource_catalogue.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "town/camera_pan.h"
 #include "town/house_controller.h"
 

@@ -14,7 +14,10 @@
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/render/scene_views.h"
+#include "engine/scene/codec.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "town/camera_pan.h"
 #include "town/house_build_controller.h"
@@ -784,3 +787,5 @@ std::string eng::Codec<hv::House_Vision>::read(const Json& j, hv::House_Vision& 
 eng::Json eng::Codec<hv::House_Vision>::write(hv::House_Vision v) {
   return static_cast<int>(v);
 }
+
+template struct eng::FieldCodec<hv::House_Vision>;

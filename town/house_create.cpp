@@ -1,6 +1,8 @@
 #include "town/house_create.h"
 
 #include "core/cargo_controller.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 
 namespace hv {
 

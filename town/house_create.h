@@ -1,6 +1,6 @@
 #pragma once
 // The destination model at a road's finish: the delivered house, or the building site.
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

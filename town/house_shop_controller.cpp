@@ -5,6 +5,8 @@
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "town/camera_pan.h"
 #include "town/house_controller.h"
 #include "town/town_support.h"

@@ -2,6 +2,8 @@
 
 #include "core/game_controller.h"
 #include "core/localisation.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {

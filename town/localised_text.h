@@ -3,7 +3,7 @@
 // (the loading overlay, window captions without a controller of their own).
 #include <string>
 
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

@@ -9,6 +9,8 @@
 #include "core/reach.h"
 #include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "town/camera_pan.h"
 #include "town/house_controller.h"

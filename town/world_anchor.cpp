@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/render/scene_views.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
 
 namespace hv {

@@ -3,7 +3,7 @@
 // buttons), following the camera. The element is a direct child of its canvas,
 // anchored at the bottom-left corner.
 #include "engine/render/scene_views.h"
-#include "engine/scene/world.h"
+#include "engine/scene/fwd.h"
 
 namespace hv {
 

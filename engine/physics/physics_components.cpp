@@ -6,7 +6,9 @@
 #include "engine/physics/physics_service.h"
 #include "engine/platform/log.h"
 #include "engine/render/scene_views.h"
+#include "engine/scene/codec.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
 
 namespace eng {
 namespace {
@@ -394,5 +396,7 @@ void Wheel::describe(TypeBuilder<Wheel>& t) {
       .no_steps();
 }
 ENG_COMPONENT(Wheel);
+
+template struct FieldCodec<ColliderBox>;
 
 }  // namespace eng

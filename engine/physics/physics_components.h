@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
-#include "engine/scene/types.h"
+#include "engine/scene/fwd.h"
 
 namespace eng {
 

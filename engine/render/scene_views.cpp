@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 
 namespace eng {

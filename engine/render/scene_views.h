@@ -6,7 +6,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
-#include "engine/scene/types.h"
+#include "engine/scene/fwd.h"
 #include "engine/time/tween.h"
 
 namespace eng {

@@ -10,6 +10,8 @@
 
 #include "engine/platform/log.h"
 #include "engine/platform/source_tree.h"
+#include "engine/scene/json.h"
+#include "engine/scene/types.h"
 
 namespace eng {
 namespace {

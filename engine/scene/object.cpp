@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "engine/platform/log.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 
 namespace eng {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/platform/log.h"
+#include "engine/scene/codec.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/world.h"
 
@@ -27,7 +28,10 @@ const FieldInfo* ComponentType::field(std::string_view n) const {
     if (n.size() <= k.prefix.size() || n.substr(0, k.prefix.size()) != k.prefix) continue;
     std::string key(n.substr(k.prefix.size()));
     if (!k.accepts(key)) continue;
-    return &keyed_made_.emplace(std::string(n), k.make(key)).first->second;
+    FieldInfo f = k.field;
+    f.name = std::string(n);
+    f.key_ = std::move(key);
+    return &keyed_made_.emplace(std::string(n), std::move(f)).first->second;
   }
   return nullptr;
 }
@@ -57,6 +61,74 @@ ComponentType& register_component_type(ComponentType t, const std::type_info& cl
   auto [it, fresh] = registry().insert_or_assign(name, std::move(t));
   by_class()[std::type_index(cls)] = &it->second;
   return it->second;
+}
+
+ComponentType& begin_component_type(const char* name, std::unique_ptr<Component> (*make)(),
+                                    const std::type_info& cls) {
+  ComponentType t;
+  t.name = name;
+  t.make = make;
+  return register_component_type(std::move(t), cls);
+}
+
+FieldInfo& add_field(ComponentType& t, const char* name, bool shared) {
+  FieldInfo& f = t.fields.emplace_back();
+  f.name = name;
+  f.shared = shared;
+  return f;
+}
+
+FieldInfo& add_keyed_fields(ComponentType& t, const char* prefix,
+                            bool (*accepts)(std::string_view)) {
+  KeyedFields& k = t.keyed.emplace_back();
+  k.prefix = prefix;
+  k.accepts = accepts;
+  return k.field;
+}
+
+OpInfo& add_op(ComponentType& t, const char* name, size_t arity) {
+  OpInfo& o = t.ops.emplace_back();
+  o.name = name;
+  o.arity = arity;
+  return o;
+}
+
+Json FieldInfo::write(const Component* c) const {
+  Json out;
+  write_(*this, c, out);
+  return out;
+}
+
+bool json_is_null(const Json& j) {
+  return j.is_null();
+}
+
+void json_set_null(Json& out) {
+  out = nullptr;
+}
+
+std::string json_list_size(const Json& j, size_t& n) {
+  if (!j.is_array()) return "expected a list, got " + json_kind(j);
+  n = j.size();
+  return {};
+}
+
+const Json& json_entry(const Json& j, size_t i) {
+  return j[i];
+}
+
+void json_set_list(Json& out) {
+  out = Json::array();
+}
+
+Json& json_append(Json& list) {
+  list.push_back(nullptr);
+  return list.back();
+}
+
+std::string json_check_args(const Json& args, size_t n) {
+  if (!args.is_array() || args.size() != n) return "expects " + std::to_string(n) + " argument(s)";
+  return {};
 }
 
 CallResult call_operation(Object* o, std::string_view component, std::string_view op,
@@ -111,6 +183,94 @@ std::string json_kind(const Json& j) {
     default:
       return "something else";
   }
+}
+
+std::string Codec<bool>::read(const Json& j, bool& v, LoadContext&) {
+  if (j.is_boolean())
+    v = j.get<bool>();
+  else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1))
+    v = j.get<int>() == 1;
+  else
+    return "expected a boolean, got " + json_kind(j);
+  return {};
+}
+Json Codec<bool>::write(bool v) {
+  return v;
+}
+
+namespace {
+template <class T>
+std::string read_integer(const Json& j, T& v) {
+  if (!j.is_number_integer()) return "expected an integer, got " + json_kind(j);
+  v = j.get<T>();
+  return {};
+}
+template <class T>
+std::string read_real(const Json& j, T& v) {
+  if (!j.is_number()) return "expected a number, got " + json_kind(j);
+  v = j.get<T>();
+  return {};
+}
+}  // namespace
+
+#define ENG_NUMBER_CODEC(T, reader)                               \
+  std::string Codec<T>::read(const Json& j, T& v, LoadContext&) { \
+    return reader(j, v);                                          \
+  }                                                               \
+  Json Codec<T>::write(T v) {                                     \
+    return v;                                                     \
+  }
+ENG_NUMBER_CODEC(char, read_integer)
+ENG_NUMBER_CODEC(signed char, read_integer)
+ENG_NUMBER_CODEC(unsigned char, read_integer)
+ENG_NUMBER_CODEC(short, read_integer)
+ENG_NUMBER_CODEC(unsigned short, read_integer)
+ENG_NUMBER_CODEC(int, read_integer)
+ENG_NUMBER_CODEC(unsigned int, read_integer)
+ENG_NUMBER_CODEC(long, read_integer)
+ENG_NUMBER_CODEC(unsigned long, read_integer)
+ENG_NUMBER_CODEC(long long, read_integer)
+ENG_NUMBER_CODEC(unsigned long long, read_integer)
+ENG_NUMBER_CODEC(float, read_real)
+ENG_NUMBER_CODEC(double, read_real)
+#undef ENG_NUMBER_CODEC
+
+std::string Codec<std::string>::read(const Json& j, std::string& v, LoadContext&) {
+  if (!j.is_string()) return "expected a string, got " + json_kind(j);
+  v = j.get<std::string>();
+  return {};
+}
+Json Codec<std::string>::write(const std::string& v) {
+  return v;
+}
+
+std::string read_floats(const Json& j, float* out, int n, const char* what) {
+  if (!j.is_array() || j.size() != static_cast<size_t>(n)) return std::string("expected ") + what;
+  for (int i = 0; i < n; ++i) {
+    if (!j[i].is_number()) return std::string("expected ") + what;
+    out[i] = j[i].get<float>();
+  }
+  return {};
+}
+
+std::string Codec<glm::vec2>::read(const Json& j, glm::vec2& v, LoadContext&) {
+  return read_floats<2>(j, &v.x, "a list of 2 numbers");
+}
+Json Codec<glm::vec2>::write(const glm::vec2& v) {
+  return Json::array({v.x, v.y});
+}
+std::string Codec<glm::vec3>::read(const Json& j, glm::vec3& v, LoadContext&) {
+  return read_floats<3>(j, &v.x, "a list of 3 numbers");
+}
+Json Codec<glm::vec3>::write(const glm::vec3& v) {
+  return Json::array({v.x, v.y, v.z});
+}
+std::string Codec<glm::vec4>::read(const Json& j, glm::vec4& v, LoadContext&) {
+  if (j.is_string()) return read_colour(j.get<std::string>(), v);
+  return read_floats<4>(j, &v.x, "a list of 4 numbers or a colour \"#rrggbb[aa]\"");
+}
+Json Codec<glm::vec4>::write(const glm::vec4& v) {
+  return Json::array({v.x, v.y, v.z, v.w});
 }
 
 std::string Codec<glm::vec4>::read_colour(const std::string& s, glm::vec4& v) {
@@ -211,9 +371,29 @@ Json write_object_ref(ObjectId id) {
   return o ? Json(o->path()) : Json();
 }
 
+void write_object_ref(ObjectId id, Json& out) {
+  out = write_object_ref(id);
+}
+
+std::string read_component_ref(const Json& j, ObjectId& out, LoadContext& ctx,
+                               bool (*carries)(Object&)) {
+  std::string e = read_ref_path(j, out, ctx);
+  if (!e.empty()) return e;
+  if (!j.is_null()) defer_ref_check(ctx, &out, carries, "the object carries no such component");
+  return {};
+}
+
+Json Codec<ObjRef>::write(const ObjRef& v) {
+  return write_object_ref(v.id());
+}
+
 std::string Codec<ObjRef>::read(const Json& j, ObjRef& v, LoadContext& ctx) {
   static_assert(sizeof(ObjRef) == sizeof(ObjectId));
   return read_ref_path(j, *reinterpret_cast<ObjectId*>(&v), ctx);
+}
+
+Json Codec<TemplateRef>::write(const TemplateRef& v) {
+  return v.name.empty() ? Json() : Json(v.name);
 }
 
 std::string Codec<TemplateRef>::read(const Json& j, TemplateRef& v, LoadContext& ctx) {
@@ -233,5 +413,28 @@ std::string Codec<TemplateRef>::read(const Json& j, TemplateRef& v, LoadContext&
   v.name = std::move(name);
   return {};
 }
+
+// The field codecs of the engine's own types, compiled here once.
+template struct FieldCodec<bool>;
+template struct FieldCodec<char>;
+template struct FieldCodec<signed char>;
+template struct FieldCodec<unsigned char>;
+template struct FieldCodec<short>;
+template struct FieldCodec<unsigned short>;
+template struct FieldCodec<int>;
+template struct FieldCodec<unsigned int>;
+template struct FieldCodec<long>;
+template struct FieldCodec<unsigned long>;
+template struct FieldCodec<long long>;
+template struct FieldCodec<unsigned long long>;
+template struct FieldCodec<float>;
+template struct FieldCodec<double>;
+template struct FieldCodec<std::string>;
+template struct FieldCodec<glm::vec2>;
+template struct FieldCodec<glm::vec3>;
+template struct FieldCodec<glm::vec4>;
+template struct FieldCodec<glm::quat>;
+template struct FieldCodec<ObjRef>;
+template struct FieldCodec<TemplateRef>;
 
 }  // namespace eng

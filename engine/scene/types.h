@@ -2,64 +2,66 @@
 // The registry of component types: their names, fields and public operations, so
 // that scene files can set fields, buttons can call operations, and the driver can
 // read both.
+//
+// Fields and operations are kept type-erased: a plain function per field type and the
+// bytes of the member pointer. Nothing here needs the JSON library itself, so that the
+// .cpp that describes a component compiles quickly; code that reads or builds JSON
+// values includes engine/scene/json.h.
+#include <cstring>
 #include <functional>
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include <glm/fwd.hpp>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
-#include "engine/scene/object.h"
+#include "engine/scene/fwd.h"
 
 namespace eng {
-
-// Ordered, so that components attach and wake in the order a file lists them.
-using Json = nlohmann::ordered_json;
-class LoadContext;
-
-// A template (a prepared object tree in data/templates) named by a field.
-struct TemplateRef {
-  std::string name;
-  explicit operator bool() const { return !name.empty(); }
-  bool operator==(const TemplateRef&) const = default;
-};
-
-// How a field's value is read from and written to JSON. Specialise for new types.
-// read() returns an error text, empty on success.
-template <class T, class Enable = void>
-struct Codec;
 
 struct FieldInfo {
   std::string name;
   bool shared = false;  // class-wide: one value for the process
-  std::function<std::string(Component*, const Json&, LoadContext&)> read;
-  std::function<Json(const Component*)> write;
+  // Sets the field of c from JSON; an error text, empty on success.
+  std::string read(Component* c, const Json& j, LoadContext& ctx) const {
+    return read_(*this, c, j, ctx);
+  }
+  // The field's value of c (any c, or none, for a class-wide value).
+  Json write(const Component* c) const;
+
+  std::string (*read_)(const FieldInfo&, Component*, const Json&, LoadContext&) = nullptr;
+  void (*write_)(const FieldInfo&, const Component*, Json& out) = nullptr;
+  alignas(std::max_align_t) unsigned char where_[16] = {};  // member pointer or address
+  std::string key_;                                         // a keyed field's key in its map
 };
 
 struct OpInfo {
   std::string name;
   size_t arity = 0;
   // Calls the operation with JSON arguments; returns an error text, empty on success.
-  std::function<std::string(Component*, const Json& args)> call;
+  std::string call(Component* c, const Json& args) const { return call_(c, fn_, args); }
+
+  std::string (*call_)(Component*, const unsigned char* fn, const Json& args) = nullptr;
+  alignas(std::max_align_t) unsigned char fn_[16] = {};  // member function pointer
 };
 
 // Fields named prefix + key for the keys that `accepts` takes: one per row of a data
-// table, so that a new row needs no new member. `make` builds the field of one key.
+// table, so that a new row needs no new member. A key's field is `field` with its name
+// and key filled in.
 struct KeyedFields {
   std::string prefix;
-  std::function<bool(std::string_view key)> accepts;
-  std::function<FieldInfo(const std::string& key)> make;
+  bool (*accepts)(std::string_view key) = nullptr;
+  FieldInfo field;
 };
 
 struct ComponentType {
   std::string name;
-  std::function<std::unique_ptr<Component>()> make;
+  std::unique_ptr<Component> (*make)() = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<KeyedFields> keyed;
   std::vector<OpInfo> ops;
@@ -77,6 +79,238 @@ const std::map<std::string, ComponentType, std::less<>>& component_types();
 const ComponentType* find_component_type(std::string_view name);
 const ComponentType* find_component_type(const std::type_info& t);
 ComponentType& register_component_type(ComponentType t, const std::type_info& cls);
+// A fresh entry for a type (replacing one of the same name), to be described.
+ComponentType& begin_component_type(const char* name, std::unique_ptr<Component> (*make)(),
+                                    const std::type_info& cls);
+FieldInfo& add_field(ComponentType& t, const char* name, bool shared);
+FieldInfo& add_keyed_fields(ComponentType& t, const char* prefix,
+                            bool (*accepts)(std::string_view));
+OpInfo& add_op(ComponentType& t, const char* name, size_t arity);
+
+// ---- codecs -------------------------------------------------------------------
+// Codec<T> (declared in fwd.h) reads and writes one type:
+//   static std::string read(const Json& j, T& v, LoadContext& ctx);  // error text or empty
+//   static Json write(const T& v);
+// Fields reach it through FieldCodec<T>, which lists, optional values and component
+// references build on. The codecs of the engine's own types are compiled once, in the
+// engine; the .cpp that defines a Codec for a type of its own includes
+// engine/scene/codec.h and instantiates it there: `template struct eng::FieldCodec<T>;`.
+
+std::string json_kind(const Json& j);
+
+template <>
+struct Codec<bool> {
+  static std::string read(const Json& j, bool& v, LoadContext&);
+  static Json write(bool v);
+};
+
+// Numbers: integers take only JSON integers, floating-point types any number.
+#define ENG_NUMBER_CODEC(T)                                     \
+  template <>                                                   \
+  struct Codec<T> {                                             \
+    static std::string read(const Json& j, T& v, LoadContext&); \
+    static Json write(T v);                                     \
+  };
+ENG_NUMBER_CODEC(char)
+ENG_NUMBER_CODEC(signed char)
+ENG_NUMBER_CODEC(unsigned char)
+ENG_NUMBER_CODEC(short)
+ENG_NUMBER_CODEC(unsigned short)
+ENG_NUMBER_CODEC(int)
+ENG_NUMBER_CODEC(unsigned int)
+ENG_NUMBER_CODEC(long)
+ENG_NUMBER_CODEC(unsigned long)
+ENG_NUMBER_CODEC(long long)
+ENG_NUMBER_CODEC(unsigned long long)
+ENG_NUMBER_CODEC(float)
+ENG_NUMBER_CODEC(double)
+#undef ENG_NUMBER_CODEC
+
+template <>
+struct Codec<std::string> {
+  static std::string read(const Json& j, std::string& v, LoadContext&);
+  static Json write(const std::string& v);
+};
+
+// Reads exactly n numbers from a JSON list into out; an error "expected <what>" otherwise.
+std::string read_floats(const Json& j, float* out, int n, const char* what);
+template <int N>
+std::string read_floats(const Json& j, float* out, const char* what) {
+  return read_floats(j, out, N, what);
+}
+
+template <>
+struct Codec<glm::vec2> {
+  static std::string read(const Json& j, glm::vec2& v, LoadContext&);
+  static Json write(const glm::vec2& v);
+};
+template <>
+struct Codec<glm::vec3> {
+  static std::string read(const Json& j, glm::vec3& v, LoadContext&);
+  static Json write(const glm::vec3& v);
+};
+// A list of 4 numbers, or a colour "#rrggbb[aa]".
+template <>
+struct Codec<glm::vec4> {
+  static std::string read(const Json& j, glm::vec4& v, LoadContext&);
+  static std::string read_colour(const std::string& s, glm::vec4& v);
+  static Json write(const glm::vec4& v);
+};
+// Rotations are written as Euler angles in degrees [x, y, z].
+template <>
+struct Codec<glm::quat> {
+  static std::string read(const Json& j, glm::quat& v, LoadContext&);
+  static Json write(const glm::quat& v);
+};
+
+// Object references: {"ref": "path"} in a scene, null for none.
+Json write_object_ref(ObjectId id);
+void write_object_ref(ObjectId id, Json& out);
+
+template <>
+struct Codec<ObjRef> {
+  static std::string read(const Json& j, ObjRef& v, LoadContext& ctx);
+  static Json write(const ObjRef& v);
+};
+
+template <>
+struct Codec<TemplateRef> {
+  static std::string read(const Json& j, TemplateRef& v, LoadContext& ctx);
+  static Json write(const TemplateRef& v);
+};
+
+// Reads values outside a scene load: references resolve at once in the world.
+LoadContext& runtime_load_context();
+
+// Component references check, once resolved, that the object carries a T.
+void defer_ref_check(LoadContext& ctx, ObjectId* target, std::function<bool(Object&)> test,
+                     std::string what);
+std::string read_ref_path(const Json& j, ObjectId& out, LoadContext& ctx);
+// A reference to an object that must carry a component (carries tells).
+std::string read_component_ref(const Json& j, ObjectId& out, LoadContext& ctx,
+                               bool (*carries)(Object&));
+
+// Small pieces of the JSON library, out of line, for the templates below.
+bool json_is_null(const Json& j);
+void json_set_null(Json& out);
+// The number of entries of a list; an error text when j is no list.
+std::string json_list_size(const Json& j, size_t& n);
+const Json& json_entry(const Json& j, size_t i);
+void json_set_list(Json& out);
+Json& json_append(Json& list);  // a new null entry at the end
+// An error text when args is not a list of n entries.
+std::string json_check_args(const Json& args, size_t n);
+
+// A field's codec, type-erased. Defined (engine/scene/codec.h) and instantiated once per
+// type, apart from the kinds below, which build on their entries' codecs.
+template <class T, class Enable = void>
+struct FieldCodec {
+  static std::string read(void* value, const Json& j, LoadContext& ctx);
+  static void write(const void* value, Json& out);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static std::string read(void* value, const Json& j, LoadContext& ctx) {
+    auto& v = *static_cast<std::vector<T>*>(value);
+    size_t n = 0;
+    std::string e = json_list_size(j, n);
+    if (!e.empty()) return e;
+    v.clear();
+    v.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      v.emplace_back();
+      e = FieldCodec<T>::read(&v.back(), json_entry(j, i), ctx);
+      if (!e.empty()) return "entry " + std::to_string(i) + ": " + e;
+    }
+    return {};
+  }
+  static void write(const void* value, Json& out) {
+    json_set_list(out);
+    for (const T& x : *static_cast<const std::vector<T>*>(value))
+      FieldCodec<T>::write(&x, json_append(out));
+  }
+};
+
+template <class T>
+struct FieldCodec<std::optional<T>> {
+  static std::string read(void* value, const Json& j, LoadContext& ctx) {
+    auto& v = *static_cast<std::optional<T>*>(value);
+    if (json_is_null(j)) {
+      v.reset();
+      return {};
+    }
+    v.emplace();
+    return FieldCodec<T>::read(&*v, j, ctx);
+  }
+  static void write(const void* value, Json& out) {
+    auto& v = *static_cast<const std::optional<T>*>(value);
+    if (v)
+      FieldCodec<T>::write(&*v, out);
+    else
+      json_set_null(out);
+  }
+};
+
+namespace detail {
+template <class T>
+bool carries(Object& o) {
+  return o.get<T>() != nullptr;
+}
+}  // namespace detail
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static std::string read(void* value, const Json& j, LoadContext& ctx) {
+    // The id is filled in when the scene's objects all exist.
+    static_assert(sizeof(Ref<T>) == sizeof(ObjectId));
+    return read_component_ref(j, *static_cast<ObjectId*>(value), ctx, &detail::carries<T>);
+  }
+  static void write(const void* value, Json& out) {
+    write_object_ref(static_cast<const Ref<T>*>(value)->id(), out);
+  }
+};
+
+namespace detail {
+template <class P>
+P unpack(const unsigned char* bytes) {
+  P p;
+  std::memcpy(&p, bytes, sizeof p);
+  return p;
+}
+template <class C, class F>
+std::string read_member(const FieldInfo& f, Component* c, const Json& j, LoadContext& ctx) {
+  return FieldCodec<F>::read(&(static_cast<C*>(c)->*unpack<F C::*>(f.where_)), j, ctx);
+}
+template <class C, class F>
+void write_member(const FieldInfo& f, const Component* c, Json& out) {
+  FieldCodec<F>::write(&(static_cast<const C*>(c)->*unpack<F C::*>(f.where_)), out);
+}
+template <class F>
+std::string read_shared(const FieldInfo& f, Component*, const Json& j, LoadContext& ctx) {
+  return FieldCodec<F>::read(unpack<F*>(f.where_), j, ctx);
+}
+template <class F>
+void write_shared(const FieldInfo& f, const Component*, Json& out) {
+  FieldCodec<F>::write(unpack<F*>(f.where_), out);
+}
+template <class C, class F>
+using KeyedMap = std::map<std::string, F, std::less<>> C::*;
+template <class C, class F>
+std::string read_keyed(const FieldInfo& f, Component* c, const Json& j, LoadContext& ctx) {
+  auto& m = static_cast<C*>(c)->*unpack<KeyedMap<C, F>>(f.where_);
+  return FieldCodec<F>::read(&m[f.key_], j, ctx);
+}
+// A key the component holds no value for reads as the type's default.
+template <class C, class F>
+void write_keyed(const FieldInfo& f, const Component* c, Json& out) {
+  const auto& m = static_cast<const C*>(c)->*unpack<KeyedMap<C, F>>(f.where_);
+  auto it = m.find(f.key_);
+  if (it != m.end()) return FieldCodec<F>::write(&it->second, out);
+  const F none{};
+  FieldCodec<F>::write(&none, out);
+}
+}  // namespace detail
 
 template <class C>
 class TypeBuilder {
@@ -86,63 +320,40 @@ class TypeBuilder {
   // An instance field, set by scene files and read by the driver.
   template <class F>
   TypeBuilder& field(const char* name, F C::*member) {
-    FieldInfo f;
-    f.name = name;
-    f.read = [member](Component* c, const Json& j, LoadContext& ctx) {
-      return Codec<F>::read(j, static_cast<C*>(c)->*member, ctx);
-    };
-    f.write = [member](const Component* c) {
-      return Codec<F>::write(static_cast<const C*>(c)->*member);
-    };
-    t_.fields.push_back(std::move(f));
+    static_assert(sizeof member <= sizeof(FieldInfo::where_));
+    FieldInfo& f = add_field(t_, name, false);
+    std::memcpy(f.where_, &member, sizeof member);
+    f.read_ = &detail::read_member<C, F>;
+    f.write_ = &detail::write_member<C, F>;
     return *this;
   }
   // A class-wide value: one copy for the process.
   template <class F>
   TypeBuilder& shared(const char* name, F* value) {
-    FieldInfo f;
-    f.name = name;
-    f.shared = true;
-    f.read = [value](Component*, const Json& j, LoadContext& ctx) {
-      return Codec<F>::read(j, *value, ctx);
-    };
-    f.write = [value](const Component*) { return Codec<F>::write(*value); };
-    t_.fields.push_back(std::move(f));
+    FieldInfo& f = add_field(t_, name, true);
+    std::memcpy(f.where_, &value, sizeof value);
+    f.read_ = &detail::read_shared<F>;
+    f.write_ = &detail::write_shared<F>;
     return *this;
   }
   // Fields prefix + key, for every key that `accepts` takes, kept by key in a map member.
   template <class F>
   TypeBuilder& keyed_fields(const char* prefix, std::map<std::string, F, std::less<>> C::*member,
                             bool (*accepts)(std::string_view key)) {
-    KeyedFields k;
-    k.prefix = prefix;
-    k.accepts = accepts;
-    k.make = [name = std::string(prefix), member](const std::string& key) {
-      FieldInfo f;
-      f.name = name + key;
-      f.read = [member, key](Component* c, const Json& j, LoadContext& ctx) {
-        return Codec<F>::read(j, (static_cast<C*>(c)->*member)[key], ctx);
-      };
-      f.write = [member, key](const Component* c) {
-        const auto& m = static_cast<const C*>(c)->*member;
-        auto it = m.find(key);
-        return it == m.end() ? Codec<F>::write(F{}) : Codec<F>::write(it->second);
-      };
-      return f;
-    };
-    t_.keyed.push_back(std::move(k));
+    static_assert(sizeof member <= sizeof(FieldInfo::where_));
+    FieldInfo& f = add_keyed_fields(t_, prefix, accepts);
+    std::memcpy(f.where_, &member, sizeof member);
+    f.read_ = &detail::read_keyed<C, F>;
+    f.write_ = &detail::write_keyed<C, F>;
     return *this;
   }
   // A public operation that buttons and the driver may call.
   template <class R, class... A>
   TypeBuilder& op(const char* name, R (C::*fn)(A...)) {
-    OpInfo o;
-    o.name = name;
-    o.arity = sizeof...(A);
-    o.call = [fn](Component* c, const Json& args) -> std::string {
-      return invoke(static_cast<C*>(c), fn, args, std::index_sequence_for<A...>{});
-    };
-    t_.ops.push_back(std::move(o));
+    static_assert(sizeof fn <= sizeof(OpInfo::fn_));
+    OpInfo& o = add_op(t_, name, sizeof...(A));
+    std::memcpy(o.fn_, &fn, sizeof fn);
+    o.call_ = &call<R, A...>;
     return *this;
   }
   // Marks an engine widget type that never needs frame steps.
@@ -152,8 +363,29 @@ class TypeBuilder {
   }
 
  private:
+  template <class R, class... A>
+  static std::string call(Component* c, const unsigned char* fn, const Json& args) {
+    return invoke(static_cast<C*>(c), detail::unpack<R (C::*)(A...)>(fn), args,
+                  std::index_sequence_for<A...>{});
+  }
   template <class R, class... A, size_t... I>
-  static std::string invoke(C* c, R (C::*fn)(A...), const Json& args, std::index_sequence<I...>);
+  static std::string invoke(C* c, R (C::*fn)(A...), const Json& args, std::index_sequence<I...>) {
+    std::string err = json_check_args(args, sizeof...(A));
+    if (!err.empty()) return err;
+    if constexpr (sizeof...(A) == 0) {
+      (c->*fn)();
+    } else {
+      std::tuple<std::decay_t<A>...> vals;
+      LoadContext& ctx = runtime_load_context();
+      ((err.empty() ? (void)(err = FieldCodec<std::decay_t<A>>::read(&std::get<I>(vals),
+                                                                     json_entry(args, I), ctx))
+                    : (void)0),
+       ...);
+      if (!err.empty()) return err;
+      (c->*fn)(std::get<I>(vals)...);
+    }
+    return {};
+  }
   ComponentType& t_;
 };
 
@@ -171,203 +403,20 @@ void log_unreached(std::string_view caller, std::string_view what, std::string_v
 bool call_logged(Object* o, std::string_view component, std::string_view op, const Json& args,
                  std::string_view caller);
 
+template <class C>
+std::unique_ptr<Component> make_component() {
+  return std::make_unique<C>();
+}
+
 // Registers C under its name; C provides `static void describe(TypeBuilder<C>&)`.
 template <class C>
 bool register_component(const char* name) {
-  ComponentType t;
-  t.name = name;
-  t.make = [] { return std::make_unique<C>(); };
-  ComponentType& reg = register_component_type(std::move(t), typeid(C));
-  TypeBuilder<C> b(reg);
+  TypeBuilder<C> b(begin_component_type(name, &make_component<C>, typeid(C)));
   C::describe(b);
   return true;
 }
 
 #define ENG_COMPONENT(Type) \
   [[maybe_unused]] static const bool eng_registered_##Type = ::eng::register_component<Type>(#Type)
-
-// ---- codecs -------------------------------------------------------------------
-
-std::string json_kind(const Json& j);
-
-template <>
-struct Codec<bool> {
-  static std::string read(const Json& j, bool& v, LoadContext&) {
-    if (j.is_boolean())
-      v = j.get<bool>();
-    else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1))
-      v = j.get<int>() == 1;
-    else
-      return "expected a boolean, got " + json_kind(j);
-    return {};
-  }
-  static Json write(bool v) { return v; }
-};
-
-template <class T>
-struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static std::string read(const Json& j, T& v, LoadContext&) {
-    if (!j.is_number_integer()) return "expected an integer, got " + json_kind(j);
-    v = j.get<T>();
-    return {};
-  }
-  static Json write(T v) { return v; }
-};
-
-template <class T>
-struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static std::string read(const Json& j, T& v, LoadContext&) {
-    if (!j.is_number()) return "expected a number, got " + json_kind(j);
-    v = j.get<T>();
-    return {};
-  }
-  static Json write(T v) { return v; }
-};
-
-template <>
-struct Codec<std::string> {
-  static std::string read(const Json& j, std::string& v, LoadContext&) {
-    if (!j.is_string()) return "expected a string, got " + json_kind(j);
-    v = j.get<std::string>();
-    return {};
-  }
-  static Json write(const std::string& v) { return v; }
-};
-
-template <int N>
-std::string read_floats(const Json& j, float* out, const char* what) {
-  if (!j.is_array() || j.size() != N) return std::string("expected ") + what;
-  for (int i = 0; i < N; ++i) {
-    if (!j[i].is_number()) return std::string("expected ") + what;
-    out[i] = j[i].get<float>();
-  }
-  return {};
-}
-
-template <>
-struct Codec<glm::vec2> {
-  static std::string read(const Json& j, glm::vec2& v, LoadContext&) {
-    return read_floats<2>(j, &v.x, "a list of 2 numbers");
-  }
-  static Json write(const glm::vec2& v) { return Json::array({v.x, v.y}); }
-};
-template <>
-struct Codec<glm::vec3> {
-  static std::string read(const Json& j, glm::vec3& v, LoadContext&) {
-    return read_floats<3>(j, &v.x, "a list of 3 numbers");
-  }
-  static Json write(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
-};
-template <>
-struct Codec<glm::vec4> {
-  static std::string read(const Json& j, glm::vec4& v, LoadContext&) {
-    if (j.is_string()) return read_colour(j.get<std::string>(), v);
-    return read_floats<4>(j, &v.x, "a list of 4 numbers or a colour \"#rrggbb[aa]\"");
-  }
-  static std::string read_colour(const std::string& s, glm::vec4& v);
-  static Json write(const glm::vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
-};
-// Rotations are written as Euler angles in degrees [x, y, z].
-template <>
-struct Codec<glm::quat> {
-  static std::string read(const Json& j, glm::quat& v, LoadContext&);
-  static Json write(const glm::quat& v);
-};
-
-template <class T>
-struct Codec<std::vector<T>> {
-  static std::string read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-    if (!j.is_array()) return "expected a list, got " + json_kind(j);
-    v.clear();
-    v.reserve(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
-      v.emplace_back();
-      std::string e = Codec<T>::read(j[i], v.back(), ctx);
-      if (!e.empty()) return "entry " + std::to_string(i) + ": " + e;
-    }
-    return {};
-  }
-  static Json write(const std::vector<T>& v) {
-    Json a = Json::array();
-    for (const auto& x : v) a.push_back(Codec<T>::write(x));
-    return a;
-  }
-};
-
-template <class T>
-struct Codec<std::optional<T>> {
-  static std::string read(const Json& j, std::optional<T>& v, LoadContext& ctx) {
-    if (j.is_null()) {
-      v.reset();
-      return {};
-    }
-    v.emplace();
-    return Codec<T>::read(j, *v, ctx);
-  }
-  static Json write(const std::optional<T>& v) { return v ? Codec<T>::write(*v) : Json(); }
-};
-
-// Object references: {"ref": "path"} in a scene, null for none.
-std::string read_object_ref(const Json& j, ObjectId& out, LoadContext& ctx,
-                            const ComponentType* must_carry);
-Json write_object_ref(ObjectId id);
-
-template <>
-struct Codec<ObjRef> {
-  static std::string read(const Json& j, ObjRef& v, LoadContext& ctx);
-  static Json write(const ObjRef& v) { return write_object_ref(v.id()); }
-};
-
-template <class T>
-struct Codec<Ref<T>> {
-  static std::string read(const Json& j, Ref<T>& v, LoadContext& ctx);
-  static Json write(const Ref<T>& v) { return write_object_ref(v.id()); }
-};
-
-template <>
-struct Codec<TemplateRef> {
-  static std::string read(const Json& j, TemplateRef& v, LoadContext& ctx);
-  static Json write(const TemplateRef& v) { return v.name.empty() ? Json() : Json(v.name); }
-};
-
-// Reads values outside a scene load: references resolve at once in the world.
-LoadContext& runtime_load_context();
-
-// Component references check, once resolved, that the object carries a T.
-bool object_carries(ObjectId id, const std::function<bool(Object&)>& test);
-void defer_ref_check(LoadContext& ctx, ObjectId* target, std::function<bool(Object&)> test,
-                     std::string what);
-std::string read_ref_path(const Json& j, ObjectId& out, LoadContext& ctx);
-
-template <class T>
-std::string Codec<Ref<T>>::read(const Json& j, Ref<T>& v, LoadContext& ctx) {
-  // The id is filled in when the scene's objects all exist.
-  static_assert(sizeof(Ref<T>) == sizeof(ObjectId));
-  auto* id = reinterpret_cast<ObjectId*>(&v);
-  std::string e = read_ref_path(j, *id, ctx);
-  if (!e.empty()) return e;
-  if (!j.is_null())
-    defer_ref_check(
-        ctx, id, [](Object& o) { return o.get<T>() != nullptr; },
-        "the object carries no such component");
-  return {};
-}
-
-template <class C>
-template <class R, class... A, size_t... I>
-std::string TypeBuilder<C>::invoke(C* c, R (C::*fn)(A...), const Json& args,
-                                   std::index_sequence<I...>) {
-  if (!args.is_array() || args.size() != sizeof...(A))
-    return "expects " + std::to_string(sizeof...(A)) + " argument(s)";
-  std::tuple<std::decay_t<A>...> vals;
-  std::string err;
-  LoadContext& ctx = runtime_load_context();
-  ((err.empty() ? (void)(err = Codec<std::decay_t<A>>::read(args[I], std::get<I>(vals), ctx))
-                : (void)0),
-   ...);
-  if (!err.empty()) return err;
-  (c->*fn)(std::get<I>(vals)...);
-  return {};
-}
 
 }  // namespace eng

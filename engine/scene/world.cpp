@@ -4,6 +4,7 @@
 
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
 
 namespace eng {
 namespace {

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/object.h"
-#include "engine/scene/types.h"
+#include "engine/scene/data_problem.h"
+#include "engine/scene/fwd.h"
 #include "engine/time/game_time.h"
 #include "engine/time/sequence.h"
 #include "engine/time/tween.h"
@@ -26,12 +26,6 @@ class Service {
   virtual void durable_commit(World&) {}             // at pause and quit
   virtual void render_phase(World&) {}
   virtual void scene_unloaded(World&) {}  // the old scene's objects are gone
-};
-
-// One problem found in a data file.
-struct DataProblem {
-  std::string file, object, component, field, message;
-  std::string text() const;
 };
 
 class World {

@@ -1,6 +1,8 @@
 #include "engine/ui/widgets.h"
 
+#include "engine/scene/codec.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 
 namespace eng {
@@ -13,6 +15,10 @@ std::string Codec<SpriteRef>::read(const Json& j, SpriteRef& v, LoadContext&) {
   if (!j.is_string()) return "expected a sprite name, got " + json_kind(j);
   v.name = j.get<std::string>();
   return {};
+}
+
+Json Codec<SpriteRef>::write(const SpriteRef& v) {
+  return v.name.empty() ? Json() : Json(v.name);
 }
 
 std::string Codec<Binding>::read(const Json& j, Binding& v, LoadContext& ctx) {
@@ -29,8 +35,9 @@ std::string Codec<Binding>::read(const Json& j, Binding& v, LoadContext& ctx) {
   if (!t) return "binding to unknown component " + v.component;
   const OpInfo* op = t->op(v.call);
   if (!op) return "binding to unknown operation " + v.component + "." + v.call;
-  v.args = j.value("args", Json::array());
-  if (!v.args.is_array() || v.args.size() != op->arity)
+  auto args = std::make_shared<const Json>(j.value("args", Json::array()));
+  v.args = args;
+  if (!args->is_array() || args->size() != op->arity)
     return v.component + "." + v.call + " takes " + std::to_string(op->arity) + " argument(s)";
   if (j.contains("target")) {
     std::string e = Codec<ObjRef>::read(j["target"], v.target, ctx);
@@ -48,11 +55,12 @@ Json Codec<Binding>::write(const Binding& v) {
   return Json{{"target", write_object_ref(v.target.id())},
               {"component", v.component},
               {"call", v.call},
-              {"args", v.args}};
+              {"args", v.args ? *v.args : Json::array()}};
 }
 
 bool Binding::invoke() const {
-  return call_logged(target.get(), component, call, args, "binding");
+  static const Json no_args = Json::array();
+  return call_logged(target.get(), component, call, args ? *args : no_args, "binding");
 }
 
 void Canvas::describe(TypeBuilder<Canvas>& t) {
@@ -164,5 +172,8 @@ const TweenProperty kTweenGroupAlpha{get_group_alpha, set_group_alpha};
 TweenHandle tween_alpha(Image& img, float to, float duration, Ease curve) {
   return tween_float(img.object(), kTweenImageAlpha, to, duration, curve);
 }
+
+template struct FieldCodec<SpriteRef>;
+template struct FieldCodec<Binding>;
 
 }  // namespace eng

@@ -4,10 +4,11 @@
 // anchor point (a panel at local y -1250 sits fully below the screen).
 #include <functional>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/scene/types.h"
+#include "engine/scene/fwd.h"
 #include "engine/time/tween.h"
 
 namespace eng {
@@ -21,7 +22,7 @@ struct SpriteRef {
 template <>
 struct Codec<SpriteRef> {
   static std::string read(const Json& j, SpriteRef& v, LoadContext&);
-  static Json write(const SpriteRef& v) { return v.name.empty() ? Json() : Json(v.name); }
+  static Json write(const SpriteRef& v);
 };
 
 // A call bound in a scene file: {"target": {"ref": "..."}, "component": "X", "call": "Op",
@@ -30,7 +31,7 @@ struct Binding {
   ObjRef target;
   std::string component;
   std::string call;
-  Json args = Json::array();
+  std::shared_ptr<const Json> args;  // none: no arguments
   // Runs the call; false (with a log line) when the target or operation is missing.
   bool invoke() const;
 };

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "app/game_app.h"
+#include "engine/scene/json.h"
+#include "engine/scene/types.h"
 #include "engine/store/pref_store.h"
 #include "support/engine/temp_data.h"
 

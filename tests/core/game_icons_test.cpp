@@ -12,6 +12,7 @@
 
 #include "core/content.h"
 #include "engine/render/sprite_atlas.h"
+#include "engine/scene/json.h"
 #include "support/changed_tables.h"
 
 namespace {

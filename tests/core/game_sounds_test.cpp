@@ -9,6 +9,7 @@
 #include "core/content.h"
 #include "engine/audio/audio_library.h"
 #include "engine/audio/audio_source.h"
+#include "engine/scene/json.h"
 #include "support/changed_tables.h"
 
 namespace {

@@ -9,7 +9,9 @@
 #include "core/localisation.h"
 #include "core/resource_catalogue.h"
 #include "core_fixture.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
 #include "support/changed_tables.h"
 
 using hv::Localisation;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/car_charasteristic.h"
+#include "engine/scene/json.h"
 #include "garage/garage_camera.h"
 #include "garage/garage_controller.h"
 #include "support/content_lists.h"

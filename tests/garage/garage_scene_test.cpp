@@ -9,6 +9,7 @@
 #include "core/resource_catalogue.h"
 #include "engine/physics/physics_service.h"
 #include "engine/render/scene_views.h"
+#include "engine/scene/json.h"
 
 namespace garage_test {
 namespace {

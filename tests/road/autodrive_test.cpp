@@ -7,6 +7,7 @@
 
 #include "app/driver.h"
 #include "app/game_app.h"
+#include "engine/scene/json.h"
 #include "engine/store/pref_store.h"
 #include "road/wheel_vehicle.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/rewarded_video.h"
+#include "engine/scene/json.h"
 #include "support/game_harness.h"
 
 namespace {

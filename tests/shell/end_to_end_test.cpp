@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/scene/json.h"
 #include "support/game_harness.h"
 
 namespace {

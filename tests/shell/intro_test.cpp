@@ -7,6 +7,8 @@
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "engine/platform/log.h"
+#include "engine/scene/json.h"
+#include "engine/scene/types.h"
 #include "engine/ui/widgets.h"
 #include "shell/intro_controller.h"
 #include "shell_scenes.h"

@@ -2,6 +2,7 @@
 // captions, the two video offers, and the money page that shortfalls elsewhere open.
 #include "core/game_controller.h"
 #include "core/localisation.h"
+#include "engine/scene/json.h"
 #include "engine/time/tween.h"
 #include "shell/pop_up_shop.h"
 #include "shell_scenes.h"

@@ -1,5 +1,6 @@
 // The top bar on the real town: the resource shop opened without a house's requirement
 // asks the player to choose one, and locks the town camera.
+#include "engine/scene/json.h"
 #include "support/game_harness.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/scene/json.h"
 #include "engine/ui/ui_system.h"
 #include "land/offline_gross.h"
 #include "land/territory_controller.h"

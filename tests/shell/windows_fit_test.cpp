@@ -4,6 +4,7 @@
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "engine/render/font.h"
+#include "engine/scene/json.h"
 #include "engine/ui/widgets.h"
 #include "shell_scenes.h"
 

@@ -8,6 +8,7 @@
 
 #include "core/content.h"
 #include "engine/platform/source_tree.h"
+#include "engine/scene/json.h"
 #include "support/engine/temp_data.h"
 
 namespace test {

@@ -1,4 +1,3 @@
-#include "engine/platform/source_tree.h"
 #include "support/game_harness.h"
 
 #include <unistd.h>
@@ -16,6 +15,8 @@
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/platform/source_tree.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
 #include "town/house_controller.h"
 

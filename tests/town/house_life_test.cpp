@@ -1,6 +1,7 @@
 // The house record across starts of the town: construction, level-up, earnings,
 // the catch-up after a delivery, and records that do not fit.
 #include "core/resource_catalogue.h"
+#include "engine/scene/json.h"
 #include "support/game_harness.h"
 #include "support/saved_records.h"
 #include "town/house_build_controller.h"

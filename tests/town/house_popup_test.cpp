@@ -3,6 +3,7 @@
 #include "core/cargo_controller.h"
 #include "core/content.h"
 #include "engine/platform/log.h"
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
 #include "support/game_harness.h"
 #include "support/saved_records.h"

@@ -6,6 +6,7 @@
 #include "core/resource_catalogue.h"
 #include "core/shown_text.h"
 #include "engine/platform/log.h"
+#include "engine/scene/json.h"
 #include "support/content_lists.h"
 #include "support/game_harness.h"
 #include "support/saved_records.h"

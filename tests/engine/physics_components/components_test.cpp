@@ -8,6 +8,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/physics_service.h"
 #include "engine/render/scene_views.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 
 namespace eng {

@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "engine/scene/json.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "support/engine/temp_data.h"
 
