@@ -243,6 +243,8 @@ bool Driver::run_line(const std::string& raw) {
   if (a.empty()) return true;
   const std::string& cmd = a[0];
   eng::World& w = app_.world();
+  // What the command destroys is deleted when it is over (frames delete their own).
+  eng::World::DestroyScope scope(w);
   double num = 0;
 
   if (cmd == "wait" || cmd == "frames") {

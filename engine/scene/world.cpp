@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
@@ -28,6 +29,40 @@ std::string DataProblem::text() const {
   if (!component.empty()) t += ", component " + component;
   if (!field.empty()) t += ", field " + field;
   return t + ": " + message;
+}
+
+World::DestroyScope::DestroyScope(World& w) : w_(w) {
+  ++w_.defer_depth_;
+}
+
+World::DestroyScope::~DestroyScope() {
+  assert(w_.defer_depth_ > 0);
+  --w_.defer_depth_;
+  w_.settle();
+}
+
+void World::settle() {
+  if (!in_frame_ && defer_depth_ == 0 && !building_ && !doomed_.empty()) flush_destroyed();
+}
+
+void World::end_build() {
+  assert(building_ > 0 && "end_build without begin_build");
+  --building_;
+}
+
+// The slots and the object ids agree: every object sits in the slot its id names, a free
+// slot holds nothing, a marked slot holds a destroyed object waiting to be deleted.
+void World::check_slots() const {
+#ifndef NDEBUG
+  for (size_t i = 1; i < slots_.size(); ++i) {
+    const Slot& s = slots_[i];
+    assert(s.generation != 0);
+    if (!s.obj) continue;
+    assert(s.obj->id_.index == i && s.obj->id_.generation == s.generation);
+    assert(s.marked == s.obj->destroyed_);
+  }
+  for (uint32_t i : free_) assert(i < slots_.size() && !slots_[i].obj);
+#endif
 }
 
 World::World() {
@@ -60,6 +95,7 @@ Object* World::create(std::string name, Object* parent) {
     slots_.emplace_back();
   }
   Slot& s = slots_[index];
+  assert(!s.obj && s.generation != 0 && "a free slot holds no object");
   ObjectId id{index, s.generation};
   s.obj = std::make_unique<Object>(*this, id, std::move(name));
   s.marked = false;
@@ -80,6 +116,7 @@ Object* World::get(ObjectId id) const {
   if (id.index == 0 || id.index >= slots_.size()) return nullptr;
   const Slot& s = slots_[id.index];
   if (s.generation != id.generation || s.marked || !s.obj) return nullptr;
+  assert(s.obj->id_ == id && !s.obj->destroyed_);
   return s.obj.get();
 }
 
@@ -206,8 +243,8 @@ void World::destroy(Object* o) {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), o->id_), roots_.end());
   }
   mark_destroyed(o);
-  // Outside every frame, load and wake, nothing up the stack can still be using it.
-  if (!in_frame_ && defer_depth_ == 0 && !building_) flush_destroyed();
+  // Never deleted here: whoever called may still be walking over it. A frame's end or
+  // the end of the step's scope deletes it.
 }
 
 void World::destroy_after(Object* o, float seconds) {
@@ -220,6 +257,13 @@ void World::destroy_after(Object* o, float seconds) {
 }
 
 void World::flush_destroyed() {
+  assert(walking_ == 0 && "objects are deleted only when no walk is in progress");
+  for (ObjectId id : doomed_) {
+    (void)id;
+    assert(
+        id.index < slots_.size() &&
+        (!slots_[id.index].obj || (slots_[id.index].marked && slots_[id.index].obj->destroyed_)));
+  }
   // Steps first, so a component's on_destroy may still look at its neighbours.
   for (size_t i = 0; i < doomed_.size(); ++i) {
     Slot& s = slots_[doomed_[i].index];
@@ -245,16 +289,17 @@ void World::flush_destroyed() {
   }
   doomed_.clear();
   hierarchy_changed();
+  check_slots();
 }
 
 void World::wake_tree(Object& root) {
   if (building_) return;
-  ++defer_depth_;  // a wake step may destroy objects this walk still holds
+  DestroyScope scope(*this);  // a wake step may destroy objects this walk still holds
   wake_walk(root);
-  if (--defer_depth_ == 0 && !in_frame_ && !doomed_.empty()) flush_destroyed();
 }
 
 void World::wake_walk(Object& root) {
+  ++walking_;
   std::vector<ObjectId> order;
   std::vector<ObjectId> stack{root.id()};
   while (!stack.empty()) {
@@ -282,6 +327,7 @@ void World::wake_walk(Object& root) {
       }
     }
   }
+  --walking_;
   hierarchy_changed();
 }
 
@@ -382,10 +428,7 @@ void World::unload_scene() {
       s.h.destroy();
       s.h = nullptr;
     }
-  bool was = in_frame_;
-  in_frame_ = true;
   flush_destroyed();
-  in_frame_ = was;
   delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
                                 [this](const DelayedDestroy& d) { return !get(d.id); }),
                  delayed_.end());
@@ -412,10 +455,9 @@ bool World::load_scene_now(std::string_view name) {
     return false;
   }
   scene_name_ = n;
-  ++defer_depth_;
+  DestroyScope scope(*this);
   for (ObjectId id : roots)
     if (Object* o = get(id)) wake_tree(*o);
-  if (--defer_depth_ == 0 && !in_frame_ && !doomed_.empty()) flush_destroyed();
   return true;
 }
 
@@ -472,15 +514,19 @@ template <class F>
 void World::each_live(F&& f) {
   if (lists_dirty_) rebuild_lists();
   // The list stays as it is during the pass; changes take effect at the next pass.
+  ++walking_;
   size_t n = live_.size();
   for (size_t i = 0; i < n && i < live_.size(); ++i) {
     Component* c = live_[i];
     if (c->owner_->destroyed_ || !c->enabled_ || !c->owner_->active_in_hierarchy_) continue;
     f(c);
   }
+  --walking_;
 }
 
 void World::run_frame(float real_seconds) {
+  assert(!in_frame_ && "run_frame inside a frame");
+  assert(walking_ == 0 && !building_ && "run_frame from a step or a build");
   in_frame_ = true;
   if (real_seconds < 0) real_seconds = 0;
   time_.unscaled_delta_ = real_seconds;
@@ -554,7 +600,8 @@ void World::run_frame(float real_seconds) {
   // 9. the store's commit
   for (Service* s : services_) s->commit_phase(*this);
   in_frame_ = false;
-  // 10. rendering
+  // 10. rendering (what a visibility step destroys goes right after)
+  DestroyScope scope(*this);
   for (Service* s : services_) s->render_phase(*this);
 }
 
@@ -567,13 +614,19 @@ void World::remove_service(Service* s) {
 }
 
 void World::send_pause(bool paused) {
-  each_live([paused](Component* c) { c->on_app_pause(paused); });
+  {
+    DestroyScope scope(*this);
+    each_live([paused](Component* c) { c->on_app_pause(paused); });
+  }
   if (paused)
     for (Service* s : services_) s->durable_commit(*this);
 }
 
 void World::send_quit() {
-  each_live([](Component* c) { c->on_app_quit(); });
+  {
+    DestroyScope scope(*this);
+    each_live([](Component* c) { c->on_app_quit(); });
+  }
   for (Service* s : services_) s->durable_commit(*this);
 }
 

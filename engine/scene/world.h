@@ -30,6 +30,20 @@ class Service {
 
 class World {
  public:
+  // A step run outside the frame loop: what it destroys is deleted when the outermost
+  // scope ends (or with the frame, when one is running), never while the step may still
+  // be walking over it.
+  class DestroyScope {
+   public:
+    explicit DestroyScope(World& w);
+    ~DestroyScope();
+    DestroyScope(const DestroyScope&) = delete;
+    DestroyScope& operator=(const DestroyScope&) = delete;
+
+   private:
+    World& w_;
+  };
+
   World();
   ~World();
   World(const World&) = delete;
@@ -44,8 +58,10 @@ class World {
   Object* find_any(std::string_view name_or_path) const;
   Object* find_with_tag(std::string_view tag) const;
   std::vector<Object*> find_all_with_tag(std::string_view tag) const;
-  // Marks the object and its children: their names and handles are gone at once;
-  // they are deleted at the end of the frame.
+  // Marks the object and its children: their names and handles are gone at once. They
+  // are deleted later, never inside the call: at the end of the frame, or when the
+  // outermost DestroyScope ends outside a frame (loads, wakes, pause, quit and the
+  // driver's calls run in one).
   void destroy(Object* o);
   void destroy_after(Object* o, float seconds);
   // Every top-level object, in creation order.
@@ -119,7 +135,7 @@ class World {
   // the built objects once the build is over.
   bool building() const { return building_ > 0; }
   void begin_build() { ++building_; }
-  void end_build() { --building_; }  // wake + enable everything active below o not yet woken
+  void end_build();
   uint64_t next_creation_seq() { return ++creation_seq_; }
   // The JSON an object was made from (for copies).
   const Json* source_of(ObjectId id) const;
@@ -145,6 +161,9 @@ class World {
   Object* lookup(std::string_view path, bool active_only) const;
   void wake_walk(Object& root);
   void flush_destroyed();
+  // Deletes what was destroyed, unless a frame or a scope is still running.
+  void settle();
+  void check_slots() const;
   void rebuild_lists();
   void run_sequences();
   void unload_scene();
@@ -181,7 +200,8 @@ class World {
   uint64_t creation_seq_ = 0;
   bool in_frame_ = false;
   int building_ = 0;
-  int defer_depth_ = 0;  // > 0 while waking: destroys wait for the walk to end
+  int defer_depth_ = 0;  // open DestroyScopes: deletion waits for the outermost to end
+  int walking_ = 0;      // walks over the live list or a tree in progress (debug checks)
   World* previous_ = nullptr;
 };
 

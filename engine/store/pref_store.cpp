@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -497,12 +498,15 @@ bool PrefStore::commit_durable() {
 }
 
 bool PrefStore::write_pending() {
+  // One transaction at a time: none is open when a commit starts, and none stays open after.
+  assert(sqlite3_get_autocommit(db_) && "a store transaction is already open");
   int rc = sqlite3_step(st_begin_);
   sqlite3_reset(st_begin_);
   bool ok = rc == SQLITE_DONE;
   for (size_t n = 0; ok && n < dirty_.size(); ++n) {
     const std::string& key = dirty_[n]->first;
     const Entry& e = dirty_[n]->second;
+    assert(e.dirty && "the dirty list holds only changed entries");
     sqlite3_stmt* st = e.present ? st_upsert_ : st_delete_;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (e.present) {
@@ -537,11 +541,13 @@ bool PrefStore::write_pending() {
       sqlite3_step(st_rollback_);
       sqlite3_reset(st_rollback_);
     }
+    assert(sqlite3_get_autocommit(db_) && "a failed commit is rolled back");
     retry_wait_ = kRetryAfterFailure;
     warn_once("Preference store " + path_ + ": saving failed (" + msg +
               "); progress is kept in memory and saving will be retried");
     return false;
   }
+  assert(sqlite3_get_autocommit(db_) && "a commit closes its transaction");
 #ifdef __EMSCRIPTEN__
   browser_save::note_written();
 #endif

@@ -11,6 +11,7 @@
 #include "app/game_app.h"
 #include "engine/scene/json.h"
 #include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "support/engine/temp_data.h"
 
@@ -39,6 +40,15 @@ class PrefWriter : public eng::Component {
   }
 };
 ENG_COMPONENT(PrefWriter);
+
+// Leaves when called; on its way out it writes a mark to the store.
+class Farewell : public eng::Component {
+ public:
+  void Leave() { world().destroy(&object()); }
+  void on_destroy() override { eng::prefs().set_int("farewell", 1); }
+  static void describe(eng::TypeBuilder<Farewell>& t) { t.op("Leave", &Farewell::Leave); }
+};
+ENG_COMPONENT(Farewell);
 
 const char* kScene = R"({"scene": "Map", "objects": [
   {"name": "Saver", "components": {"PrefWriter": {}}},
@@ -178,6 +188,18 @@ TEST_F(DriverTest, CrashKeepsEverythingWrittenBeforeTheLastCompletedFrame) {
     EXPECT_EQ(eng::prefs().get_string("name"), "n" + std::to_string(crash_after));
     eng::prefs().close();
   }
+}
+
+TEST_F(DriverTest, WhatACallDestroysIsDeletedWhenTheCallIsOver) {
+  data.write(
+      "scenes/Map.json",
+      R"({"scene": "Map", "objects": [{"name": "Leaver", "components": {"Farewell": {}}}]})");
+  bool ok = false;
+  auto lines = run("call Leaver Farewell Leave\npref farewell\nactive Leaver\n", &ok);
+  EXPECT_FALSE(ok) << "the object is gone, so asking for it fails";
+  ASSERT_EQ(lines.size(), 2u) << "a call that passes prints nothing";
+  EXPECT_EQ(lines[0]["value"], 1) << "deleted before the next command, not at the next frame";
+  EXPECT_TRUE(lines[1].contains("error"));
 }
 
 }  // namespace

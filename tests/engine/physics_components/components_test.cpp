@@ -365,7 +365,10 @@ TEST_F(PhysicsComponents, AnEmptySceneChangeGivesAFreshWorld) {
   Object* c = crate({0, 1, 0});
   steps(1);
   PhysicsWorld* before = &phys.bodies();
-  world.destroy(c);
+  {
+    World::DestroyScope unload(world);  // as a scene's unload does: deleted when it ends
+    world.destroy(c);
+  }
   phys.scene_unloaded(world);
   EXPECT_NE(&phys.bodies(), before);
   Object* again = crate({0, 1, 0});
