@@ -82,7 +82,8 @@ bool Autodrive::find_road() {
   auto add = [&](glm::vec3 wp) {
     if (ps) {
       eng::RayFilter filter;
-      if (auto hit = ps->bodies().raycast(wp + glm::vec3(0, 3, 0), wp - glm::vec3(0, 3, 0), filter)) {
+      if (auto hit =
+              ps->bodies().raycast(wp + glm::vec3(0, 3, 0), wp - glm::vec3(0, 3, 0), filter)) {
         eng::Object* o = ps->object_of(hit->body);
         if (!(o && o->get<eng::RigidBody>())) wp.y = hit->point.y;  // not the truck
       }
@@ -157,7 +158,8 @@ void Autodrive::plan_limits() {
 // slowing, and no faster than any stretch still under the truck; stopped at the road's end.
 float Autodrive::target_speed(float along, float cap) const {
   // The road's end is a stop.
-  float target = std::min(cap, std::sqrt(2.0f * ease_accel * std::max(0.0f, dist_.back() - along - 4.0f)));
+  float target =
+      std::min(cap, std::sqrt(2.0f * ease_accel * std::max(0.0f, dist_.back() - along - 4.0f)));
   for (size_t i = 0; i < path_.size(); ++i) {
     const float ahead = dist_[i] - along;
     if (ahead < -4.0f) continue;
@@ -173,7 +175,8 @@ float Autodrive::target_speed(float along, float cap) const {
 void Autodrive::pedals(float speed_ms, float target_ms) {
   const float error = target_ms - speed_ms;
   const bool slowing = error < 0;
-  const float share = slowing ? std::clamp(-error / 3.0f, 0.0f, 0.6f) : std::clamp(error / 2.0f, 0.0f, 1.0f);
+  const float share =
+      slowing ? std::clamp(-error / 3.0f, 0.0f, 0.6f) : std::clamp(error / 2.0f, 0.0f, 1.0f);
   pedal_ += share;
   const bool press = pedal_ >= 1.0f;
   if (press) pedal_ -= 1.0f;

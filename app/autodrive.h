@@ -41,8 +41,8 @@ class Autodrive : public eng::Component {
   std::vector<float> limit_;     // careful speed at each point, m/s
   eng::ObjectId road_;
   uint64_t road_version_ = 0;
-  float pulse_ = 0;  // steering share still owed to the buttons
-  float pedal_ = 0;  // pedal share still owed
+  float pulse_ = 0;      // steering share still owed to the buttons
+  float pedal_ = 0;      // pedal share still owed
   float progress_ = -1;  // distance along the road last frame; -1: not known yet
   float stalled_ = 0;    // seconds with the gas held and the truck not moving
   float backing_ = 0;    // seconds still to back off

@@ -5,8 +5,8 @@
 // scripts/bench runs it and prints the table.
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>

@@ -86,17 +86,29 @@ TEST_F(Bounds, ATruckThatCannotGoOnEndsTheRun) {
     const char* what;
     glm::vec3 lift;  // from where it stands
     glm::quat turn;
-    bool held;       // kept where it was put (no physics moves it)
-    float after;     // seconds until the popup
+    bool held;    // kept where it was put (no physics moves it)
+    float after;  // seconds until the popup
     const char* reason;
   };
   const glm::vec3 forward(0, 0, 1);
   const Case cases[] = {
-      {"on its side", {0, 1.5f, 0}, glm::angleAxis(glm::radians(90.0f), forward), false, 2.0f,
+      {"on its side",
+       {0, 1.5f, 0},
+       glm::angleAxis(glm::radians(90.0f), forward),
+       false,
+       2.0f,
        "on its side"},
-      {"on its roof", {0, 2.0f, 0}, glm::angleAxis(glm::radians(180.0f), forward), false, 2.0f,
+      {"on its roof",
+       {0, 2.0f, 0},
+       glm::angleAxis(glm::radians(180.0f), forward),
+       false,
+       2.0f,
        "on its side"},
-      {"hanging in the air", {0, 3.0f, 0}, glm::quat(1, 0, 0, 0), true, 3.0f,
+      {"hanging in the air",
+       {0, 3.0f, 0},
+       glm::quat(1, 0, 0, 0),
+       true,
+       3.0f,
        "no wheel on the ground"},
       {"under the ground", {0, -10.0f, 0}, glm::quat(1, 0, 0, 0), true, 0.0f, "below the ground"},
   };
@@ -180,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(Trucks, EveryTruck, ::testing::ValuesIn(test::truck_nam
 // step, a power upgrade gets the truck to speed sooner.
 TEST_F(Driving, UpgradesShowOnTheRoad) {
   struct Run {
-    float top = 0;      // km/h
-    float to_40 = 0;    // seconds from a standstill to 40 km/h
+    float top = 0;    // km/h
+    float to_40 = 0;  // seconds from a standstill to 40 km/h
   };
   auto drive = [&](int speed_levels, int power_levels) {
     own("breed");
@@ -205,9 +217,10 @@ TEST_F(Driving, UpgradesShowOnTheRoad) {
     return r;
   };
   const Run plain = drive(0, 0), faster = drive(5, 0), stronger = drive(0, 5);
-  std::printf("[figures] breed top %.1f / %.1f km/h after 5 speed levels; 0-40 km/h %.2f / "
-              "%.2f s after 5 power levels\n",
-              plain.top, faster.top, plain.to_40, stronger.to_40);
+  std::printf(
+      "[figures] breed top %.1f / %.1f km/h after 5 speed levels; 0-40 km/h %.2f / "
+      "%.2f s after 5 power levels\n",
+      plain.top, faster.top, plain.to_40, stronger.to_40);
   EXPECT_NEAR(faster.top, plain.top * 75.0f / 60.0f, 75.0f * 0.05f);
   ASSERT_GT(plain.to_40, 0.0f);
   EXPECT_LT(stronger.to_40, plain.to_40 * 0.95f);
@@ -253,8 +266,8 @@ struct CareCase {
 
 std::vector<CareCase> care_cases() {
   const Load loads[] = {
-      {"small", "brick", false},  {"small", "wood", true},   {"medium", "marble", false},
-      {"medium", "brick", true},  {"big", "cement", false},  {"big", "brick", true},
+      {"small", "brick", false}, {"small", "wood", true},  {"medium", "marble", false},
+      {"medium", "brick", true}, {"big", "cement", false}, {"big", "brick", true},
   };
   std::vector<CareCase> out;
   for (const Load& l : loads)
@@ -295,10 +308,11 @@ TEST_P(CarePays, CarefulKeepsTheLoadAndRecklessLosesSome) {
   };
   const test::RoadRun careful = run_once(false);
   const test::RoadRun reckless = run_once(true);
-  std::printf("[figures] %s with %d %s on %s: careful %s %.1f s %d kept, reckless %s %.1f s %d "
-              "kept\n",
-              truck->name.c_str(), load, c.load.material, c.road.c_str(), careful.outcome(),
-              careful.seconds, careful.kept, reckless.outcome(), reckless.seconds, reckless.kept);
+  std::printf(
+      "[figures] %s with %d %s on %s: careful %s %.1f s %d kept, reckless %s %.1f s %d "
+      "kept\n",
+      truck->name.c_str(), load, c.load.material, c.road.c_str(), careful.outcome(),
+      careful.seconds, careful.kept, reckless.outcome(), reckless.seconds, reckless.kept);
   EXPECT_TRUE(careful.finished) << careful.reason;
   EXPECT_GE(careful.kept * 20, load * 19);
   EXPECT_LE(careful.seconds, 60.0f);
@@ -307,11 +321,9 @@ TEST_P(CarePays, CarefulKeepsTheLoadAndRecklessLosesSome) {
   EXPECT_LE(reckless.seconds, 30.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loads, CarePays, ::testing::ValuesIn(care_cases()),
-                         [](const auto& info) {
-                           const CareCase& c = info.param;
-                           return std::string(c.load.size) + "_" + c.load.material + "_" +
-                                  c.road;
-                         });
+INSTANTIATE_TEST_SUITE_P(Loads, CarePays, ::testing::ValuesIn(care_cases()), [](const auto& info) {
+  const CareCase& c = info.param;
+  return std::string(c.load.size) + "_" + c.load.material + "_" + c.road;
+});
 
 }  // namespace
