@@ -105,6 +105,18 @@ class Builder {
   }
 
   Object* build(const Json& j_in, Object* parent) {
+    // Far deeper than any scene: a bound on the recursion, so a broken file cannot end
+    // the game with a stack overflow.
+    struct Nest {
+      int& n;
+      explicit Nest(int& at) : n(++at) {}
+      ~Nest() { --n; }
+    } nest(nest_);
+    if (nest_ > 200) {
+      ctx_.object = parent ? parent->path() : "";
+      field_problem("children", "objects nest more than 200 deep");
+      return nullptr;
+    }
     Json expanded;
     const Json* jp = &j_in;
     if (j_in.is_object() && j_in.contains("template")) {
@@ -131,7 +143,7 @@ class Builder {
     Object* o = w_.create(name, parent);
     ctx_.created.push_back(o->id());
     if (!parent) ctx_.file_roots.push_back(o->id());
-    bool scope = j.value("__scope", false);
+    bool scope = j.contains("__scope") && j["__scope"].is_boolean() && j["__scope"].get<bool>();
     if (scope) ctx_.scopes.push_back(o->id());
     ctx_.object = o->path();
     ctx_.component.clear();
@@ -182,9 +194,41 @@ class Builder {
       field_problem("generate", "a generator needs \"generate\": {...} and \"object\": {...}");
       return;
     }
-    int count = g.value("count", 0), first = g.value("first", 1);
-    std::string pattern = g.value("name", std::string("item_{n}"));
+    // Read by hand: a value of the wrong type is a problem to report, not an exception.
+    auto whole = [&](const char* key, int fallback, int lo, int hi, int& out) -> bool {
+      out = fallback;
+      if (!g.contains(key)) return true;
+      const Json& v = g[key];
+      const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(hi)
+                                               : v.is_number_integer() && v.get<int64_t>() >= lo &&
+                                                     v.get<int64_t>() <= hi;
+      if (fits) {
+        out = static_cast<int>(v.get<int64_t>());
+        return true;
+      }
+      field_problem(
+          std::string("generate.") + key,
+          "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+      return false;
+    };
+    int count = 0, first = 1;
+    if (!whole("count", 0, 0, 100000, count) | !whole("first", 1, -1000000000, 1000000000, first))
+      return;
+    std::string pattern = "item_{n}";
+    if (g.contains("name")) {
+      if (!g["name"].is_string()) {
+        field_problem("generate.name", "expected a text");
+        return;
+      }
+      pattern = g["name"].get<std::string>();
+    }
     glm::ivec3 grid(1, 1, 1);
+    // A count is at most 100000: so is any side of the grid it fills.
+    auto clamp_cells = [](const Json& v) {
+      if (v.is_number_unsigned())
+        return static_cast<int>(std::clamp<uint64_t>(v.get<uint64_t>(), 1, 100000));
+      return static_cast<int>(std::clamp<int64_t>(v.get<int64_t>(), 1, 100000));
+    };
     glm::vec3 step(0), origin(0);
     auto vec = [&](const char* key, glm::vec3& out) {
       if (!g.contains(key)) return;
@@ -198,24 +242,19 @@ class Builder {
       const Json& a = g["grid"];
       if (a.is_array() && a.size() == 3 && a[0].is_number_integer() && a[1].is_number_integer() &&
           a[2].is_number_integer())
-        grid = {std::max(1, a[0].get<int>()), std::max(1, a[1].get<int>()),
-                std::max(1, a[2].get<int>())};
+        grid = {clamp_cells(a[0]), clamp_cells(a[1]), clamp_cells(a[2])};
       else
         field_problem("generate.grid", "expected a list of 3 whole numbers");
     }
     vec("step", step);
     vec("origin", origin);
-    if (count < 0 || count > 100000) {
-      field_problem("generate.count", "expected a count from 0 to 100000");
-      return;
-    }
     for (int k = 0; k < count; ++k) {
       Json obj = g_in["object"];
       std::string name = pattern;
       for (size_t at; (at = name.find("{n}")) != std::string::npos;)
         name.replace(at, 3, std::to_string(first + k));
       obj["name"] = name;
-      glm::vec3 cell(k % grid.x, k / (grid.x * grid.z), (k / grid.x) % grid.z);
+      glm::vec3 cell(k % grid.x, k / (int64_t(grid.x) * grid.z), (k / grid.x) % grid.z);
       glm::vec3 p = origin + step * cell;
       obj["position"] = Json::array({p.x, p.y, p.z});
       build(obj, parent);
@@ -333,6 +372,7 @@ class Builder {
   World& w_;
   LoadContext ctx_;
   int depth_ = 0;
+  int nest_ = 0;
 };
 
 }  // namespace

@@ -241,6 +241,59 @@ TEST_F(SceneTest, ScenesSetFieldsReferencesTemplatesAndGenerators) {
   EXPECT_EQ(t->field("shared_value")->write(nullptr), 9);
 }
 
+// A generator's values of the wrong type or out of range are problems naming the field,
+// never an exception out of the loader nor an overflow of the copies' numbers.
+TEST_F(SceneTest, BadGeneratorValuesAreProblemsOfTheirField) {
+  struct Case {
+    const char* generate;
+    const char* field;  // the problem's field; nullptr: the scene loads
+  };
+  const Case cases[] = {
+      {R"({"count": "many"})", "generate.count"},
+      {R"({"count": 2.5})", "generate.count"},
+      {R"({"count": 100001})", "generate.count"},
+      {R"({"count": -1})", "generate.count"},
+      {R"({"count": 18446744073709551615})", "generate.count"},
+      {R"({"count": 2, "first": 2147483647})", "generate.first"},
+      {R"({"count": 2, "name": 5})", "generate.name"},
+      {R"({"count": 3, "grid": [4000000000, 1, -7], "step": [1, 0, 0]})", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.generate);
+    data.write("scenes/G.json", std::string(R"({"scene": "G", "objects": [{"generate": )") +
+                                    c.generate + R"(, "object": {"name": "x"}}]})");
+    eng::clear_data_cache();
+    const bool loaded = world.load_scene_now("G");
+    if (!c.field) {
+      EXPECT_TRUE(loaded);
+      ASSERT_NE(world.find("item_3"), nullptr);
+      EXPECT_EQ(world.find("item_3")->local_position(), glm::vec3(2, 0, 0));
+      continue;
+    }
+    EXPECT_FALSE(loaded);
+    ASSERT_FALSE(world.load_problems().empty());
+    EXPECT_EQ(world.load_problems()[0].field, c.field) << world.load_problems()[0].text();
+  }
+}
+
+// Objects nested past any real scene's depth are a problem of the file, not a stack overflow.
+TEST_F(SceneTest, ObjectsNestedTooDeepAreAProblem) {
+  auto chain = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += R"({"name": "n", "children": [)";
+    for (int i = 0; i < n; ++i) s += "]}";
+    return R"({"scene": "D", "objects": [)" + s + "]}";
+  };
+  data.write("scenes/D.json", chain(200));
+  eng::clear_data_cache();
+  EXPECT_TRUE(world.load_scene_now("D"));
+  data.write("scenes/D.json", chain(5000));
+  eng::clear_data_cache();
+  EXPECT_FALSE(world.load_scene_now("D"));
+  ASSERT_FALSE(world.load_problems().empty());
+  EXPECT_EQ(world.load_problems()[0].message, "objects nest more than 200 deep");
+}
+
 // Fields of a data table's rows: one per accepted key, kept in a map.
 class Ledger : public eng::Component {
  public:
