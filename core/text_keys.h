@@ -84,5 +84,9 @@
   X(need_materials) \
   X(choose_material) \
   X(brake) \
-  X(gas)
+  X(gas) \
+  /* buttons of the town's windows and of the road */ \
+  X(to_start) \
+  X(materials) \
+  X(buy_materials)
 // clang-format on

@@ -3,6 +3,7 @@
 #include "engine/input/input_service.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
+#include "road/car_controller.h"
 #include "road/wheel_vehicle.h"
 
 namespace hv {
@@ -18,6 +19,15 @@ void CarUI::But_Left(bool tap) {
 }
 void CarUI::But_Right(bool tap) {
   WheelVehicle::steer = tap ? 1.0f : 0.0f;
+}
+
+void CarUI::But_Reset() {
+  eng::Object* o = world().find("Player");
+  WheelVehicle* v = o ? o->get<WheelVehicle>() : nullptr;
+  if (!v || v->parked) return;
+  if (auto* level = world().find_component<CarController>())
+    if (eng::Object* crash = level->ui_crash.get(); crash && crash->active_in_hierarchy()) return;
+  v->ResetPos();
 }
 
 void CarUI::read_keys() {
@@ -58,6 +68,7 @@ void CarUI::describe(eng::TypeBuilder<CarUI>& t) {
       .op("But_Brake", &CarUI::But_Brake)
       .op("But_Left", &CarUI::But_Left)
       .op("But_Right", &CarUI::But_Right)
+      .op("But_Reset", &CarUI::But_Reset)
       .no_steps();
 }
 ENG_COMPONENT(CarUI);

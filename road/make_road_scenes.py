@@ -379,6 +379,13 @@ def driving_buttons():
         button("but_right", 290, (0, 0), "#00000066", "But_Right", sprite="arrow_right"),
         button("but_brake", -290, (1, 0), "#c0392b99", "But_Brake", label="BRAKE"),
         button("but_gaz", -110, (1, 0), "#27ae6099", "But_Gaz", label="GAS"),
+        # A stuck or overturned truck goes back to the start (under the wallet, away from the thumbs).
+        ui("but_reset", (200, 70), (130, -135), anchor=(0, 1),
+           comps={"Image": image("#00000066", rounded=True, raycast=True),
+                  "Button": {"on_click": [{"target": ref("driving_ui"), "component": "CarUI", "call": "But_Reset",
+                                           "args": []}]}},
+           children=[obj("label", {"RectTransform": FILL, "Text": text("", 28),
+                                   "LocalisedText": {"key": "to_start"}})]),
     ])
 
 

@@ -239,14 +239,52 @@ void WheelVehicle::BoostFunc() {
 }
 
 void WheelVehicle::ResetPos() {
+  // The crates still riding on the bed go back with the truck, where they lie on it; a
+  // crate that has left the bed stays where it is (and is lost when it lands), so putting
+  // the truck back never brings a crate back onto it.
+  eng::Object& truck = object();
+  const glm::vec3 from = truck.world_position();
+  const glm::quat turn = spawnRotation * glm::inverse(truck.world_rotation());
+  std::vector<eng::RigidBody*> bodies;
+  truck.get_all_in_children(bodies);
+  struct Rider {
+    eng::RigidBody* body;
+    glm::vec3 position;
+    glm::quat rotation;
+  };
+  std::vector<Rider> riders;
+  for (eng::RigidBody* rb : bodies) {
+    const eng::Object& o = rb->object();
+    if (&o == &truck || rb->is_kinematic || !rides_on_bed(o.world_position())) continue;
+    riders.push_back({rb, spawnPosition + turn * (o.world_position() - from), turn * o.world_rotation()});
+  }
   if (eng::RigidBody* rb = body_.get()) {
     rb->move_to(spawnPosition, spawnRotation);
     rb->set_velocity(glm::vec3(0.0f));
     rb->set_angular_velocity(glm::vec3(0.0f));
   } else {
-    object().set_world_position(spawnPosition);
-    object().set_world_rotation(spawnRotation);
+    truck.set_world_position(spawnPosition);
+    truck.set_world_rotation(spawnRotation);
   }
+  for (const Rider& r : riders) {
+    r.body->move_to(r.position, r.rotation);
+    r.body->set_velocity(glm::vec3(0.0f));
+    r.body->set_angular_velocity(glm::vec3(0.0f));
+  }
+}
+
+bool WheelVehicle::rides_on_bed(const glm::vec3& world_point) const {
+  const eng::Object& truck = object();
+  const eng::BoxCollider* chassis = truck.get<eng::BoxCollider>();
+  if (!chassis) return false;
+  const glm::vec3 p =
+      glm::inverse(truck.world_rotation()) * (world_point - truck.world_position()) - chassis->center;
+  const glm::vec3 half = chassis->size * 0.5f;
+  // Over the chassis, within its outline (a crate's half width of slack over the sides),
+  // and no higher than a stacked load: not fallen beside it, under it or flying off.
+  constexpr float kSlack = 0.3f, kLoadHeight = 3.0f;
+  return std::abs(p.x) <= half.x + kSlack && std::abs(p.z) <= half.z + kSlack && p.y >= 0.0f &&
+         p.y <= half.y + kLoadHeight;
 }
 
 void WheelVehicle::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {

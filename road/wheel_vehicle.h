@@ -66,7 +66,10 @@ class WheelVehicle : public eng::Component {
 
   void BoostFunc();
   eng::Sequence Timer();
+  // Puts the truck back where it started, with the crates still on its bed.
   void ResetPos();
+  // Whether a point lies on the bed: above the chassis and within its outline.
+  bool rides_on_bed(const glm::vec3& world_point) const;
   void toogleHandbrake(bool h) { handbrake = h; }
   float GetInput(const std::string& input) const;
 

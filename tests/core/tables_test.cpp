@@ -259,8 +259,9 @@ TEST_F(CoreTest, UnknownStoredLanguageChangesNothing) {
 TEST_F(CoreTest, EveryTextKeyHasTextInBothLanguages) {
   Localisation* loc = make_table();
   ASSERT_NE(loc, nullptr);
-  EXPECT_EQ(Localisation::keys().size(), 82u)
-      << "the table's 79 keys, the resource shop's choose_material, the pedals' brake and gas";
+  EXPECT_EQ(Localisation::keys().size(), 85u)
+      << "the table's 79 keys, the resource shop's choose_material, the pedals' brake and gas, "
+         "the buttons' to_start, materials and buy_materials";
   for (const auto& k : Localisation::keys()) {
     EXPECT_FALSE((loc->*k.rus).empty()) << "rus_" << k.name;
     EXPECT_FALSE((loc->*k.eng).empty()) << "eng_" << k.name;
