@@ -237,6 +237,7 @@ void HouseController::CheckHouseBuilding() {
     revenue_in_sec *= 2;
     UpgradeResourceGenerate();
     Save();
+    for (const eng::Binding& b : on_level_up) b.invoke();
   }
   if (!house_build && met == all_need_res) start_sequence(HouseConstructAnim());
 }
@@ -722,6 +723,7 @@ void HouseController::describe(eng::TypeBuilder<HouseController>& t) {
       .field("house_shop_controller", &H::house_shop_controller)
       .field("res_max", &H::res_max)
       .field("res_coeff", &H::res_coeff)
+      .field("on_level_up", &H::on_level_up)
       .field("t_header_1", &H::t_header_1)
       .field("t_header_2", &H::t_header_2)
       .field("t_building_process_1", &H::t_building_process_1)

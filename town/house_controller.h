@@ -62,6 +62,8 @@ class HouseController : public eng::Component {
   std::vector<float> revenue_economic;
   std::vector<float> res_max;
   std::vector<float> res_coeff;
+  // Scene: what plays when the house goes up a level as the town starts (its level-up).
+  std::vector<eng::Binding> on_level_up;
 
   // The house window (shared by every plot; each plot's record names its parts).
   eng::Ref<eng::Text> t_header_1, t_header_2;

@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "town/camera_pan.h"
 #include "town/house_controller.h"
+#include "town/resource_shop_controller.h"
 #include "town/town_support.h"
 
 namespace hv {
@@ -84,6 +85,21 @@ void HouseShopController::But_BuyHouse_Ruby(int house_id) {
 void HouseShopController::But_Shop() {
   show(pop_up_house_build, false);
   show(pop_up_buy_res, true);
+  // Shown bare, the shop's panel would stand off screen with nothing on sale: it opens on
+  // the first material the house of the open window still lacks.
+  auto* shop = object().get<ResourceShopController>();
+  if (!shop) return;
+  eng::Object* o = world().find("Place_" + std::to_string(ResourceShopController::house_id));
+  const HouseController* h = o ? o->get<HouseController>() : nullptr;
+  const int n = h ? h->rows() : 0;
+  int row = 0;
+  while (row < n && h->curr_res_count[static_cast<size_t>(row)] >=
+                        h->need_res_count[static_cast<size_t>(row)])
+    ++row;
+  if (row < n)
+    shop->Settings(row);
+  else
+    shop->ShowChooseMaterial();
 }
 
 void HouseShopController::But_Close_PopUp() {

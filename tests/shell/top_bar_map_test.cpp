@@ -18,3 +18,24 @@ TEST_F(TopBarOnMap, ResourceShopWithoutARequirementAsksForOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TopBarOnMap, TheMaterialsButtonUnderTheBarOpensTheShopInEitherLanguage) {
+  for (const char* lang : {"eng", "rus"}) {
+    SCOPED_TRACE(lang);
+    seed([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+    start({.lang = lang, .frames = 5});
+    EXPECT_EQ(text("UI_end_to_end/but_res_shop/t_materials"),
+              std::string(lang) == "eng" ? "Materials" : "Материалы");
+    run("click UI_end_to_end/but_res_shop\nwait 1");
+    EXPECT_TRUE(shown("pop_up_res_shop"));
+    EXPECT_EQ(value("get SceneController CameraPan scroll_accept"), false);
+    // The shop's panel slid in: its close button is on the screen and takes it away.
+    run("click pop_up_res_shop/panel/but_close\nwait 1.5");
+    EXPECT_FALSE(shown("pop_up_res_shop"));
+    wipe_store();  // the language chosen is stored: the next start is a new player's
+  }
+}
+
+}  // namespace

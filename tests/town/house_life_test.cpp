@@ -92,7 +92,8 @@ TEST_F(TownTest, ThreeMetRequirementsRaiseTheLevelAndDoubleTheRateWithoutAnimati
   EXPECT_FLOAT_EQ(prefs().get_float("house_2_revenue_per_sec"), 14.0f);
   EXPECT_EQ(h.curr_res_count, (std::vector<int32_t>{0, 0, 0}));
   EXPECT_GE(h.res_id[1], hv::kFirstUpgradeResource);  // level 3 asks upgrade materials
-  EXPECT_EQ(world().running_sequences(), 3u) << "earnings of the two built houses and the camera";
+  EXPECT_EQ(world().running_sequences(), 4u)
+      << "earnings of the two built houses, the camera, and the level-up the scene binds";
   // Two met of three: nothing changes at the next start.
   stop();
   seed([](eng::PrefStore& p) {
@@ -262,6 +263,34 @@ TEST_F(TownTest, LevelUpAnimationStoresTheRateAndEndsWithTheCameraAtThePlot) {
   EXPECT_NEAR(cam.get<eng::CameraView>()->orthographic_size, 50.0f, 1e-3f);
   EXPECT_EQ(h.house_lvl, 1);  // the level is CheckHouseBuilding's to change
   EXPECT_TRUE(h.house_build);
+}
+
+}  // namespace
+
+namespace {
+
+// The last crates of a level arrive while the town is away: as the town starts, the house
+// goes up a level and the scene plays its level-up over it.
+TEST_F(TownTest, AHouseThatGoesUpALevelAsTheTownStartsPlaysItsLevelUp) {
+  seed([](eng::PrefStore& p) {
+    p.set_int("tutorial_complite", 1);
+    test::store_built_house(p, 2, 3, 7.0f);
+    p.set_int("house_2_all_need_res", 1);
+    test::store_requirement(p, 2, 0, "Доска", "wood", 0, 10, 10);
+  });
+  hv::CargoController::house_id = 2;  // the delivery that brought them
+  start();
+  hv::HouseController& h = house(2);
+  EXPECT_EQ(h.house_lvl, 2);
+  EXPECT_TRUE(shown("Place_2/canvas_new_level"));
+  run("wait 0.6");
+  eng::Object& cam = *world().find("Main Camera");
+  EXPECT_NEAR(cam.get<eng::CameraView>()->orthographic_size, 35.0f, 1.0f) << "zoomed in on it";
+  EXPECT_EQ(cam.world_position(), h.camera_coord);
+  run("wait 4");
+  EXPECT_NEAR(cam.get<eng::CameraView>()->orthographic_size, 50.0f, 1e-3f);
+  EXPECT_EQ(h.house_lvl, 2) << "one level, however long it plays";
+  EXPECT_FLOAT_EQ(prefs().get_float(test::house_key(2, "revenue_per_sec")), 14.0f);
 }
 
 }  // namespace

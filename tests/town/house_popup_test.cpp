@@ -189,3 +189,61 @@ TEST_F(HouseWindow, RoadFinishShowsTheSiteAtFullSizeAndAHouseSmaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's "buy materials": the resource shop on the first material the house lacks,
+// and back to the window when the shop closes.
+TEST_F(HouseWindow, BuyMaterialsOpensTheShopOnTheFirstMaterialStillMissing) {
+  struct Case {
+    const char* face;
+    bool built;
+  };
+  for (Case c : {Case{"construction", false}, Case{"upgrade", true}}) {
+    SCOPED_TRACE(c.face);
+    seed([&](eng::PrefStore& p) {
+      p.set_int("tutorial_complite", 1);
+      test::store_built_house(p, 1, 1, 2.0f);
+      p.set_int("house_1_house_build", c.built ? 1 : 0);
+      p.set_int("house_1_all_need_res", 3);
+      test::store_requirement(p, 1, 0, "Глина", "clay", 3, 12, 12);  // met
+      test::store_requirement(p, 1, 1, "Камень", "rock", 4, 8, 2);
+      test::store_requirement(p, 1, 2, "Кирпич", "brick", 5, 8, 0);
+    });
+    start();
+    const std::string face = c.built ? kUpg : kBuild;
+    run("wait 0.5\nclick " + test::site(1) + "but_pop_up_build_house\nwait 1");
+    EXPECT_EQ(text(face + "but_shop/t_buy_materials"), "Buy materials");
+    run("click " + face + "but_shop\nwait 1.2");
+    EXPECT_FALSE(shown("pop_up_house_build"));
+    EXPECT_TRUE(shown("pop_up_res_shop"));
+    EXPECT_EQ(text("pop_up_res_shop/panel/t_res_name"), "Stone");
+    EXPECT_EQ(image("pop_up_res_shop/panel/img_res").sprite.name, "rock");
+    EXPECT_EQ(text("pop_up_res_shop/panel/t_curr_res_count"), "0");
+    // The shop sells for this house: a crate more, and the purchase is pressable.
+    run("click pop_up_res_shop/panel/but_plus\nframes 1");
+    EXPECT_EQ(text("pop_up_res_shop/panel/t_curr_res_count"), "1");
+    EXPECT_EQ(hv::ResourceShopController::house_id, 1);
+    run("click pop_up_res_shop/panel/but_close\nwait 1.5");
+    EXPECT_TRUE(shown("pop_up_house_build")) << "the house window is back in front";
+    EXPECT_FALSE(shown("pop_up_res_shop"));
+    stop();
+  }
+}
+
+TEST_F(HouseWindow, BuyMaterialsReadsInRussianToo) {
+  seed([](eng::PrefStore& p) {
+    p.set_int("tutorial_complite", 1);
+    test::store_built_house(p, 1, 1, 2.0f);
+    p.set_int("house_1_house_build", 0);
+    p.set_int("house_1_all_need_res", 1);
+    test::store_requirement(p, 1, 0, "Камень", "rock", 4, 8, 2);
+  });
+  start({.lang = "rus"});
+  run("wait 0.5\nclick " + test::site(1) + "but_pop_up_build_house\nwait 1");
+  EXPECT_EQ(text(kBuild + "but_shop/t_buy_materials"), "Купить материалы");
+  run("click " + kBuild + "but_shop\nwait 1.2");
+  EXPECT_EQ(text("pop_up_res_shop/panel/t_res_name"), "Камень");
+}
+
+}  // namespace

@@ -131,6 +131,14 @@ def close_button(target, component, pos):
               children=[ui("icon", (44, 44), image=img(sprite="close"))])
 
 
+def shop_button(pos, size):
+    """The house window's way to the resource shop, on the first material still missing."""
+    return ui("but_shop", size, pos, img(GREEN, rounded=True, raycast=True),
+              button=button(call(SC, "HouseShopController", "But_Shop")), children=[
+                  ui("t_buy_materials", (size[0] - 10, size[1] - 8), text=txt("", 19, "#ffffffff", 1, True),
+                     extra={"LocalisedText": {"key": "buy_materials"}})])
+
+
 def res_row(i, y, upg):
     sfx = "_upg" if upg else ""
     row = "row%s_%d" % (sfx, i)
@@ -155,7 +163,8 @@ def house_window():
         ui("t_header_1", (600, 56), (0, 255), text=txt("", 44, DARK, 1, True)),
         ui("t_building_process_1", (600, 40), (0, 205), text=txt("", 28, "#7a6a58ff")),
         *rows_b,
-        progress_bar("back_building_progress", -255),
+        progress_bar("back_building_progress", -255, 520),
+        shop_button((355, -255), (170, 64)),
         close_button(SC, "HouseBuildController", (410, 260)),
     ])
     # One picture per house kind, then one per VIP plot.
@@ -190,6 +199,7 @@ def house_window():
                button={}, children=[ui("icon", (56, 56), image=img(sprite="coin"))])]),
         *rows_u,
         upg_bar,
+        shop_button((170, -235), (300, 64)),
         close_button(SC, "HouseBuildController", (460, 270)),
     ])
     return obj(WIN_HOUSE, {"Canvas": {"sort_order": 20}}, [
@@ -302,7 +312,14 @@ def top_bar():
             ui("title", (360, 90), (90, 0), text=txt("Haulville", 44, "#ffffffff", 1, True)),
             ui("but_garage", (120, 72), (-80, 0), img("#ffffff44", rounded=True, raycast=True), anchor=(1, 0.5),
                button=button(call("UI_end_to_end", "EndToEnd", "But_Change_Car")), children=trucks),
-        ])])
+        ]),
+        # Under the bar on the right (the shop and the settings stand on the left).
+        ui("but_res_shop", (230, 60), (-145, -130), img("#2196f3ff", rounded=True, raycast=True), anchor=(1, 1),
+           button=button(call("UI_end_to_end", "EndToEnd", "But_Open_Resource_Shop")), children=[
+               ui("icon", (40, 40), (-86, 0), img(sprite="brick")),
+               ui("t_materials", (170, 50), (22, 0), text=nowrap(txt("", 24, "#ffffffff", 1, True)),
+                  extra={"LocalisedText": {"key": "materials"}})]),
+    ])
     # Anchored children sit by their centre: shift the left-anchored boxes by half their width.
 
 
@@ -377,6 +394,7 @@ def plot(i, path):
         "revenue_economic": [k["rate"] for k in T.house_kinds],
         "res_max": [m["base_count"] for m in T.materials],
         "res_coeff": [k["res_coeff"] for k in T.house_kinds],
+        "on_level_up": [call(path, "HouseController", "CheckHouseUpgrade")],
     }
     hc.update(win)
     comps = {"HouseController": hc}
@@ -439,6 +457,7 @@ def scene_controller():
         # What the shop shows: the per-second figure of the house window, twice the rate.
         "house_revenue": [2 * k["rate"] for k in T.house_kinds],
         "pop_up_buy_houses": ref(WIN_SHOP),
+        "pop_up_buy_res": ref(WIN_RES), "pop_up_house_build": ref(WIN_HOUSE),
         "ui_buy_plant_from_anim": ref(WIN_SHOP + "/panel"), "ui_fade_buy_plant_popup": ref(WIN_SHOP + "/fade"),
         "t_house_money_price": [ref(WIN_SHOP + "/panel/kind_%d/but_money/t_house_money_price" % k) for k in range(KINDS)],
         "t_house_ruby_price": [ref(WIN_SHOP + "/panel/kind_%d/but_ruby/t_house_ruby_price" % k) for k in range(KINDS)],
