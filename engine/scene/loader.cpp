@@ -212,8 +212,10 @@ class Builder {
       return false;
     };
     int count = 0, first = 1;
-    if (!whole("count", 0, 0, 100000, count) | !whole("first", 1, -1000000000, 1000000000, first))
-      return;
+    // Both read before giving up, so that each bad value is reported.
+    const bool count_ok = whole("count", 0, 0, 100000, count);
+    const bool first_ok = whole("first", 1, -1000000000, 1000000000, first);
+    if (!count_ok || !first_ok) return;
     std::string pattern = "item_{n}";
     if (g.contains("name")) {
       if (!g["name"].is_string()) {

@@ -263,7 +263,8 @@ Component* Object::add_by_type_name(std::string_view type_name) {
 
 void Object::attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
-  if (!c->type_) c->type_ = find_component_type(typeid(*c));
+  Component& added = *c;
+  if (!c->type_) c->type_ = find_component_type(typeid(added));
   Component* raw = c.get();
   components_.push_back(std::move(c));
   world_->hierarchy_changed();

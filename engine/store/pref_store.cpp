@@ -249,8 +249,8 @@ bool PrefStore::open_file(const std::string& path, std::string& why) {
       "BEGIN",
       "COMMIT",
       "ROLLBACK",
-      "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
-      "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+      ("INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+       "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"),
       "DELETE FROM prefs WHERE key = ?1",
   };
   sqlite3_stmt** sts[] = {&st_begin_, &st_commit_, &st_rollback_, &st_upsert_, &st_delete_};
