@@ -88,5 +88,7 @@
   /* buttons of the town's windows and of the road */ \
   X(to_start) \
   X(materials) \
-  X(buy_materials)
+  X(buy_materials) \
+  X(pick_material) \
+  X(pick_house)
 // clang-format on

@@ -1,9 +1,11 @@
 #include "road/jorney_controller.h"
 
 #include "core/cargo_controller.h"
+#include "core/resource_catalogue.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "town/house_controller.h"
+#include "town/resource_shop_controller.h"
 
 namespace hv {
 
@@ -35,17 +37,64 @@ void JorneyController::ChangeIcon() {
 }
 
 void JorneyController::But_Close() {
+  // The marks go with the panel: the plots' buttons take them back as each state has them.
   for (const auto& ref : houses)
-    if (HouseController* h = ref.get()) h->ButtonsChange();
+    if (HouseController* h = ref.get()) {
+      show(h->but_jorney, false);
+      h->ButtonsChange();
+    }
+  show(ui_jorney, false);
+}
+
+void JorneyController::But_Choose(int chip) {
+  auto* shop = object().get<ResourceShopController>();
+  if (!shop || shop->chip_material(chip).empty()) return;
+  res_name = shop->chip_material(chip);
+  shop->But_Close_PopUp();
+  ChangeIcon();
+  show(ui_jorney, true);
+  if (eng::Image* img = img_res.get()) {
+    const ResourceInfo* r = resource_by_name_key(res_name);
+    if (r && r->index < static_cast<int>(shop->spr_res.size()))
+      img->sprite = shop->spr_res[static_cast<size_t>(r->index)];
+  }
+}
+
+void JorneyController::But_Deliver(int house_id) {
+  auto* shop = object().get<ResourceShopController>();
+  eng::Object* o = world().find("Place_" + std::to_string(house_id));
+  HouseController* h = o ? o->get<HouseController>() : nullptr;
+  if (!shop || !h) return;
+  // The row of that material still open, else the first that names it.
+  int row = -1;
+  for (int i = 0; i < h->rows(); ++i) {
+    const size_t r = static_cast<size_t>(i);
+    if (h->need_res_name[r] != res_name) continue;
+    if (row < 0) row = i;
+    if (h->curr_res_count[r] < h->need_res_count[r]) {
+      row = i;
+      break;
+    }
+  }
+  if (row < 0) return;
+  But_Close();
+  // No house window stands behind the shop: its close leaves the town in front.
+  HouseController::pop_up_open = false;
+  ResourceShopController::house_id = house_id;
+  shop->Settings(row);
 }
 
 void JorneyController::describe(eng::TypeBuilder<JorneyController>& t) {
   t.shared("res_name", &JorneyController::res_name)
       .field("houses", &JorneyController::houses)
       .field("pop_up_loading", &JorneyController::pop_up_loading)
+      .field("ui_jorney", &JorneyController::ui_jorney)
+      .field("img_res", &JorneyController::img_res)
       .op("GoHere", &JorneyController::GoHere)
       .op("ChangeIcon", &JorneyController::ChangeIcon)
-      .op("But_Close", &JorneyController::But_Close);
+      .op("But_Close", &JorneyController::But_Close)
+      .op("But_Choose", &JorneyController::But_Choose)
+      .op("But_Deliver", &JorneyController::But_Deliver);
 }
 ENG_COMPONENT(JorneyController);
 

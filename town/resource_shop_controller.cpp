@@ -1,5 +1,7 @@
 #include "town/resource_shop_controller.h"
 
+#include <algorithm>
+
 #include "core/ads_controller.h"
 #include "core/car_charasteristic.h"
 #include "core/cargo_controller.h"
@@ -77,6 +79,7 @@ void ResourceShopController::on_frame() {
 
 void ResourceShopController::Settings(int id) {
   show(pop_up_res_shop, true);
+  show(choose_block, false);
   if (eng::Object* o = curr_pop_up_from_anim.get()) {
     glm::vec3 p = o->local_position();
     o->set_local_position({kSlide, p.y, p.z});
@@ -142,6 +145,51 @@ void ResourceShopController::ShowChooseMaterial() {
   set_text(t_tonn, "0T/" + format_general(capacity()) + "T");
   pressable(but_minus, false);
   pressable(but_plus, false);
+  show_chips();
+}
+
+void ResourceShopController::show_chips() {
+  // What the town's houses still lack, each material once, in the order of the plots.
+  chip_names_.clear();
+  std::vector<std::string> codes;
+  for (const eng::ObjRef& ref : houses) {
+    const eng::Object* o = ref.get();
+    const HouseController* h = o ? o->get<HouseController>() : nullptr;
+    if (!h || !h->house_buying || !o->active_in_hierarchy()) continue;
+    for (int i = 0; i < h->rows(); ++i) {
+      const size_t r = static_cast<size_t>(i);
+      if (h->curr_res_count[r] >= h->need_res_count[r]) continue;
+      if (std::find(chip_names_.begin(), chip_names_.end(), h->need_res_name[r]) != chip_names_.end())
+        continue;
+      chip_names_.push_back(h->need_res_name[r]);
+      codes.push_back(h->need_res_id[r]);
+    }
+  }
+  if (chip_names_.size() > chips.size()) {
+    chip_names_.resize(chips.size());
+    codes.resize(chips.size());
+  }
+  const Localisation* loc = game_component<Localisation>();
+  for (size_t k = 0; k < chips.size(); ++k) {
+    eng::Image* img = chips[k].get();
+    if (!img) continue;
+    const bool used = k < chip_names_.size();
+    img->object().set_active(used);
+    if (!used) continue;
+    const int index = resource_index_of(codes[k]);
+    if (index >= 0 && index < static_cast<int>(spr_res.size()))
+      img->sprite = spr_res[static_cast<size_t>(index)];
+    const std::string* shown = loc ? resource_display_text(*loc, chip_names_[k]) : nullptr;
+    if (k < t_chips.size()) set_text(t_chips[k], shown ? *shown : chip_names_[k]);
+  }
+  // With nothing lacking anywhere, the shop says where materials are chosen.
+  show(choose_block, !chip_names_.empty());
+}
+
+const std::string& ResourceShopController::chip_material(int k) const {
+  static const std::string none;
+  return k >= 0 && k < static_cast<int>(chip_names_.size()) ? chip_names_[static_cast<size_t>(k)]
+                                                            : none;
 }
 
 void ResourceShopController::show_totals() {
@@ -277,6 +325,9 @@ void ResourceShopController::describe(eng::TypeBuilder<ResourceShopController>& 
       .op("ShowChooseMaterial", &R::ShowChooseMaterial)
       .field("houses", &R::houses)
       .field("t_resource", &R::t_resource)
+      .field("choose_block", &R::choose_block)
+      .field("chips", &R::chips)
+      .field("t_chips", &R::t_chips)
       .op("Give_Reward_Resources", &R::Give_Reward_Resources)
       .op("Settings", &R::Settings)
       .op("But_Res_Plus", &R::But_Res_Plus)

@@ -34,6 +34,11 @@ class ResourceShopController : public eng::Component {
   eng::Ref<eng::Button> but_buy_money, but_buy_ruby;
   std::vector<eng::ObjRef> houses;
   eng::Ref<eng::Text> t_resource;
+  // The face of a shop opened with no requirement chosen: one chip per material that a
+  // house of the town still lacks (its journey panel marks those houses).
+  eng::ObjRef choose_block;
+  std::vector<eng::Ref<eng::Image>> chips;
+  std::vector<eng::Ref<eng::Text>> t_chips;
 
   void Give_Reward_Resources();
   void Settings(int id);
@@ -45,6 +50,8 @@ class ResourceShopController : public eng::Component {
   void But_Close_PopUp();
   // Opened from the top bar, with no requirement chosen: the panel asks for one.
   void ShowChooseMaterial();
+  // The name key of the material on chip k; empty for a chip with none.
+  const std::string& chip_material(int k) const;
 
   // The active truck's carrying capacity in tons.
   static float capacity();
@@ -55,6 +62,7 @@ class ResourceShopController : public eng::Component {
 
  private:
   void show_totals();
+  void show_chips();
   float tonn() const;
   float price_of(const std::vector<float>& list) const;
   // Steps 3, 5 and 6 of a purchase: the delivery record, the destination, the road.
@@ -63,6 +71,7 @@ class ResourceShopController : public eng::Component {
   int32_t curr_res_id = 0;
   int32_t curr_res_max = 0;
   std::string active_res_id;
+  std::vector<std::string> chip_names_;
 };
 
 }  // namespace hv

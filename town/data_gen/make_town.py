@@ -277,8 +277,33 @@ def resource_shop_window():
            button=button(call(SC, R, "But_BuyRes_Reward")), children=[
                ui("icon", (48, 48), (0, 0), img(sprite="video"))]),
     ])
+    # Opened with no requirement chosen: a chip per material that some house still lacks,
+    # over the purchase controls (the journey panel then marks the houses that need it).
+    chips = []
+    for k in range(len(T.materials)):
+        x = (k % 8 - 3.5) * 96
+        y = 50 - (k // 8) * 160
+        chips.append(ui("chip_%d" % k, (84, 84), (x, y), img(sprite="wood", raycast=True), active=False,
+                        button=button(call(SC, "JorneyController", "But_Choose", [k])), children=[
+                            ui("t_chip", (94, 44), (0, -70), text=txt("", 17, DARK, 1, True))]))
+    panel["children"].append(ui("choose", (800, 420), (0, -50), img(PANEL, raycast=True), active=False, children=[
+        ui("t_pick_material", (740, 80), (0, 160), text=txt("", 28, DARK, 1, True),
+           extra={"LocalisedText": {"key": "pick_material"}}),
+        *chips]))
     return obj(WIN_RES, {"Canvas": {"sort_order": 21}}, [
         ui("blocker", (0, 0), image=img("#00000000", raycast=True), stretch=True), panel], active=False)
+
+
+def journey_bar():
+    """Over the town while the houses that need a material carry a truck sign."""
+    return obj("UI_jorney", {"Canvas": {"sort_order": 12}}, [
+        ui("bar", (660, 70), (0, -135), img("#2196f3ff", rounded=True, raycast=True), anchor=(0.5, 1), children=[
+            ui("img_res", (52, 52), (-290, 0), img(sprite="wood")),
+            ui("t_pick_house", (480, 60), (0, 0), text=nowrap(txt("", 26, "#ffffffff", 1, True)),
+               extra={"LocalisedText": {"key": "pick_house"}}),
+            ui("but_close", (56, 56), (295, 0), img("#d9534fff", rounded=True, raycast=True),
+               button=button(call(SC, "JorneyController", "But_Close")),
+               children=[ui("icon", (34, 34), image=img(sprite="close"))])])], active=False)
 
 
 def loading_overlay():
@@ -314,10 +339,10 @@ def top_bar():
                button=button(call("UI_end_to_end", "EndToEnd", "But_Change_Car")), children=trucks),
         ]),
         # Under the bar on the right (the shop and the settings stand on the left).
-        ui("but_res_shop", (230, 60), (-145, -130), img("#2196f3ff", rounded=True, raycast=True), anchor=(1, 1),
+        ui("but_res_shop", (210, 60), (-115, -130), img("#2196f3ff", rounded=True, raycast=True), anchor=(1, 1),
            button=button(call("UI_end_to_end", "EndToEnd", "But_Open_Resource_Shop")), children=[
-               ui("icon", (40, 40), (-86, 0), img(sprite="brick")),
-               ui("t_materials", (170, 50), (22, 0), text=nowrap(txt("", 24, "#ffffffff", 1, True)),
+               ui("icon", (40, 40), (-78, 0), img(sprite="brick")),
+               ui("t_materials", (160, 50), (24, 0), text=nowrap(txt("", 23, "#ffffffff", 1, True)),
                   extra={"LocalisedText": {"key": "materials"}})]),
     ])
     # Anchored children sit by their centre: shift the left-anchored boxes by half their width.
@@ -425,7 +450,8 @@ def plot(i, path):
                        ui("bar", (200, 14), (0, -34), img("#ffffff44", rounded=True), children=[
                            ui("img_back_revenue", (196, 10), image=img("#f0b429ff", fill=0, fill_mode=1))])],
                    active=False),
-                ui("but_jorney", (120, 120), (0, 0), img("#2196f3ff", "circle"), active=False,
+                ui("but_jorney", (120, 120), (0, 0), img("#2196f3ff", "circle", raycast=True), active=False,
+                   button=button(call(SC, "JorneyController", "But_Deliver", [i])),
                    children=[ui("icon", (80, 80), image=img(sprite="truck_0"))]),
             ])], scale=0.5),
     ]
@@ -485,10 +511,14 @@ def scene_controller():
         "but_buy_money": ref(RES_PANEL + "/but_buy_money"), "but_buy_ruby": ref(RES_PANEL + "/but_buy_ruby"),
         "houses": [ref(p) for p in plots_paths],
         "t_resource": ref(RES_PANEL + "/t_resource"),
+        "choose_block": ref(RES_PANEL + "/choose"),
+        "chips": [ref(RES_PANEL + "/choose/chip_%d" % k) for k in range(len(T.materials))],
+        "t_chips": [ref(RES_PANEL + "/choose/chip_%d/t_chip" % k) for k in range(len(T.materials))],
     }
     # The road list (the first is the tutorial's road) and the journey panel's houses.
     roads = {"road_name": T.road_names()}
-    journey = {"houses": [ref(p) for p in plots_paths], "pop_up_loading": ref("pop_up_loading")}
+    journey = {"houses": [ref(p) for p in plots_paths], "pop_up_loading": ref("pop_up_loading"),
+               "ui_jorney": ref("UI_jorney"), "img_res": ref("UI_jorney/bar/img_res")}
     return obj(SC, {"HouseBuildController": hb, "HouseShopController": hs, "ResourceShopController": rs,
                     "ChangeRoadController": roads, "JorneyController": journey})
 
@@ -564,7 +594,8 @@ def generate(out):
     for t, ids in TERRITORIES.items():
         objects.append(obj("Территория %d" % t, None, [plot(i, plot_path(i)) for i in ids]))
     # Plots sit at their world places: inside a territory (at the origin) they keep them.
-    objects += [house_window(), house_shop_window(), resource_shop_window(), tutorial(), loading_overlay()]
+    objects += [house_window(), house_shop_window(), resource_shop_window(), journey_bar(), tutorial(),
+                loading_overlay()]
     out.scene("Map", {"scene": "Map", "objects": objects})
     for k, row in enumerate(T.house_kinds):
         out.template(row["template"], house_model(k))
