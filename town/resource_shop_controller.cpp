@@ -130,6 +130,8 @@ void ResourceShopController::ShowChooseMaterial() {
     o->set_local_position({kSlide, p.y, p.z});
   }
   slide_x(curr_pop_up_from_anim, 0);
+  // No house window stands behind a shop opened this way: its close leaves the town in front.
+  HouseController::pop_up_open = false;
   // Nothing of an earlier opening stays: no material, no count, nothing to buy.
   active_res_id.clear();
   curr_res_count = 0;

@@ -616,3 +616,56 @@ TEST_F(TutorialGame, TextsInRussian) {
 }
 
 }  // namespace
+
+namespace {
+
+// At block 6 the window's own way to the shop, or the journey's marks, lead on as a row
+// icon does: block 7's hand waits on the shop's plus.
+TEST_F(TutorialPlayThrough, TheOtherWaysToTheShopLeadOnFromTheSiteWindow) {
+  const std::string build = "pop_up_house_build/panel_build/canvas_build_house/";
+  for (bool journey : {false, true}) {
+    SCOPED_TRACE(journey ? "the journey's mark" : "buy materials");
+    start();
+    press_play();
+    ASSERT_TRUE(wait_until([&] { return block_shown(1); }, 3));
+    wait(0.9f);
+    run("click Tutorial/block_1/phone");
+    wait(0.5f);
+    for (int i = 0; i < 3; ++i) next(1);
+    ASSERT_TRUE(wait_until([&] { return block_shown(2); }, 4));
+    wait(0.4f);
+    run("click " + site(0, "but_pop_up_buy_plant"));
+    ASSERT_TRUE(wait_until([&] { return block_shown(3); }, 1));
+    wait(0.6f);
+    run("click pop_up_buy_houses/panel/kind_0/but_money");
+    ASSERT_TRUE(wait_until([&] { return block_shown(4); }, 1));
+    wait(1.3f);
+    next(4);
+    next(4);
+    ASSERT_TRUE(wait_until([&] { return block_shown(5); }, 1));
+    wait(0.4f);
+    run("click " + site(0, "but_pop_up_build_house"));
+    ASSERT_TRUE(wait_until([&] { return block_shown(6); }, 1));
+    wait(0.8f);
+    if (!journey) {
+      run("click " + build + "but_shop");
+    } else {
+      run("click " + build + "but_close");
+      wait(1.0f);
+      run("click UI_end_to_end/but_res_shop");
+      wait(1.0f);
+      run("click pop_up_res_shop/panel/choose/chip_0");  // the first plot's first material
+      wait(1.5f);
+      expect_hand_on(6, site(0, "but_jorney"));
+      run("click " + site(0, "but_jorney"));
+    }
+    ASSERT_TRUE(wait_until([&] { return block_shown(7); }, 2));
+    EXPECT_EQ(stage(), 7);
+    wait(1.0f);
+    expect_hand_on(7, std::string(kRes) + "but_plus");
+    stop();
+    wipe_store();
+  }
+}
+
+}  // namespace

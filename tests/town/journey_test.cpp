@@ -116,3 +116,23 @@ TEST_F(JourneyTest, ThePanelReadsInRussian) {
 }
 
 }  // namespace
+
+namespace {
+
+// A house window opened and closed before: the top bar's shop and its marks leave it shut.
+TEST_F(JourneyTest, AHouseWindowClosedEarlierStaysClosed) {
+  seed(store_town);
+  start({.frames = 5});
+  run("click " + test::site(0) + "but_pop_up_build_house\nwait 1");
+  run("click pop_up_house_build/panel_build/canvas_build_house/but_close\nwait 1");
+  EXPECT_FALSE(shown("pop_up_house_build"));
+  run("click UI_end_to_end/but_res_shop\nwait 1\nclick " + kChoose + "chip_0\nwait 1.5");
+  EXPECT_FALSE(shown("pop_up_house_build"));
+  run("click " + test::site(0) + "but_jorney\nwait 1.2");
+  EXPECT_TRUE(shown("pop_up_res_shop"));
+  run("click pop_up_res_shop/panel/but_close\nwait 1.5");
+  EXPECT_FALSE(shown("pop_up_house_build"));
+  EXPECT_FALSE(shown("pop_up_res_shop"));
+}
+
+}  // namespace

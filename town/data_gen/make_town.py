@@ -532,7 +532,9 @@ def tutorial():
         "b2_controls": on_plots("but_pop_up_buy_plant"),
         "b3_controls": [ref(WIN_SHOP + "/panel/kind_0/but_money")],
         "b5_controls": on_plots("but_pop_up_build_house"),
-        "b6_controls": [ref(C_BUILD + "/row_%d/img_res" % r) for r in range(2)],
+        # The row icons, then the other ways to the shop: the window's own, the journey's marks.
+        "b6_controls": [ref(C_BUILD + "/row_%d/img_res" % r) for r in range(2)] + [ref(C_BUILD + "/but_shop")]
+        + on_plots("but_jorney"),
         "b7_controls": [ref(RES_PANEL + "/but_plus")],
         "b8_controls": [ref(RES_PANEL + "/but_buy_money"), ref(RES_PANEL + "/but_buy_ruby")],
         "b12_controls": [ref("UI_end_to_end/bar/but_garage")]}}}
