@@ -396,6 +396,32 @@ class TutorialPlayThrough : public TutorialGame {
   bool house_built() { return eng::prefs().get_int("house_0_house_build") == 1; }
   // The title screen and its play button. Where the town does not carry the intro yet, the
   // test places the real intro template and starts it as the persistent object would.
+  // A new player's way from the first call to block 6, the site window open; `seen` says
+  // whether a block shows (and may note it).
+  void to_site_window(const std::function<bool(int)>& seen) {
+    press_play();
+    ASSERT_TRUE(wait_until([&] { return seen(1); }, 3));
+    wait(0.9f);
+    run("click Tutorial/block_1/phone");
+    wait(0.5f);
+    for (int i = 0; i < 3; ++i) next(1);
+    ASSERT_TRUE(wait_until([&] { return seen(2); }, 4));
+    EXPECT_EQ(hv::GameController::money, 3000.0f);
+    wait(0.4f);
+    run("click " + site(0, "but_pop_up_buy_plant"));
+    ASSERT_TRUE(wait_until([&] { return seen(3); }, 1));
+    wait(0.6f);
+    run("click pop_up_buy_houses/panel/kind_0/but_money");
+    ASSERT_TRUE(wait_until([&] { return seen(4); }, 1));
+    wait(1.3f);
+    next(4);
+    next(4);
+    ASSERT_TRUE(wait_until([&] { return seen(5); }, 1));
+    wait(0.4f);
+    run("click " + site(0, "but_pop_up_build_house"));
+    ASSERT_TRUE(wait_until([&] { return seen(6); }, 1));
+    wait(0.8f);
+  }
   void press_play() {
     if (eng::Object* scene_intro = app().world().find_any("Intro");
         scene_intro && !scene_intro->active_self()) {
@@ -423,28 +449,8 @@ TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
     if (block_shown(n) && (opened.empty() || opened.back() != n)) opened.push_back(n);
     return block_shown(n);
   };
-  press_play();
-  ASSERT_TRUE(wait_until([&] { return seen(1); }, 3));
-  wait(0.9f);
-  run("click Tutorial/block_1/phone");
-  wait(0.5f);
-  for (int i = 0; i < 3; ++i) next(1);
-  ASSERT_TRUE(wait_until([&] { return seen(2); }, 4));
-  EXPECT_EQ(hv::GameController::money, 3000.0f);
-  wait(0.4f);
-  run("click " + site(0, "but_pop_up_buy_plant"));
-  ASSERT_TRUE(wait_until([&] { return seen(3); }, 1));
-  wait(0.6f);
-  run("click pop_up_buy_houses/panel/kind_0/but_money");
-  ASSERT_TRUE(wait_until([&] { return seen(4); }, 1));
-  wait(1.3f);
-  next(4);
-  next(4);
-  ASSERT_TRUE(wait_until([&] { return seen(5); }, 1));
-  wait(0.4f);
-  run("click " + site(0, "but_pop_up_build_house"));
-  ASSERT_TRUE(wait_until([&] { return seen(6); }, 1));
-  wait(0.8f);
+  to_site_window(seen);
+  ASSERT_FALSE(HasFatalFailure());
   run("click pop_up_house_build/panel_build/canvas_build_house/row_0/img_res");
   ASSERT_TRUE(wait_until([&] { return seen(7); }, 1));
   wait(1.0f);
@@ -626,27 +632,8 @@ TEST_F(TutorialPlayThrough, TheOtherWaysToTheShopLeadOnFromTheSiteWindow) {
   for (bool journey : {false, true}) {
     SCOPED_TRACE(journey ? "the journey's mark" : "buy materials");
     start();
-    press_play();
-    ASSERT_TRUE(wait_until([&] { return block_shown(1); }, 3));
-    wait(0.9f);
-    run("click Tutorial/block_1/phone");
-    wait(0.5f);
-    for (int i = 0; i < 3; ++i) next(1);
-    ASSERT_TRUE(wait_until([&] { return block_shown(2); }, 4));
-    wait(0.4f);
-    run("click " + site(0, "but_pop_up_buy_plant"));
-    ASSERT_TRUE(wait_until([&] { return block_shown(3); }, 1));
-    wait(0.6f);
-    run("click pop_up_buy_houses/panel/kind_0/but_money");
-    ASSERT_TRUE(wait_until([&] { return block_shown(4); }, 1));
-    wait(1.3f);
-    next(4);
-    next(4);
-    ASSERT_TRUE(wait_until([&] { return block_shown(5); }, 1));
-    wait(0.4f);
-    run("click " + site(0, "but_pop_up_build_house"));
-    ASSERT_TRUE(wait_until([&] { return block_shown(6); }, 1));
-    wait(0.8f);
+    to_site_window([&](int n) { return block_shown(n); });
+    ASSERT_FALSE(HasFatalFailure());
     if (!journey) {
       run("click " + build + "but_shop");
     } else {
