@@ -256,7 +256,8 @@ void WheelVehicle::ResetPos() {
   for (eng::RigidBody* rb : bodies) {
     const eng::Object& o = rb->object();
     if (&o == &truck || rb->is_kinematic || !rides_on_bed(o.world_position())) continue;
-    riders.push_back({rb, spawnPosition + turn * (o.world_position() - from), turn * o.world_rotation()});
+    riders.push_back(
+        {rb, spawnPosition + turn * (o.world_position() - from), turn * o.world_rotation()});
   }
   if (eng::RigidBody* rb = body_.get()) {
     rb->move_to(spawnPosition, spawnRotation);
@@ -278,7 +279,8 @@ bool WheelVehicle::rides_on_bed(const glm::vec3& world_point) const {
   const eng::BoxCollider* chassis = truck.get<eng::BoxCollider>();
   if (!chassis) return false;
   const glm::vec3 p =
-      glm::inverse(truck.world_rotation()) * (world_point - truck.world_position()) - chassis->center;
+      glm::inverse(truck.world_rotation()) * (world_point - truck.world_position()) -
+      chassis->center;
   const glm::vec3 half = chassis->size * 0.5f;
   // Over the chassis, within its outline (a crate's half width of slack over the sides),
   // and no higher than a stacked load: not fallen beside it, under it or flying off.

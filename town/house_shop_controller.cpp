@@ -93,8 +93,8 @@ void HouseShopController::But_Shop() {
   const HouseController* h = o ? o->get<HouseController>() : nullptr;
   const int n = h ? h->rows() : 0;
   int row = 0;
-  while (row < n && h->curr_res_count[static_cast<size_t>(row)] >=
-                        h->need_res_count[static_cast<size_t>(row)])
+  while (row < n &&
+         h->curr_res_count[static_cast<size_t>(row)] >= h->need_res_count[static_cast<size_t>(row)])
     ++row;
   if (row < n)
     shop->Settings(row);

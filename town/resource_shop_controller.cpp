@@ -161,7 +161,8 @@ void ResourceShopController::show_chips() {
     for (int i = 0; i < h->rows(); ++i) {
       const size_t r = static_cast<size_t>(i);
       if (h->curr_res_count[r] >= h->need_res_count[r]) continue;
-      if (std::find(chip_names_.begin(), chip_names_.end(), h->need_res_name[r]) != chip_names_.end())
+      if (std::find(chip_names_.begin(), chip_names_.end(), h->need_res_name[r]) !=
+          chip_names_.end())
         continue;
       chip_names_.push_back(h->need_res_name[r]);
       codes.push_back(h->need_res_id[r]);

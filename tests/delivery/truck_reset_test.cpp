@@ -60,7 +60,8 @@ TEST_F(ResetTest, TheTruckGoesBackToTheStartWithTheCratesOnItsBedAndNotTheOneTha
   EXPECT_GT(glm::distance(thrown.world_position(), v.spawnPosition), 10.0f);
 
   seconds(3);
-  EXPECT_EQ(on_bed(*this), riding - 1) << "every crate that rode came along, the thrown one did not";
+  EXPECT_EQ(on_bed(*this), riding - 1)
+      << "every crate that rode came along, the thrown one did not";
   // The thrown crate landed and is lost; no crate came back: the count never rose.
   EXPECT_EQ(CargoController::curr_res_count, kept_before - 1);
   EXPECT_LT(glm::distance(must_find("Player").world_position(), v.spawnPosition), 1.0f)
@@ -82,9 +83,9 @@ TEST_F(ResetTest, AfterTheRunIsOverTheButtonCannotBeReachedAndPutsNothingBack) {
       run("autodrive careful");
       seconds(3);
       run("autodrive off");
-      must_find<eng::RigidBody>("Player").move_to(must_find("Player").world_position() +
-                                                      glm::vec3(0, -60, 0),
-                                                  must_find("Player").world_rotation());
+      must_find<eng::RigidBody>("Player").move_to(
+          must_find("Player").world_position() + glm::vec3(0, -60, 0),
+          must_find("Player").world_rotation());
       ASSERT_TRUE(run_until(5, [&] { return shown("PopUp_Lose"); }));
     }
     ASSERT_TRUE(shown(c.popup));

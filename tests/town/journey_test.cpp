@@ -54,7 +54,8 @@ TEST_F(JourneyTest, AMaterialMarksTheHousesThatNeedItAndAMarkedHouseSellsItsDeli
     }
   EXPECT_EQ(names.size(), static_cast<size_t>(chips)) << "no material twice";
   EXPECT_EQ(must_find<eng::Image>(kChoose + "chip_0").sprite.name, "brick");
-  EXPECT_EQ(text(kChoose + "t_pick_material"), "Which material? We will mark the houses that need it");
+  EXPECT_EQ(text(kChoose + "t_pick_material"),
+            "Which material? We will mark the houses that need it");
 
   run("click " + kChoose + "chip_0\nwait 1.5");
   EXPECT_EQ(hv::JorneyController::res_name, "Кирпич");
