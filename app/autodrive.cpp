@@ -54,8 +54,8 @@ void Autodrive::on_destroy() {
 // The longest road strip of the scene is the road to follow.
 bool Autodrive::find_road() {
   eng::World& w = world();
-  if (road_ && w.get(road_) && road_version_ == w.structure_version()) return !path_.empty();
-  road_version_ = w.structure_version();
+  // Found once a scene: the road stays (a crate lost or a puff made does not move it).
+  if (road_ && w.get(road_)) return !path_.empty();
   std::vector<eng::RoadStrip*> strips;
   for (eng::Object* r : w.roots()) r->get_all_in_children(strips);
   float best = 0;
@@ -79,6 +79,7 @@ bool Autodrive::find_road() {
   // At most a metre apart, each at the height of what lies there: a hump laid over the
   // road is not in its line.
   eng::PhysicsService* ps = eng::PhysicsService::of(w);
+  if (ps) ps->build_pending();  // a scene just loaded has its bodies made at the first step
   auto add = [&](glm::vec3 wp) {
     if (ps) {
       eng::RayFilter filter;

@@ -40,7 +40,6 @@ class Autodrive : public eng::Component {
   std::vector<float> dist_;      // distance along the path at each point
   std::vector<float> limit_;     // careful speed at each point, m/s
   eng::ObjectId road_;
-  uint64_t road_version_ = 0;
   float pulse_ = 0;      // steering share still owed to the buttons
   float pedal_ = 0;      // pedal share still owed
   float progress_ = -1;  // distance along the road last frame; -1: not known yet

@@ -109,12 +109,14 @@ GameApp::GameApp(Options opts) : opts_(std::move(opts)) {
   world_->add_service(sponsored_.get());  // video events reach the game between frames
   world_->add_service(store_service_.get());
   physics_ = std::make_unique<eng::PhysicsService>(*world_);  // stepped once per fixed step
+  step_poses_ = std::make_unique<eng::StepPoses>(*world_);    // after it: a step's poses
   register_game_content();  // the icons before a window's atlas is painted, and the sounds
 }
 
 GameApp::~GameApp() {
   frontend_.reset();
   // The bodies go first; the scene's components then find no service and touch nothing.
+  step_poses_.reset();
   physics_.reset();
   world_.reset();
   eng::AudioDevice::close();

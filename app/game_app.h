@@ -8,6 +8,7 @@
 
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_service.h"
+#include "engine/scene/step_poses.h"
 #include "engine/scene/world.h"
 #include "engine/ui/sponsored_screen.h"
 #include "engine/ui/ui_system.h"
@@ -71,6 +72,7 @@ class GameApp {
   std::unique_ptr<eng::InputService> input_;
   std::unique_ptr<eng::SponsoredScreen> sponsored_;
   std::unique_ptr<eng::PhysicsService> physics_;
+  std::unique_ptr<eng::StepPoses> step_poses_;
   std::unique_ptr<StoreService> store_service_;
   std::unique_ptr<Frontend> frontend_;
   bool quitting_ = false;

@@ -12,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/scene_views.h"
 #include "engine/render/window.h"
+#include "engine/scene/step_poses.h"
 #include "engine/ui/ui_system.h"
 
 namespace hv {
@@ -93,13 +94,21 @@ class WindowFrontend : public Frontend, public eng::Service {
   void render_phase(eng::World& w, bool present) {
     eng::CameraView* cam = eng::CameraView::main();
     renderer_->begin_frame(cam ? cam->clear_color : glm::vec4(0.53f, 0.74f, 0.9f, 1));
+    poses_ = eng::StepPoses::of(w);
     if (cam) {
-      renderer_->set_camera(cam->camera());
+      eng::Camera view = cam->camera();
+      view.world = offset(cam->object()) * view.world;
+      renderer_->set_camera(view);
       draw_scene(w);
     }
     draw_ui(w);
     renderer_->end_frame();
     if (present) window_->swap();
+  }
+
+  // Where a pose is drawn between two physics steps (identity for what does not move in them).
+  glm::mat4 offset(const eng::Object& o) const {
+    return poses_ ? poses_->draw_offset(o) : glm::mat4(1.0f);
   }
 
   eng::MeshId mesh_for(const eng::Shape& s) {
@@ -118,7 +127,7 @@ class WindowFrontend : public Frontend, public eng::Service {
     }
     for (eng::Shape* s : shapes_) {
       if (!s->enabled()) continue;
-      glm::mat4 m = s->object().world_matrix();
+      glm::mat4 m = offset(s->object()) * s->object().world_matrix();
       m = glm::translate(m, s->offset);
       m = glm::scale(m, s->size);
       renderer_->draw_mesh(mesh_for(*s), m, s->color);
@@ -145,7 +154,10 @@ class WindowFrontend : public Frontend, public eng::Service {
     eng::CameraView* cam = eng::CameraView::main();
     if (!canvas || !cam) return false;
     glm::vec2 vp = glm::vec2(window_->size());
-    glm::vec3 centre = eng::world_to_screen(cam->camera(), co->world_position(), vp);
+    eng::Camera view = cam->camera();
+    view.world = offset(cam->object()) * view.world;
+    const glm::vec3 at(offset(*co) * glm::vec4(co->world_position(), 1.0f));
+    glm::vec3 centre = eng::world_to_screen(view, at, vp);
     if (centre.z <= cam->near_clip) return false;  // behind the camera
     float ppu = cam->orthographic
                     ? vp.y / (2.0f * std::max(cam->orthographic_size, 1e-3f))
@@ -229,6 +241,7 @@ class WindowFrontend : public Frontend, public eng::Service {
 
   GameApp& app_;
   eng::World* world_ = nullptr;
+  eng::StepPoses* poses_ = nullptr;  // of the world being drawn
   std::unique_ptr<eng::Window> window_;
   std::unique_ptr<eng::Renderer> renderer_;
   std::vector<eng::Shape*> shapes_;

@@ -6,6 +6,7 @@
 #include "core/content.h"
 #include "engine/platform/log.h"
 #include "engine/render/scene_views.h"
+#include "engine/scene/step_poses.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "road/wheel_vehicle.h"
@@ -46,6 +47,8 @@ void CarCameraFollow::bind() {
 
 void CarCameraFollow::on_start() {
   bind();
+  // It follows in fixed steps: drawn between them, as the truck is.
+  if (eng::StepPoses* poses = eng::StepPoses::of(world())) poses->follow(object());
 }
 
 void CarCameraFollow::Restart() {

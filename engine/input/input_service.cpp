@@ -18,7 +18,9 @@ void InputService::input_phase(World&) {
   state_.begin_frame();
   if (!ui_) return;
   for (const PointerEvent& e : state_.pointer_events()) {
-    int id = e.pointer_id == PointerEvent::kMouse ? -1 : static_cast<int>(e.pointer_id);
+    // Finger ids are 64-bit (on some phones the touch's address): cut to 32 bits, two
+    // fingers could share one and lift each other's buttons.
+    const int64_t id = e.pointer_id;
     if (e.kind == PointerEventKind::press)
       ui_->pointer_down(id, e.position.x, e.position.y);
     else if (e.kind == PointerEventKind::release)

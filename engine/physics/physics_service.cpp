@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/platform/log.h"
+#include "engine/scene/step_poses.h"
 
 namespace eng {
 namespace {
@@ -291,6 +292,9 @@ void PhysicsService::build_rigid(RigidBody& rb) {
   l.tag_object = tag_object->id();
   l.rigid = &rb;
   l.moving = !rb.is_kinematic;
+  // Moved by the steps: drawn between them.
+  if (l.moving)
+    if (StepPoses* poses = StepPoses::of(world_)) poses->follow(o);
   l.pos = l.moving ? o.local_position() : pos;
   l.rot = l.moving ? o.local_rotation() : rot;
   l.parts = std::move(parts);

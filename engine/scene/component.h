@@ -1,5 +1,6 @@
 #pragma once
 // Behaviours attached to objects, and the lifecycle steps the frame loop calls.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,8 +23,8 @@ struct ContactInfo {
 
 // What a pointer press or release is told.
 struct PointerInfo {
-  int pointer = -1;    // finger id, or -1 for the mouse
-  float x = 0, y = 0;  // window pixels, origin top-left
+  int64_t pointer = -1;  // finger id, or -1 for the mouse
+  float x = 0, y = 0;    // window pixels, origin top-left
 };
 
 class Component {

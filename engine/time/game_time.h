@@ -21,6 +21,9 @@ class GameTime {
   int target_frame_rate() const { return target_fps_; }
   void set_target_frame_rate(int fps) { target_fps_ = fps; }
   bool in_fixed_step() const { return in_fixed_step_; }
+  // How far the frame's moment lies past the last fixed step, in steps (0 to 1): what a
+  // frame drawn between steps interpolates by.
+  double step_fraction() const { return accumulator_ / kFixedStep; }
 
  private:
   friend class World;

@@ -25,13 +25,13 @@ void UiSystem::set_screen_size(int w, int h) {
   h_ = std::max(1, h);
 }
 
-void UiSystem::pointer_down(int pointer, float x, float y) {
+void UiSystem::pointer_down(int64_t pointer, float x, float y) {
   queue_.push_back({pointer, x, y, true});
 }
-void UiSystem::pointer_up(int pointer, float x, float y) {
+void UiSystem::pointer_up(int64_t pointer, float x, float y) {
   queue_.push_back({pointer, x, y, false});
 }
-void UiSystem::pointer_cancel(int pointer) {
+void UiSystem::pointer_cancel(int64_t pointer) {
   queue_.push_back({pointer, 0, 0, false, true});
 }
 

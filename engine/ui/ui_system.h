@@ -1,6 +1,7 @@
 #pragma once
 // Lays out every canvas, routes pointer events to the topmost element under the
 // pointer, completes clicks, and reports elements that become visible or invisible.
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,10 +34,10 @@ class UiSystem : public Service {
   void set_screen_size(int w, int h);
   glm::ivec2 screen_size() const { return {w_, h_}; }
   // Pointer input, in window pixels with the origin top-left; handled in the next input phase.
-  void pointer_down(int pointer, float x, float y);
-  void pointer_up(int pointer, float x, float y);
+  void pointer_down(int64_t pointer, float x, float y);
+  void pointer_up(int64_t pointer, float x, float y);
   // A press that ends without a click (focus lost, the finger id reused).
-  void pointer_cancel(int pointer);
+  void pointer_cancel(int64_t pointer);
 
   // Recomputes every rect from the current objects.
   void layout(World& w);
@@ -55,7 +56,7 @@ class UiSystem : public Service {
 
  private:
   struct PointerEvent {
-    int pointer;
+    int64_t pointer;
     float x, y;
     bool down;
     bool cancel = false;
@@ -69,7 +70,7 @@ class UiSystem : public Service {
   std::vector<PointerEvent> queue_;
   std::vector<UiItem> items_;
   std::unordered_map<ObjectId, size_t> index_;
-  std::unordered_map<int, ObjectId> pressed_;  // pointer -> object that took the press
+  std::unordered_map<int64_t, ObjectId> pressed_;  // pointer -> object that took the press
   std::unordered_set<ObjectId> visible_;
   std::unordered_set<ObjectId> seen_;
   uint64_t seen_version_ = ~0ull;

@@ -4,6 +4,7 @@
 // resource shop sells.
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,52 @@ TEST_F(Driving, AfterTheFinishTheTruckHoldsStill) {
   EXPECT_LT(glm::distance(then, must_find("Player").world_position()), 0.05f);
 }
 
+// ---- two-finger driving
+
+// A phone player holds the gas with one thumb and steers with the other: two touches at
+// once, each with its own finger id (on some phones an id is a large 64-bit number).
+TEST_F(Driving, GasWithOneFingerAndSteeringWithAnother) {
+  own("breed");
+  start_road("FlatTrack", "brick", 0);
+  auto at = [&](const char* path) {
+    app().ui().layout(world());
+    const eng::UiItem* it = app().ui().item_of(must_find(path).id());
+    if (!it) {
+      ADD_FAILURE() << path << " is not laid out";
+      return std::string("0 0");
+    }
+    const glm::vec2 c = it->rect.centre();
+    return std::to_string(c.x) + " " + std::to_string(c.y);
+  };
+  const std::string gas = at("driving_ui/but_gaz"), right = at("driving_ui/but_right"),
+                    left = at("driving_ui/but_left");
+  const std::string thumb = "7", other = "4294967303";  // 2^32 + 7: the same low bits
+  run("touch_down " + thumb + " " + gas);
+  seconds(2);
+  EXPECT_EQ(hv::WheelVehicle::gaz, 1.0f);
+  const float x0 = must_find("Player").world_position().x;
+  run("touch_down " + other + " " + right);
+  seconds(1.5f);
+  EXPECT_EQ(hv::WheelVehicle::gaz, 1.0f) << "the gas is still held";
+  EXPECT_EQ(hv::WheelVehicle::steer, 1.0f);
+  EXPECT_GT(vehicle().speed, 15.0f);
+  EXPECT_GT(must_find("Player").world_position().x, x0 + 0.5f) << "it turned right";
+  // The steering finger lets go: straight on, gas still held.
+  run("touch_up " + other);
+  seconds(0.2f);
+  EXPECT_EQ(hv::WheelVehicle::steer, 0.0f);
+  EXPECT_EQ(hv::WheelVehicle::gaz, 1.0f);
+  // Now the other way round: steering held, the gas finger lets go.
+  run("touch_down " + other + " " + left);
+  run("touch_up " + thumb);
+  seconds(0.2f);
+  EXPECT_EQ(hv::WheelVehicle::gaz, 0.0f);
+  EXPECT_EQ(hv::WheelVehicle::steer, -1.0f);
+  run("touch_up " + other);
+  seconds(0.2f);
+  EXPECT_EQ(hv::WheelVehicle::steer, 0.0f);
+}
+
 // ---- care pays
 
 // Per truck size, a one-layer load and a stacked one, each the most the resource shop
@@ -263,6 +310,10 @@ struct CareCase {
   Load load;
   std::string road;
 };
+
+void PrintTo(const CareCase& c, std::ostream* os) {
+  *os << c.load.size << " truck, " << c.load.material << " on " << c.road;
+}
 
 std::vector<CareCase> care_cases() {
   const Load loads[] = {

@@ -6,6 +6,7 @@
 #include "core/cargo_controller.h"
 #include "engine/physics/physics_service.h"
 #include "engine/platform/log.h"
+#include "engine/scene/step_poses.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "road/wheel_vehicle.h"
@@ -54,4 +55,5 @@ class RoadTest : public ::testing::Test {
 
   eng::World world;
   eng::PhysicsService phys{world};
+  eng::StepPoses poses{world};  // after the physics, as the game has it
 };
