@@ -8,6 +8,19 @@
 
 namespace hv {
 
+namespace {
+
+// A released steering button undoes only its own way: a thumb that has moved over to the
+// other button keeps steering there.
+void steer_button(float way, bool tap) {
+  if (tap)
+    WheelVehicle::steer = way;
+  else if (WheelVehicle::steer * way > 0)
+    WheelVehicle::steer = 0.0f;
+}
+
+}  // namespace
+
 void CarUI::But_Gaz(bool tap) {
   WheelVehicle::gaz = tap ? 1.0f : 0.0f;
 }
@@ -15,10 +28,10 @@ void CarUI::But_Brake(bool tap) {
   WheelVehicle::brake = tap ? 1.0f : 0.0f;
 }
 void CarUI::But_Left(bool tap) {
-  WheelVehicle::steer = tap ? -1.0f : 0.0f;
+  steer_button(-1.0f, tap);
 }
 void CarUI::But_Right(bool tap) {
-  WheelVehicle::steer = tap ? 1.0f : 0.0f;
+  steer_button(1.0f, tap);
 }
 
 void CarUI::But_Reset() {
@@ -54,10 +67,10 @@ void CarUI::read_keys() {
         WheelVehicle::brake = now[i] ? 1.0f : 0.0f;
         break;
       case 2:
-        WheelVehicle::steer = now[i] ? -1.0f : 0.0f;
+        steer_button(-1.0f, now[i]);
         break;
       default:
-        WheelVehicle::steer = now[i] ? 1.0f : 0.0f;
+        steer_button(1.0f, now[i]);
         break;
     }
   }

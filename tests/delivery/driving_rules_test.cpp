@@ -42,6 +42,17 @@ class Driving : public test::GameHarness {
     hv::WheelVehicle::gaz = gaz;
     hv::WheelVehicle::brake = brake;
   }
+  // The centre of a UI element in window pixels, as "X Y" for a touch there.
+  std::string at(const char* path) {
+    app().ui().layout(world());
+    const eng::UiItem* it = app().ui().item_of(must_find(path).id());
+    if (!it) {
+      ADD_FAILURE() << path << " is not laid out";
+      return "0 0";
+    }
+    const glm::vec2 c = it->rect.centre();
+    return std::to_string(c.x) + " " + std::to_string(c.y);
+  }
   // Puts the truck somewhere else at once, at rest.
   void place(const glm::vec3& at, const glm::quat& turn) {
     eng::RigidBody& rb = must_find<eng::RigidBody>("Player");
@@ -252,48 +263,69 @@ TEST_F(Driving, AfterTheFinishTheTruckHoldsStill) {
 
 // ---- two-finger driving
 
-// A phone player holds the gas with one thumb and steers with the other: two touches at
-// once, each with its own finger id (on some phones an id is a large 64-bit number).
-TEST_F(Driving, GasWithOneFingerAndSteeringWithAnother) {
+// A phone player holds a pedal with one thumb and steers with the other: two touches at
+// once, each with its own finger id (on some phones an id is a large 64-bit number, and
+// two fingers' ids can share their low 32 bits). Lifting one finger lifts only its button.
+TEST_F(Driving, TwoFingersHoldTwoButtonsAndEachLiftsOnlyItsOwn) {
+  struct Case {
+    const char* what;
+    const char* first;  // held first, by finger `a`
+    const char* second;  // held next, by finger `b`
+    std::string a, b;
+    bool lift_second;  // which finger lets go first
+    float gaz, brake, steer;  // held by the finger that stays
+  };
+  const std::string wide = "4294967303";  // 2^32 + 7: the same low bits as 7
+  const Case cases[] = {
+      {"gas and left, the steering finger lifts", "driving_ui/but_gaz", "driving_ui/but_left",
+       "7", wide, true, 1, 0, 0},
+      {"gas and left, the gas finger lifts", "driving_ui/but_gaz", "driving_ui/but_left", "7",
+       wide, false, 0, 0, -1},
+      {"brake and right", "driving_ui/but_brake", "driving_ui/but_right", "1", "2", true, 0, 1, 0},
+      {"left, then right over it; left lifts", "driving_ui/but_left", "driving_ui/but_right",
+       "3", "4", false, 0, 0, 1},
+  };
   own("breed");
   start_road("FlatTrack", "brick", 0);
-  auto at = [&](const char* path) {
-    app().ui().layout(world());
-    const eng::UiItem* it = app().ui().item_of(must_find(path).id());
-    if (!it) {
-      ADD_FAILURE() << path << " is not laid out";
-      return std::string("0 0");
-    }
-    const glm::vec2 c = it->rect.centre();
-    return std::to_string(c.x) + " " + std::to_string(c.y);
+  auto held = [] {
+    return std::to_string(hv::WheelVehicle::gaz) + " " + std::to_string(hv::WheelVehicle::brake) +
+           " " + std::to_string(hv::WheelVehicle::steer);
   };
-  const std::string gas = at("driving_ui/but_gaz"), right = at("driving_ui/but_right"),
-                    left = at("driving_ui/but_left");
-  const std::string thumb = "7", other = "4294967303";  // 2^32 + 7: the same low bits
-  run("touch_down " + thumb + " " + gas);
+  auto as_held = [](float gaz, float brake, float steer) {
+    return std::to_string(gaz) + " " + std::to_string(brake) + " " + std::to_string(steer);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run("touch_down " + c.a + " " + at(c.first));
+    seconds(0.5f);
+    run("touch_down " + c.b + " " + at(c.second));
+    seconds(0.5f);
+    const std::string both = held();  // gas, brake, steering
+    run("touch_up " + (c.lift_second ? c.b : c.a));
+    seconds(0.2f);
+    EXPECT_EQ(held(), as_held(c.gaz, c.brake, c.steer)) << "with both held: " << both;
+    run("touch_up " + (c.lift_second ? c.a : c.b));
+    seconds(0.2f);
+    EXPECT_EQ(held(), as_held(0, 0, 0)) << "both fingers are up";
+  }
+}
+
+// Gas held by one thumb while the other steers: the truck goes and turns.
+TEST_F(Driving, GasWithOneFingerAndSteeringWithAnotherTurnsTheTruck) {
+  own("breed");
+  start_road("FlatTrack", "brick", 0);
+  run("touch_down 7 " + at("driving_ui/but_gaz"));
   seconds(2);
-  EXPECT_EQ(hv::WheelVehicle::gaz, 1.0f);
   const float x0 = must_find("Player").world_position().x;
-  run("touch_down " + other + " " + right);
+  run("touch_down 4294967303 " + at("driving_ui/but_right"));
   seconds(1.5f);
   EXPECT_EQ(hv::WheelVehicle::gaz, 1.0f) << "the gas is still held";
   EXPECT_EQ(hv::WheelVehicle::steer, 1.0f);
   EXPECT_GT(vehicle().speed, 15.0f);
   EXPECT_GT(must_find("Player").world_position().x, x0 + 0.5f) << "it turned right";
-  // The steering finger lets go: straight on, gas still held.
-  run("touch_up " + other);
+  run("touch_up 4294967303");
+  run("touch_up 7");
   seconds(0.2f);
-  EXPECT_EQ(hv::WheelVehicle::steer, 0.0f);
-  EXPECT_EQ(hv::WheelVehicle::gaz, 1.0f);
-  // Now the other way round: steering held, the gas finger lets go.
-  run("touch_down " + other + " " + left);
-  run("touch_up " + thumb);
-  seconds(0.2f);
-  EXPECT_EQ(hv::WheelVehicle::gaz, 0.0f);
-  EXPECT_EQ(hv::WheelVehicle::steer, -1.0f);
-  run("touch_up " + other);
-  seconds(0.2f);
-  EXPECT_EQ(hv::WheelVehicle::steer, 0.0f);
 }
 
 // ---- care pays
