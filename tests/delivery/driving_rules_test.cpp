@@ -269,21 +269,21 @@ TEST_F(Driving, AfterTheFinishTheTruckHoldsStill) {
 TEST_F(Driving, TwoFingersHoldTwoButtonsAndEachLiftsOnlyItsOwn) {
   struct Case {
     const char* what;
-    const char* first;  // held first, by finger `a`
+    const char* first;   // held first, by finger `a`
     const char* second;  // held next, by finger `b`
     std::string a, b;
-    bool lift_second;  // which finger lets go first
+    bool lift_second;         // which finger lets go first
     float gaz, brake, steer;  // held by the finger that stays
   };
   const std::string wide = "4294967303";  // 2^32 + 7: the same low bits as 7
   const Case cases[] = {
-      {"gas and left, the steering finger lifts", "driving_ui/but_gaz", "driving_ui/but_left",
-       "7", wide, true, 1, 0, 0},
-      {"gas and left, the gas finger lifts", "driving_ui/but_gaz", "driving_ui/but_left", "7",
-       wide, false, 0, 0, -1},
+      {"gas and left, the steering finger lifts", "driving_ui/but_gaz", "driving_ui/but_left", "7",
+       wide, true, 1, 0, 0},
+      {"gas and left, the gas finger lifts", "driving_ui/but_gaz", "driving_ui/but_left", "7", wide,
+       false, 0, 0, -1},
       {"brake and right", "driving_ui/but_brake", "driving_ui/but_right", "1", "2", true, 0, 1, 0},
-      {"left, then right over it; left lifts", "driving_ui/but_left", "driving_ui/but_right",
-       "3", "4", false, 0, 0, 1},
+      {"left, then right over it; left lifts", "driving_ui/but_left", "driving_ui/but_right", "3",
+       "4", false, 0, 0, 1},
   };
   own("breed");
   start_road("FlatTrack", "brick", 0);
