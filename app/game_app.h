@@ -13,6 +13,10 @@
 #include "engine/ui/sponsored_screen.h"
 #include "engine/ui/ui_system.h"
 
+namespace eng {
+struct FrameStats;
+}
+
 namespace hv {
 
 struct Options {
@@ -46,6 +50,8 @@ class Frontend {
     error = "screenshot needs a window";
     return false;
   }
+  // What the last drawn frame cost (draw calls, triangles...); none without a window.
+  virtual const eng::FrameStats* frame_stats() const { return nullptr; }
 };
 
 class GameApp {

@@ -82,6 +82,7 @@ class WindowFrontend : public Frontend, public eng::Service {
   }
 
   void render_phase(eng::World& w) override { render_phase(w, true); }
+  const eng::FrameStats* frame_stats() const override { return &renderer_->last_frame(); }
 
  private:
   void resized() {
@@ -115,35 +116,85 @@ class WindowFrontend : public Frontend, public eng::Service {
     if (s.kind == "cylinder") return renderer_->cylinder(s.segments);
     if (s.kind == "wedge") return renderer_->wedge();
     if (s.kind == "plane") return renderer_->plane();
+    if (s.kind == "sphere")
+      return renderer_->add_mesh("sphere:" + std::to_string(s.segments),
+                                 eng::make_sphere(s.segments));
     return renderer_->box();
   }
 
-  void draw_scene(eng::World& w) {
+  // What the 3D pass draws, gathered again only when the world's objects change.
+  void gather(eng::World& w) {
+    if (gathered_ && w.structure_version() == gathered_version_) return;
+    gathered_ = true;
+    gathered_version_ = w.structure_version();
+    found_shapes_.clear();
+    found_models_.clear();
+    found_roads_.clear();
     shapes_.clear();
+    models_.clear();
     roads_.clear();
-    for (eng::Object* r : w.roots()) {
-      r->get_all_in_children(shapes_);
-      r->get_all_in_children(roads_);
-    }
-    for (eng::Shape* s : shapes_) {
-      if (!s->enabled()) continue;
-      glm::mat4 m = offset(s->object()) * s->object().world_matrix();
-      m = glm::translate(m, s->offset);
-      m = glm::scale(m, s->size);
-      renderer_->draw_mesh(mesh_for(*s), m, s->color);
-    }
     particles_.clear();
-    for (eng::Object* r : w.roots()) r->get_all_in_children(particles_);
-    for (eng::Particles* p : particles_)
-      if (p->emitter().is_alive()) renderer_->draw_particles(p->emitter());
-    for (eng::RoadStrip* r : roads_) {
+    for (eng::Object* r : w.roots()) {
+      r->get_all_in_children(found_shapes_);
+      r->get_all_in_children(found_models_);
+      r->get_all_in_children(found_roads_);
+      r->get_all_in_children(particles_);
+    }
+    for (eng::Shape* s : found_shapes_)
+      if (s->enabled()) shapes_.push_back({s, mesh_for(*s)});
+    for (eng::Model* m : found_models_) {
+      std::string key;
+      const std::vector<eng::ModelPart>* parts = nullptr;
+      float gradient = 0;
+      if (!m->enabled() || !m->source(key, parts, gradient)) continue;
+      auto [solid, shadow] = renderer_->model_meshes(key, *parts, gradient);
+      models_.push_back({m, solid, shadow});
+    }
+    for (eng::RoadStrip* r : found_roads_) {
       if (!r->enabled() || r->points.size() < 2) continue;
       std::string key = "road:" + std::to_string(r->object().id().index) + ":" +
                         std::to_string(r->object().id().generation);
       eng::MeshId id = renderer_->find_mesh(key);
       if (!id) id = renderer_->road(key, r->points, r->width);
-      renderer_->draw_mesh(id, r->object().world_matrix(), r->color);
+      roads_.push_back({r, id});
     }
+  }
+
+  void draw_scene(eng::World& w) {
+    gather(w);
+    if (const eng::Atmosphere* a = eng::Atmosphere::current()) {
+      eng::LightSettings l;
+      l.direction = a->sun_direction;
+      l.colour = glm::vec3(a->sun_color);
+      l.sky_ambient = glm::vec3(a->sky_light);
+      l.ground_ambient = glm::vec3(a->ground_light);
+      l.fog_colour = glm::vec3(a->horizon_color);
+      l.fog_start = a->fog_start;
+      l.fog_end = a->fog_end;
+      l.fog_from_camera = a->fog_from_camera;
+      l.fog_centre = a->fog_centre;
+      l.sky_top = glm::vec3(a->sky_color);
+      l.sky_horizon = glm::vec3(a->horizon_color);
+      renderer_->set_light(l);
+      renderer_->draw_sky();
+    } else {
+      renderer_->set_light(eng::LightSettings{});
+    }
+    for (const auto& [s, mesh] : shapes_) {
+      glm::mat4 m = offset(s->object()) * s->object().world_matrix();
+      m = glm::translate(m, s->offset);
+      m = glm::scale(m, s->size);
+      renderer_->draw_mesh(mesh, m, s->color);
+    }
+    for (const ModelDraw& d : models_) {
+      glm::mat4 m = offset(d.model->object()) * d.model->object().world_matrix();
+      renderer_->draw_mesh(d.solid, m, d.model->color);
+      if (d.shadow) renderer_->draw_mesh(d.shadow, m, d.model->color, false, true);
+    }
+    for (eng::Particles* p : particles_)
+      if (p->emitter().is_alive()) renderer_->draw_particles(p->emitter());
+    for (const auto& [r, mesh] : roads_)
+      renderer_->draw_mesh(mesh, r->object().world_matrix(), r->color);
   }
 
   // Where a world-space canvas's element lands on the screen: the canvas is placed by its
@@ -244,8 +295,18 @@ class WindowFrontend : public Frontend, public eng::Service {
   eng::StepPoses* poses_ = nullptr;  // of the world being drawn
   std::unique_ptr<eng::Window> window_;
   std::unique_ptr<eng::Renderer> renderer_;
-  std::vector<eng::Shape*> shapes_;
-  std::vector<eng::RoadStrip*> roads_;
+  struct ModelDraw {
+    eng::Model* model;
+    eng::MeshId solid, shadow;
+  };
+  bool gathered_ = false;
+  uint64_t gathered_version_ = 0;
+  std::vector<eng::Shape*> found_shapes_;
+  std::vector<eng::Model*> found_models_;
+  std::vector<eng::RoadStrip*> found_roads_;
+  std::vector<std::pair<eng::Shape*, eng::MeshId>> shapes_;
+  std::vector<ModelDraw> models_;
+  std::vector<std::pair<eng::RoadStrip*, eng::MeshId>> roads_;
   std::vector<eng::Particles*> particles_;
   std::unordered_map<eng::ObjectId, eng::TextId> texts_;
   std::vector<eng::ObjectId> live_texts_;
@@ -254,9 +315,9 @@ class WindowFrontend : public Frontend, public eng::Service {
 
 }  // namespace
 
-std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why) {
-  eng::WindowSettings ws;
-  auto window = eng::Window::create(ws, &why);
+std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why,
+                                               const eng::WindowSettings& settings) {
+  auto window = eng::Window::create(settings, &why);
   if (!window) {
     why += "; run with --headless to play without a window";
     return nullptr;

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "engine/render/window.h"
 
 namespace hv {
 
 // Opens the window; nullptr with the reason when there is no display.
-std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why);
+std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why,
+                                               const eng::WindowSettings& settings = {});
 
 }  // namespace hv

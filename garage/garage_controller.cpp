@@ -63,8 +63,8 @@ void set_fill(const eng::Ref<eng::Image>& r, float value, float max) {
 
 // Types that only show something; every other component of a truck model stays off.
 bool shows_only(std::string_view type) {
-  return type == "Shape" || type == "Canvas" || type == "RectTransform" || type == "Image" ||
-         type == "Text" || type == "CanvasGroup";
+  return type == "Shape" || type == "Model" || type == "Canvas" || type == "RectTransform" ||
+         type == "Image" || type == "Text" || type == "CanvasGroup";
 }
 
 bool is_cargo_model(const std::string& name) {

@@ -25,9 +25,13 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.path.insert(0, os.path.join(ROOT, "road"))
+from hvdata import pieces  # noqa: E402
 from hvdata import scene as S  # noqa: E402
 from hvdata import tables  # noqa: E402
 from hvdata.scene import call, ref  # noqa: E402
+
+import road_looks  # noqa: E402
 
 STEP = 1.0        # metres between centre-line points
 FINE = 0.2        # metres between points on a bump
@@ -51,7 +55,8 @@ def plan_of(row):
         hills=[(h["at"], h["length"], h["height"]) for h in row["hills"]],
         bumps=[(b["at"], b["height"], b["ramp"], b["top"]) for b in row["bumps"]],
         boosts=row["boosts"], finish_back=row["finish_back"],
-        trees=row["scenery"]["trees"], seed=row["scenery"]["seed"], tutorial=row.get("tutorial", False))
+        trees=row["scenery"]["trees"], seed=row["scenery"]["seed"], tutorial=row.get("tutorial", False),
+        river=row["scenery"].get("river"), colours_all=row["colours"], ground_top=GROUND_TOP)
 
 
 # ---- centre line ---------------------------------------------------------------------
@@ -251,20 +256,7 @@ def finish(plan, path):
     x, z, h = path.at(s)
     y = road_height(plan, s)
     w = plan["width"]
-    gate = [
-        obj("post_left", {"Shape": shape("box", (0.3, 4.5, 0.3), "#f2f2f2ff", offset=(0, 2.25, 0))},
-            position=(-w / 2 - 0.6, 0, 0)),
-        obj("post_right", {"Shape": shape("box", (0.3, 4.5, 0.3), "#f2f2f2ff", offset=(0, 2.25, 0))},
-            position=(w / 2 + 0.6, 0, 0)),
-        obj("banner", {"Shape": shape("box", (w + 1.5, 0.8, 0.15), "#d63a2fff")}, position=(0, 4.3, 0)),
-    ]
-    # A checkered line across the road.
-    for k in range(int(w / 0.75)):
-        for row in range(2):
-            if (k + row) % 2 == 0:
-                gate.append(obj("check_%d_%d" % (k, row),
-                                {"Shape": shape("box", (0.75, 0.02, 0.75), "#1e1e1eff")},
-                                position=(-w / 2 + 0.375 + k * 0.75, 0.02, (row - 0.5) * 0.75)))
+    gate = [obj("gate", pieces.model(road_looks.finish_gate(w), gradient=0.1))]
     # The line reaches well beside the road: a truck that crosses it off the road has still
     # arrived (past it there is no way on).
     line = obj("finish", {
@@ -280,34 +272,21 @@ def finish(plan, path):
                [obj("house_pos", position=(0, 0, 0))], position=(px, py, pz),
                rotation=(0, heading_deg(hh) - 90, 0))
     pad = obj("house_pad", {"BoxCollider": {"size": [16, 1, 16], "center": [0, -0.5, 0]},
-                            "Shape": shape("box", (16, 0.2, 16), "#b0a48aff", offset=(0, -0.1, 0))},
+                            **pieces.model(road_looks.destination_plot(), gradient=0.1)},
               position=(px, py, pz), rotation=(0, heading_deg(hh), 0), tag="ground")
     return [line, dest, pad]
 
 
 def scenery(plan, path, pts):
-    """Trees on both sides, kept clear of the road."""
-    import random
-    rnd = random.Random(plan["seed"])
-    trees = []
-    tries = 0
-    while len(trees) < plan["trees"] and tries < 2000:
-        tries += 1
-        s = rnd.uniform(0, path.length)
-        x, z, h = path.at(s)
-        side = rnd.choice((-1, 1)) * rnd.uniform(plan["width"] / 2 + 9, plan["width"] / 2 + 40)
-        tx, tz = x + math.cos(h) * side, z - math.sin(h) * side
-        clear = min((px - tx) ** 2 + (pz - tz) ** 2 for px, _, pz in pts[::3])
-        if clear < (plan["width"] / 2 + 7) ** 2:
-            continue
-        size = rnd.uniform(0.8, 1.3)
-        trees.append(obj("tree_%d" % (len(trees) + 1), None, [
-            obj("trunk", {"Shape": shape("cylinder", (0.5 * size, 2.4 * size, 0.5 * size), "#6d4c41ff",
-                                         offset=(0, 1.2 * size, 0))}),
-            obj("crown", {"Shape": shape("cylinder", (3.2 * size, 4.0 * size, 3.2 * size), "#3f8f3fff",
-                                         offset=(0, 4.2 * size, 0))}),
-        ], position=(tx, GROUND_TOP, tz)))
-    return obj("scenery", None, trees)
+    """What stands beside the road (drawn only): see road/road_looks.py."""
+    return road_looks.scenery(plan, path, pts, lambda s: road_height(plan, s), plain_extent(pts))
+
+
+def plain_extent(pts):
+    """The plain's corners (x, z): the road's box and a wide margin round it."""
+    xs = [p[0] for p in pts]
+    zs = [p[2] for p in pts]
+    return (min(xs) - PLAIN_MARGIN, min(zs) - PLAIN_MARGIN), (max(xs) + PLAIN_MARGIN, max(zs) + PLAIN_MARGIN)
 
 
 def plain(plan, pts):
@@ -315,8 +294,7 @@ def plain(plan, pts):
     zs = [p[2] for p in pts]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
     sx, sz = max(xs) - min(xs) + 2 * PLAIN_MARGIN, max(zs) - min(zs) + 2 * PLAIN_MARGIN
-    return obj("ground", {"BoxCollider": {"size": r3((sx, 1, sz))},
-                          "Shape": shape("box", (sx, 1, sz), plan["plain_color"])},
+    return obj("ground", {"BoxCollider": {"size": r3((sx, 1, sz))}},
                position=(cx, GROUND_TOP - 0.5, cz), tag="ground")
 
 
@@ -459,7 +437,10 @@ def road_scene(name, plan, t):
     sy = road_height(plan, 10.0)
     return {"scene": name, "objects": [
         top_bar(t.trucks),
-        obj("Main Camera", {"CameraView": {"field_of_view": 60, "far_clip": 1500, "clear_color": plan["sky"]},
+        road_looks.atmosphere(plan),
+        # The view ends a little past the haze's end: nothing further shows, nothing further is drawn.
+        obj("Main Camera", {"CameraView": {"field_of_view": 60, "far_clip": 420,
+                                           "clear_color": plan["colours_all"].get("haze", "#d6e7efff")},
                             "CarCameraFollow": {"distance": 9, "height": 4.5}},
             position=(sx - math.sin(sh) * 9, sy + 4.5, sz - math.cos(sh) * 9)),
         plain(plan, pts),

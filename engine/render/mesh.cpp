@@ -30,6 +30,18 @@ void tri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
   for (uint32_t i : {0u, 1u, 2u}) m.indices.push_back(base + i);
 }
 
+// Turns every triangle so that its front faces the way its vertices' normals point.
+void face_outward(MeshData& m) {
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const MeshVertex& v0 = m.vertices[m.indices[t]];
+    const MeshVertex& v1 = m.vertices[m.indices[t + 1]];
+    const MeshVertex& v2 = m.vertices[m.indices[t + 2]];
+    glm::vec3 face = glm::cross(v1.position - v0.position, v2.position - v0.position);
+    glm::vec3 n = v0.normal + v1.normal + v2.normal;
+    if (glm::dot(face, n) < 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
+  }
+}
+
 uint8_t to_byte(float v) {
   return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
@@ -48,10 +60,13 @@ MeshData make_box() {
   return m;
 }
 
-MeshData make_cylinder(int segments) {
+MeshData make_cylinder(int segments, float taper) {
   segments = std::clamp(segments, 3, 256);
+  taper = std::clamp(std::isfinite(taper) ? taper : 1.0f, 0.0f, 8.0f);
   MeshData m;
-  const float r = 0.5f, h = 0.5f;
+  const float r = 0.5f, h = 0.5f, rt = r * taper;
+  // A tapered side leans in: its normals tilt up by the slope.
+  const float lean = r - rt;
   auto at = [&](int i) {
     float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments);
     return glm::vec2(std::cos(a), -std::sin(a));  // clockwise in XZ = counter-clockwise from +Y
@@ -60,22 +75,80 @@ MeshData make_cylinder(int segments) {
     glm::vec2 a = at(i), b = at(i + 1);
     // Side: smooth normals per edge.
     auto base = static_cast<uint32_t>(m.vertices.size());
-    m.vertices.push_back(vert({a.x * r, -h, a.y * r}, {a.x, 0, a.y}));
-    m.vertices.push_back(vert({b.x * r, -h, b.y * r}, {b.x, 0, b.y}));
-    m.vertices.push_back(vert({b.x * r, h, b.y * r}, {b.x, 0, b.y}));
-    m.vertices.push_back(vert({a.x * r, h, a.y * r}, {a.x, 0, a.y}));
+    glm::vec3 na = glm::normalize(glm::vec3(a.x, lean, a.y)),
+              nb = glm::normalize(glm::vec3(b.x, lean, b.y));
+    m.vertices.push_back(vert({a.x * r, -h, a.y * r}, na));
+    m.vertices.push_back(vert({b.x * r, -h, b.y * r}, nb));
+    m.vertices.push_back(vert({b.x * rt, h, b.y * rt}, nb));
+    m.vertices.push_back(vert({a.x * rt, h, a.y * rt}, na));
     for (uint32_t k : {0u, 2u, 1u, 0u, 3u, 2u}) m.indices.push_back(base + k);
-    tri(m, {0, h, 0}, {a.x * r, h, a.y * r}, {b.x * r, h, b.y * r}, {0, 1, 0});
+    if (rt > 0) tri(m, {0, h, 0}, {a.x * rt, h, a.y * rt}, {b.x * rt, h, b.y * rt}, {0, 1, 0});
     tri(m, {0, -h, 0}, {b.x * r, -h, b.y * r}, {a.x * r, -h, a.y * r}, {0, -1, 0});
   }
-  // Fix the side winding so that fronts face outward whichever way `at` turns.
-  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-    MeshVertex& v0 = m.vertices[m.indices[t]];
-    const MeshVertex& v1 = m.vertices[m.indices[t + 1]];
-    const MeshVertex& v2 = m.vertices[m.indices[t + 2]];
-    glm::vec3 face = glm::cross(v1.position - v0.position, v2.position - v0.position);
-    glm::vec3 n = v0.normal + v1.normal + v2.normal;
-    if (glm::dot(face, n) < 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
+  face_outward(m);
+  return m;
+}
+
+MeshData make_sphere(int segments) {
+  segments = std::clamp(segments, 4, 64);
+  const int rings = std::max(2, segments / 2);
+  MeshData m;
+  auto at = [&](int ring, int seg) {
+    float v = glm::pi<float>() * static_cast<float>(ring) / static_cast<float>(rings);
+    float u = glm::two_pi<float>() * static_cast<float>(seg) / static_cast<float>(segments);
+    return glm::vec3(std::sin(v) * std::cos(u), std::cos(v), std::sin(v) * std::sin(u));
+  };
+  for (int ring = 0; ring < rings; ++ring)
+    for (int seg = 0; seg < segments; ++seg) {
+      glm::vec3 a = at(ring, seg), b = at(ring, seg + 1), c = at(ring + 1, seg + 1),
+                d = at(ring + 1, seg);
+      auto base = static_cast<uint32_t>(m.vertices.size());
+      for (glm::vec3 p : {a, b, c, d}) m.vertices.push_back(vert(p * 0.5f, p));
+      // The poles' quads are triangles: skip the one that has no area.
+      if (ring > 0)
+        for (uint32_t k : {0u, 1u, 2u}) m.indices.push_back(base + k);
+      if (ring < rings - 1)
+        for (uint32_t k : {0u, 2u, 3u}) m.indices.push_back(base + k);
+    }
+  face_outward(m);
+  return m;
+}
+
+MeshData make_blob(bool rectangle) {
+  MeshData m;
+  const glm::vec3 up(0, 1, 0);
+  auto add = [&](glm::vec3 p, uint8_t a) {
+    m.vertices.push_back(MeshVertex{p, up, {0, 0, 0, a}});
+    return static_cast<uint32_t>(m.vertices.size() - 1);
+  };
+  auto face_up = [&](uint32_t a, uint32_t b, uint32_t c) {
+    glm::vec3 pa = m.vertices[a].position, pb = m.vertices[b].position, pc = m.vertices[c].position;
+    if (glm::cross(pb - pa, pc - pa).y < 0) std::swap(b, c);
+    for (uint32_t i : {a, b, c}) m.indices.push_back(i);
+  };
+  if (!rectangle) {
+    // A dark middle fading out to the rim: few triangles, for the many trees.
+    const int n = 8;
+    uint32_t centre = add({0, 0, 0}, 255);
+    for (int i = 0; i < n; ++i) {
+      float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(n);
+      add({std::cos(a) * 0.5f, 0, std::sin(a) * 0.5f}, 0);
+    }
+    for (int i = 0; i < n; ++i) face_up(centre, centre + 1 + i, centre + 1 + (i + 1) % n);
+    return m;
+  }
+  // A rectangle: a dark core reaching almost to the edges, fading out over the last fifth.
+  const float c = 0.3f, e = 0.5f;
+  const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  uint32_t in[4], out[4];
+  for (int i = 0; i < 4; ++i) in[i] = add({corners[i].x * c, 0, corners[i].y * c}, 255);
+  for (int i = 0; i < 4; ++i) out[i] = add({corners[i].x * e, 0, corners[i].y * e}, 0);
+  face_up(in[0], in[1], in[2]);
+  face_up(in[0], in[2], in[3]);
+  for (int i = 0; i < 4; ++i) {
+    int j = (i + 1) % 4;
+    face_up(in[i], out[i], out[j]);
+    face_up(in[i], out[j], in[j]);
   }
   return m;
 }
@@ -168,23 +241,56 @@ void append_mesh(MeshData& dst, const MeshData& src, const glm::mat4& mat, glm::
   }
 }
 
+namespace {
+
+MeshData primitive(const ModelPart& p) {
+  switch (p.kind) {
+    case PrimitiveKind::box:
+      return make_box();
+    case PrimitiveKind::cylinder:
+      return make_cylinder(p.segments, p.taper);
+    case PrimitiveKind::wedge:
+      return make_wedge();
+    case PrimitiveKind::plane:
+      return make_plane();
+    case PrimitiveKind::sphere:
+      return make_sphere(p.segments);
+    case PrimitiveKind::blob:
+      return make_blob(false);
+    case PrimitiveKind::blob_rect:
+      return make_blob(true);
+  }
+  return make_box();
+}
+
+bool is_shadow(PrimitiveKind k) {
+  return k == PrimitiveKind::blob || k == PrimitiveKind::blob_rect;
+}
+
+}  // namespace
+
 MeshData make_compound(const std::vector<ModelPart>& parts) {
   MeshData out;
+  for (const ModelPart& p : parts) append_mesh(out, primitive(p), p.local, p.colour);
+  return out;
+}
+
+ModelMeshes make_model(const std::vector<ModelPart>& parts, float gradient) {
+  ModelMeshes out;
+  gradient = std::clamp(std::isfinite(gradient) ? gradient : 0.0f, 0.0f, 1.0f);
   for (const ModelPart& p : parts) {
-    switch (p.kind) {
-      case PrimitiveKind::box:
-        append_mesh(out, make_box(), p.local, p.colour);
-        break;
-      case PrimitiveKind::cylinder:
-        append_mesh(out, make_cylinder(p.segments), p.local, p.colour);
-        break;
-      case PrimitiveKind::wedge:
-        append_mesh(out, make_wedge(), p.local, p.colour);
-        break;
-      case PrimitiveKind::plane:
-        append_mesh(out, make_plane(), p.local, p.colour);
-        break;
+    MeshData unit = primitive(p);
+    if (is_shadow(p.kind)) {
+      append_mesh(out.shadow, unit, p.local, p.colour);
+      continue;
     }
+    // Unit primitives stand from y=-0.5 to 0.5: the foot is shaded down by `gradient`.
+    if (gradient > 0)
+      for (MeshVertex& v : unit.vertices) {
+        float k = 1.0f - gradient * (0.5f - std::clamp(v.position.y, -0.5f, 0.5f));
+        for (int c = 0; c < 3; ++c) v.colour[c] = to_byte(v.colour[c] / 255.0f * k);
+      }
+    append_mesh(out.solid, unit, p.local, p.colour);
   }
   return out;
 }

@@ -28,20 +28,36 @@ struct MeshId {
   bool operator==(const MeshId&) const = default;
 };
 
-enum class PrimitiveKind : uint8_t { box, cylinder, wedge, plane };
+// The unit primitives a model is made of. `blob` and `blob_rect` are soft shadows: flat
+// patches in XZ, dark in the middle and clear at the rim (a disc, a rounded rectangle).
+enum class PrimitiveKind : uint8_t { box, cylinder, wedge, plane, sphere, blob, blob_rect };
 
 // One part of a compound model: a unit primitive placed by `local`, tinted by `colour`.
 struct ModelPart {
   PrimitiveKind kind = PrimitiveKind::box;
   glm::mat4 local{1.0f};
   glm::vec4 colour{1.0f};
-  int segments = 16;  // cylinders only
+  int segments = 16;   // cylinders and spheres
+  float taper = 1.0f;  // cylinders: the top's radius over the bottom's (0: a cone)
+};
+
+// What a model's parts bake into: the solid surfaces, and the soft shadows under them
+// (drawn blended, after the solids).
+struct ModelMeshes {
+  MeshData solid;
+  MeshData shadow;
 };
 
 // Unit box centred at the origin, edges of length 1, one normal per face.
 MeshData make_box();
 // Unit cylinder along Y: radius 0.5, height 1, centred; `segments` clamped to 3..256.
-MeshData make_cylinder(int segments);
+// `taper` scales the top's radius (a cone at 0, a frustum between).
+MeshData make_cylinder(int segments, float taper = 1.0f);
+// Unit sphere (radius 0.5) of `segments` around and half as many rings, clamped to 4..64.
+MeshData make_sphere(int segments);
+// A soft shadow of unit size in XZ at y=0, facing +Y: opaque black in the middle, clear
+// at the rim. Round, or a rectangle with rounded-off corners.
+MeshData make_blob(bool rectangle);
 // Unit ramp: bottom 1x1 at y=-0.5, rising from height 0 at z=+0.5 to 1 at z=-0.5.
 MeshData make_wedge();
 // Unit plane in XZ facing +Y, 1x1, centred.
@@ -55,6 +71,9 @@ MeshData make_road(const std::vector<glm::vec3>& path, float width,
                    const std::vector<float>& bank_deg = {});
 // The parts baked into one mesh (vertex colours carry each part's colour).
 MeshData make_compound(const std::vector<ModelPart>& parts);
+// The parts baked into solids and shadows; `gradient` darkens each solid part towards its
+// foot (0: flat colours, 0.2: a fifth darker at the bottom).
+ModelMeshes make_model(const std::vector<ModelPart>& parts, float gradient);
 // Appends `src` transformed by `m` and tinted by `colour` to `dst`.
 void append_mesh(MeshData& dst, const MeshData& src, const glm::mat4& m, glm::vec4 colour);
 

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
+#include <limits>
 #include <map>
 
 #include "engine/platform/log.h"
@@ -40,15 +42,28 @@ layout(location = 10) in vec4 i_colour;
 uniform mat4 u_view_proj;
 uniform vec3 u_to_light;
 uniform vec3 u_light_colour;
-uniform vec3 u_ambient;
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
+uniform vec3 u_fog_colour;
+uniform vec3 u_fog_centre;
+uniform vec3 u_fog_axes;
+uniform vec2 u_fog;  // start, 1 / (end - start); 0 when there is no fog
 out vec4 v_colour;
+// Everything is lit per vertex: the fragments only pass on their colour.
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-  gl_Position = u_view_proj * (m * vec4(a_pos, 1.0));
+  vec4 world = m * vec4(a_pos, 1.0);
+  gl_Position = u_view_proj * world;
   vec3 n = normalize(mat3(i_n0.xyz, i_n1.xyz, i_n2.xyz) * a_normal);
-  vec3 lit = u_ambient + u_light_colour * max(dot(n, u_to_light), 0.0);
+  vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+  vec3 lit = ambient + u_light_colour * max(dot(n, u_to_light), 0.0);
   vec4 c = a_colour * i_colour;
-  v_colour = vec4(c.rgb * mix(vec3(1.0), lit, i_n0.w), c.a);
+  vec3 rgb = c.rgb * mix(vec3(1.0), lit, i_n0.w);
+  float f = clamp((length((world.xyz - u_fog_centre) * u_fog_axes) - u_fog.x) * u_fog.y, 0.0, 1.0);
+  f = f * f * (3.0 - 2.0 * f) * i_n1.w;
+  // Premultiplied; what is see-through fades away into the haze, what is solid takes its colour.
+  float a = c.a < 0.999 ? c.a * (1.0 - f) : 1.0;
+  v_colour = vec4(mix(rgb, u_fog_colour, f) * a, a);
 }
 )";
 
@@ -56,7 +71,7 @@ const char* kMeshFs = R"(
 precision mediump float;
 in vec4 v_colour;
 layout(location = 0) out vec4 o_colour;
-void main() { o_colour = vec4(v_colour.rgb * v_colour.a, v_colour.a); }
+void main() { o_colour = v_colour; }
 )";
 
 const char* kUiVs = R"(
@@ -84,7 +99,8 @@ layout(location = 0) out vec4 o_colour;
 void main() { o_colour = texture(u_atlas, v_uv) * v_colour; }
 )";
 
-// Per-instance data: model matrix, normal matrix columns (w of the first = lit weight), colour.
+// Per-instance data: model matrix, normal matrix columns (w of the first = lit weight, of
+// the second = fog weight), colour.
 struct Instance {
   float m[16];
   float n[12];
@@ -163,12 +179,62 @@ GLuint make_texture(int w, int h, GLenum internal, GLenum format, const void* da
   return t;
 }
 
+// The sky: a band across the view from its top edge down to just below the horizon, at
+// the far end of the depth range, coloured by how high each row looks. It covers only what
+// can be sky; the clear colour (the haze's) lies beyond the land's edge below it. Empty
+// when the view holds no sky (looking down steeply).
+MeshData make_sky_band(const glm::mat4& view_proj, glm::vec3 cam_pos, glm::vec3 cam_back,
+                       float far_clip, glm::vec3 top, glm::vec3 horizon) {
+  MeshData d;
+  glm::vec3 ahead(-cam_back.x, 0, -cam_back.z);
+  if (glm::dot(ahead, ahead) < 1e-6f) return d;
+  ahead = glm::normalize(ahead);
+  glm::vec4 h = view_proj * glm::vec4(cam_pos + ahead * far_clip * 0.5f, 1.0f);
+  float horizon_y = h.w > 0 ? h.y / h.w : -1.0f;
+  float bottom = std::max(horizon_y - 0.12f, -1.0f);
+  if (bottom >= 1.0f) return d;
+  const glm::mat4 inv = glm::inverse(view_proj);
+  auto unproject = [&](float x, float y) {
+    glm::vec4 p = inv * glm::vec4(x, y, 0.9995f, 1.0f);
+    return glm::vec3(p) / p.w;
+  };
+  const int rows = 5;
+  for (int r = 0; r < rows; ++r) {
+    float y = bottom + (1.0f - bottom) * static_cast<float>(r) / (rows - 1);
+    glm::vec3 mid = glm::normalize(unproject(0, y) - cam_pos);
+    float t =
+        std::clamp(std::asin(std::clamp(mid.y, -1.0f, 1.0f)) / glm::radians(55.0f), 0.0f, 1.0f);
+    glm::vec3 c = glm::mix(horizon, top, std::sqrt(t));
+    for (float x : {-1.0f, 1.0f}) {
+      MeshVertex v{unproject(x, y), {0, 0, 1}, {}};
+      for (int k = 0; k < 3; ++k) v.colour[k] = static_cast<uint8_t>(std::lround(c[k] * 255));
+      v.colour[3] = 255;
+      d.vertices.push_back(v);
+    }
+  }
+  for (uint32_t r = 0; r + 1 < rows; ++r) {
+    uint32_t a = 2 * r, b = a + 1, c = a + 2, e = a + 3;
+    for (uint32_t k : {a, b, e, a, e, c}) d.indices.push_back(k);
+  }
+  // Fronts towards the camera, whichever way the view is mirrored.
+  for (size_t t = 0; t + 2 < d.indices.size(); t += 3) {
+    glm::vec3 p0 = d.vertices[d.indices[t]].position, p1 = d.vertices[d.indices[t + 1]].position,
+              p2 = d.vertices[d.indices[t + 2]].position;
+    if (glm::dot(glm::cross(p1 - p0, p2 - p0), cam_pos - p0) < 0)
+      std::swap(d.indices[t + 1], d.indices[t + 2]);
+  }
+  return d;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei index_count = 0;
+    glm::vec3 centre{0};  // bounding sphere in the mesh's own frame
+    float radius = 0;
+    bool translucent = false;  // some vertex is not opaque: drawn in the blended pass
   };
   struct Queued {
     uint32_t mesh;
@@ -176,7 +242,8 @@ struct Renderer::Impl {
     bool blended;
   };
   GLuint mesh_prog = 0, ui_prog = 0;
-  GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_ambient = -1;
+  GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_sky_ambient = -1,
+        u_ground_ambient = -1, u_fog_colour = -1, u_fog_centre = -1, u_fog_axes = -1, u_fog = -1;
   GLint u_screen = -1, u_atlas = -1;
   GLuint ui_tex = 0;
   GLuint instance_vbo = 0;
@@ -184,19 +251,24 @@ struct Renderer::Impl {
   size_t ui_ibo_quads = 0;
   std::vector<GpuMesh> meshes{GpuMesh{}};  // [0] is none
   std::map<std::string, uint32_t, std::less<>> keys;
-  MeshId box, quad;
+  MeshId box, quad, sky;
 
   // Frame lists.
   std::vector<Instance> instances;
   std::vector<Queued> queued;
-  std::vector<uint64_t> opaque_keys;
+  std::vector<std::pair<uint64_t, uint32_t>> opaque_keys;
   std::vector<std::pair<float, uint32_t>> blend_keys;
+  std::vector<float> nearest;  // per mesh: its nearest queued instance (opaque order)
   std::vector<Instance> staged;
   std::vector<uint32_t> staged_mesh;
 
   glm::mat4 view{1}, proj{1}, view_proj{1};
+  glm::vec4 planes[6];  // the view's frustum, inward normals (world space)
+  bool orthographic = false;
+  float far_clip = 1000.0f;
   glm::vec3 cam_pos{0}, cam_right{1, 0, 0}, cam_up{0, 1, 0}, cam_back{0, 0, 1};
   LightSettings light;
+  bool sky_wanted = false;  // draw_sky() was called for this camera
   bool gl_error_logged = false;
   int frames_since_error_check = 0;  // the browser checks for GL errors once in a while
 
@@ -259,7 +331,12 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& option
   m.u_view_proj = api.GetUniformLocation(m.mesh_prog, "u_view_proj");
   m.u_to_light = api.GetUniformLocation(m.mesh_prog, "u_to_light");
   m.u_light_colour = api.GetUniformLocation(m.mesh_prog, "u_light_colour");
-  m.u_ambient = api.GetUniformLocation(m.mesh_prog, "u_ambient");
+  m.u_sky_ambient = api.GetUniformLocation(m.mesh_prog, "u_sky_ambient");
+  m.u_ground_ambient = api.GetUniformLocation(m.mesh_prog, "u_ground_ambient");
+  m.u_fog_colour = api.GetUniformLocation(m.mesh_prog, "u_fog_colour");
+  m.u_fog_centre = api.GetUniformLocation(m.mesh_prog, "u_fog_centre");
+  m.u_fog_axes = api.GetUniformLocation(m.mesh_prog, "u_fog_axes");
+  m.u_fog = api.GetUniformLocation(m.mesh_prog, "u_fog");
   m.u_screen = api.GetUniformLocation(m.ui_prog, "u_screen");
   m.u_atlas = api.GetUniformLocation(m.ui_prog, "u_atlas");
   m.ui_tex = r->upload_ui_atlas();
@@ -376,6 +453,17 @@ MeshId Renderer::replace_mesh(std::string_view key, const MeshData& data) {
     }
   }
   Impl::GpuMesh& g = m.meshes[index];
+  // A sphere round the box of the vertices: cheap to test against the view.
+  glm::vec3 lo(0), hi(0);
+  g.translucent = false;
+  for (size_t i = 0; i < data.vertices.size(); ++i) {
+    const MeshVertex& v = data.vertices[i];
+    lo = i ? glm::min(lo, v.position) : v.position;
+    hi = i ? glm::max(hi, v.position) : v.position;
+    if (v.colour[3] < 255) g.translucent = true;
+  }
+  g.centre = (lo + hi) * 0.5f;
+  g.radius = glm::length(hi - lo) * 0.5f;
   api.BindVertexArray(g.vao);
   api.BindBuffer(kArrayBuffer, g.vbo);
   api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
@@ -420,6 +508,19 @@ MeshId Renderer::model(std::string_view key, const std::vector<ModelPart>& parts
   return add_mesh(key, make_compound(parts));
 }
 
+std::pair<MeshId, MeshId> Renderer::model_meshes(std::string_view key,
+                                                 const std::vector<ModelPart>& parts,
+                                                 float gradient) {
+  std::string shadow_key = std::string(key) + ":shadow";
+  MeshId solid = find_mesh(key);
+  if (solid) return {solid, find_mesh(shadow_key)};
+  ModelMeshes made = make_model(parts, gradient);
+  // A model with no solid parts keeps an empty mesh, so that it is baked only once.
+  solid = add_mesh(key, made.solid);
+  MeshId shadow = made.shadow.indices.empty() ? MeshId{} : add_mesh(shadow_key, made.shadow);
+  return {solid, shadow};
+}
+
 // --- frame -----------------------------------------------------------------------
 
 void Renderer::begin_frame(glm::vec4 clear) {
@@ -447,6 +548,21 @@ void Renderer::set_camera(const glm::mat4& view, const glm::mat4& projection) {
   m.view = view;
   m.proj = projection;
   m.view_proj = projection * view;
+  // Frustum planes from the rows of the matrix (Gribb and Hartmann).
+  const glm::mat4 t = glm::transpose(m.view_proj);
+  m.planes[0] = t[3] + t[0];
+  m.planes[1] = t[3] - t[0];
+  m.planes[2] = t[3] + t[1];
+  m.planes[3] = t[3] - t[1];
+  m.planes[4] = t[3] + t[2];
+  m.planes[5] = t[3] - t[2];
+  for (glm::vec4& p : m.planes) {
+    float len = glm::length(glm::vec3(p));
+    if (len > 0) p /= len;
+  }
+  m.orthographic = projection[3][3] == 1.0f;
+  m.far_clip = m.orthographic ? 1000.0f : projection[3][2] / (projection[2][2] + 1.0f);
+  m.sky_wanted = false;
   glm::mat4 world = glm::inverse(view);
   m.cam_right = glm::normalize(glm::vec3(world[0]));
   m.cam_up = glm::normalize(glm::vec3(world[1]));
@@ -459,6 +575,16 @@ void Renderer::set_light(const LightSettings& light) {
   impl_->light = light;
 }
 
+const LightSettings& Renderer::light() const {
+  return impl_->light;
+}
+
+void Renderer::draw_sky() {
+  Impl& m = *impl_;
+  if (m.orthographic) return;  // an overhead view never sees it: the clear colour does
+  m.sky_wanted = true;
+}
+
 void Renderer::clear_depth() {
   flush_meshes();
   api.DepthMask(kTrue);
@@ -467,7 +593,7 @@ void Renderer::clear_depth() {
 
 namespace {
 
-void fill_instance(Instance& in, const glm::mat4& model, glm::vec4 colour, float lit) {
+void fill_instance(Instance& in, const glm::mat4& model, glm::vec4 colour, float lit, float fog) {
   std::copy_n(glm::value_ptr(model), 16, in.m);
   glm::mat3 n = glm::inverseTranspose(glm::mat3(model));
   for (int c = 0; c < 3; ++c) {
@@ -477,19 +603,38 @@ void fill_instance(Instance& in, const glm::mat4& model, glm::vec4 colour, float
     in.n[c * 4 + 3] = 0;
   }
   in.n[3] = lit;
+  in.n[7] = fog;
   for (int k = 0; k < 4; ++k) in.c[k] = colour[k];
 }
 
 }  // namespace
 
 void Renderer::draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour) {
+  draw_mesh(mesh, model, colour, true, true);
+}
+
+void Renderer::draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour, bool lit,
+                         bool fogged) {
   Impl& m = *impl_;
   if (mesh.index == 0 || mesh.index >= m.meshes.size() || colour.a <= 0) return;
+  const Impl::GpuMesh& g = m.meshes[mesh.index];
+  if (g.index_count == 0) return;
+  // The bounding sphere, placed: outside any plane of the view, nothing of it shows.
+  glm::vec3 centre(model * glm::vec4(g.centre, 1.0f));
+  float scale = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                    glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                    glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+  float radius = g.radius * scale;
+  for (const glm::vec4& p : m.planes)
+    if (glm::dot(glm::vec3(p), centre) + p.w < -radius) {
+      ++building_.culled;
+      return;
+    }
   if (m.queued.size() >= kMaxQueued) flush_meshes();
-  glm::vec3 pos(model[3]);
-  float depth = glm::dot(pos - m.cam_pos, -m.cam_back);
-  fill_instance(m.instances.emplace_back(), model, colour, 1.0f);
-  m.queued.push_back({mesh.index, depth, colour.a < 1.0f});
+  // By its centre: a big mesh behind everything (the ground) then draws after what it holds.
+  float depth = glm::dot(centre - m.cam_pos, -m.cam_back);
+  fill_instance(m.instances.emplace_back(), model, colour, lit ? 1.0f : 0.0f, fogged ? 1.0f : 0.0f);
+  m.queued.push_back({mesh.index, depth, colour.a < 1.0f || g.translucent});
 }
 
 void Renderer::draw_particles(const ParticleEmitter& emitter) {
@@ -512,39 +657,61 @@ void Renderer::draw_particles(const ParticleEmitter& emitter) {
     }
     model[3] = glm::vec4(p.position, 1);
     float depth = glm::dot(p.position - m.cam_pos, -m.cam_back);
-    fill_instance(m.instances.emplace_back(), model, c, cube ? 1.0f : 0.0f);
+    fill_instance(m.instances.emplace_back(), model, c, cube ? 1.0f : 0.0f, 1.0f);
     m.queued.push_back({cube ? m.box.index : m.quad.index, depth, c.a < 1.0f});
   }
 }
 
 void Renderer::flush_meshes() {
   Impl& m = *impl_;
-  if (m.instances.empty()) return;
+  bool sky = false;
+  if (m.sky_wanted) {
+    // Built again for every view: a few vertices, whose rows follow the camera's pitch.
+    MeshData band = make_sky_band(m.view_proj, m.cam_pos, m.cam_back, m.far_clip, m.light.sky_top,
+                                  m.light.sky_horizon);
+    sky = !band.indices.empty();
+    if (sky) m.sky = replace_mesh("sky", band);
+  }
+  m.sky_wanted = false;
+  if (m.instances.empty() && !sky) return;
   m.opaque_keys.clear();
   m.blend_keys.clear();
+  // Opaque meshes in groups of one mesh (one draw each), the groups nearest first, and
+  // nearest first within a group: hidden pixels then fail the depth test early.
+  m.nearest.assign(m.meshes.size(), std::numeric_limits<float>::max());
+  auto clean = [](float d) { return std::isfinite(d) ? std::max(d, 0.0f) : 0.0f; };
+  for (const Impl::Queued& q : m.queued)
+    if (!q.blended) m.nearest[q.mesh] = std::min(m.nearest[q.mesh], clean(q.depth));
+  auto bits24 = [](float d) {
+    uint32_t b;
+    std::memcpy(&b, &d, 4);
+    return static_cast<uint64_t>(b >> 8);  // positive floats sort as their bit patterns
+  };
   for (size_t i = 0; i < m.queued.size(); ++i) {
     const Impl::Queued& q = m.queued[i];
     if (q.blended) {
       m.blend_keys.emplace_back(-q.depth, static_cast<uint32_t>(i));  // far first
       continue;
     }
-    // Opaque: grouped by mesh, near first within a group so hidden pixels fail the depth
-    // test early. Key: mesh (16 bits), depth (24 bits of its float pattern), call (24 bits).
-    float d = std::isfinite(q.depth) ? std::max(q.depth, 0.0f) : 0.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &d, 4);
-    m.opaque_keys.push_back((static_cast<uint64_t>(q.mesh & 0xffffu) << 48) |
-                            (static_cast<uint64_t>(bits >> 8) << 24) | (i & 0xffffffu));
+    uint64_t key = (bits24(m.nearest[q.mesh]) << 40) |
+                   (static_cast<uint64_t>(q.mesh & 0xffffu) << 24) | bits24(clean(q.depth));
+    m.opaque_keys.emplace_back(key, static_cast<uint32_t>(i));
   }
   std::sort(m.opaque_keys.begin(), m.opaque_keys.end());
   std::sort(m.blend_keys.begin(), m.blend_keys.end());
   m.staged.clear();
   m.staged_mesh.clear();
-  for (uint64_t k : m.opaque_keys) {
-    m.staged.push_back(m.instances[k & 0xffffffu]);
-    m.staged_mesh.push_back(static_cast<uint32_t>(k >> 48));
+  for (const auto& k : m.opaque_keys) {
+    m.staged.push_back(m.instances[k.second]);
+    m.staged_mesh.push_back(m.queued[k.second].mesh);
   }
   const size_t opaque_count = m.staged.size();
+  if (sky) {
+    // At the far end of the view: it shows only where nothing was drawn.
+    fill_instance(m.staged.emplace_back(), glm::mat4(1.0f), glm::vec4(1.0f), 0.0f, 0.0f);
+    m.staged_mesh.push_back(m.sky.index);
+  }
+  const size_t solid_count = m.staged.size();
   for (const auto& k : m.blend_keys) {
     m.staged.push_back(m.instances[k.second]);
     m.staged_mesh.push_back(m.queued[k.second].mesh);
@@ -553,11 +720,20 @@ void Renderer::flush_meshes() {
 
   api.UseProgram(m.mesh_prog);
   api.UniformMatrix4fv(m.u_view_proj, 1, kFalse, glm::value_ptr(m.view_proj));
-  glm::vec3 to_light = -m.light.direction;
+  const LightSettings& l = m.light;
+  glm::vec3 to_light = -l.direction;
   to_light = glm::dot(to_light, to_light) > 0 ? glm::normalize(to_light) : glm::vec3(0, 1, 0);
   api.Uniform3fv(m.u_to_light, 1, glm::value_ptr(to_light));
-  api.Uniform3fv(m.u_light_colour, 1, glm::value_ptr(m.light.colour));
-  api.Uniform3fv(m.u_ambient, 1, glm::value_ptr(m.light.ambient));
+  api.Uniform3fv(m.u_light_colour, 1, glm::value_ptr(l.colour));
+  api.Uniform3fv(m.u_sky_ambient, 1, glm::value_ptr(l.sky_ambient));
+  api.Uniform3fv(m.u_ground_ambient, 1, glm::value_ptr(l.ground_ambient));
+  api.Uniform3fv(m.u_fog_colour, 1, glm::value_ptr(l.fog_colour));
+  glm::vec3 fog_centre = l.fog_from_camera ? m.cam_pos : l.fog_centre;
+  glm::vec3 fog_axes = l.fog_from_camera ? glm::vec3(1) : l.fog_axes;
+  api.Uniform3fv(m.u_fog_centre, 1, glm::value_ptr(fog_centre));
+  api.Uniform3fv(m.u_fog_axes, 1, glm::value_ptr(fog_axes));
+  const bool fog = l.fog_end > l.fog_start;
+  api.Uniform2f(m.u_fog, l.fog_start, fog ? 1.0f / (l.fog_end - l.fog_start) : 0.0f);
   api.Enable(kDepthTest);
   api.DepthFunc(kLequal);
   api.Enable(kCullFace);
@@ -572,15 +748,21 @@ void Renderer::flush_meshes() {
       while (j < end && m.staged_mesh[j] == m.staged_mesh[i]) ++j;
       m.draw_run(m.staged_mesh[i], i, j - i);
       ++building_.draw_calls;
+      building_.triangles += m.meshes[m.staged_mesh[i]].index_count / 3 * static_cast<int>(j - i);
       i = j;
     }
   };
   runs(0, opaque_count);
-  if (opaque_count < m.staged.size()) {
+  if (sky) {
+    api.DepthMask(kFalse);
+    runs(opaque_count, solid_count);
+    api.DepthMask(kTrue);
+  }
+  if (solid_count < m.staged.size()) {
     api.Enable(kBlend);
     api.BlendFunc(kOne, kOneMinusSrcAlpha);
     api.DepthMask(kFalse);
-    runs(opaque_count, m.staged.size());
+    runs(solid_count, m.staged.size());
     api.DepthMask(kTrue);
   }
   building_.mesh_instances += static_cast<int>(m.staged.size());

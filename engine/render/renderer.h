@@ -1,6 +1,8 @@
 #pragma once
-// The GL renderer: cached meshes drawn instanced with one directional light, then the
-// batched 2D interface pass. Calls from the frame loop:
+// The GL renderer: cached meshes drawn instanced, lit per vertex by one sun and a
+// hemisphere of sky and ground light, hazed with distance, the sky behind them; then the
+// batched 2D interface pass. Opaque meshes draw nearest first, meshes outside the view
+// are skipped. Calls from the frame loop:
 //   begin_frame(clear) -> set_camera(..) -> draw_mesh/draw_particles ... ->
 //   draw_ui_rect/draw_text ... -> end_frame() -> [read_pixels/screenshot] -> Window::swap()
 // Per-frame work reuses its buffers: no heap allocation once the lists have grown.
@@ -24,16 +26,31 @@ namespace eng {
 
 class Window;
 
+// One sun, a hemisphere of ambient light (sky above, ground below), distance haze and
+// the sky's gradient.
 struct LightSettings {
   glm::vec3 direction{-0.35f, -1.0f, -0.45f};  // the way the light travels
   glm::vec3 colour{0.8f, 0.8f, 0.78f};
-  glm::vec3 ambient{0.38f, 0.4f, 0.45f};
+  glm::vec3 sky_ambient{0.38f, 0.4f, 0.45f};     // light from above
+  glm::vec3 ground_ambient{0.38f, 0.4f, 0.45f};  // light from below
+  // Haze: none while fog_end <= fog_start. Distance is measured from the camera, or
+  // from fog_centre with only the axes of fog_axes counted (an overhead view: x and z).
+  glm::vec3 fog_colour{0.8f, 0.88f, 0.92f};
+  float fog_start = 0, fog_end = 0;
+  bool fog_from_camera = true;
+  glm::vec3 fog_centre{0};
+  glm::vec3 fog_axes{1, 0, 1};
+  // The sky drawn behind everything by draw_sky(): top of the sky, and at the horizon.
+  glm::vec3 sky_top{0.37f, 0.62f, 0.9f};
+  glm::vec3 sky_horizon{0.8f, 0.88f, 0.92f};
 };
 
 // What the last finished frame cost, for tests and benchmarks.
 struct FrameStats {
   int draw_calls = 0;
-  int mesh_instances = 0;
+  int mesh_instances = 0;  // drawn
+  int culled = 0;          // queued, but outside the view
+  int triangles = 0;       // of the drawn meshes
   int ui_quads = 0;
 };
 
@@ -64,6 +81,10 @@ class Renderer {
   MeshId road(std::string_view key, const std::vector<glm::vec3>& path, float width,
               const std::vector<float>& bank_deg = {});
   MeshId model(std::string_view key, const std::vector<ModelPart>& parts);
+  // A model's two meshes (solid parts, soft shadows) under `key` and key + ":shadow";
+  // either may be none when the model has no such parts.
+  std::pair<MeshId, MeshId> model_meshes(std::string_view key, const std::vector<ModelPart>& parts,
+                                         float gradient);
 
   // --- frame ---
   // Clears colour and depth and starts the frame's lists; the viewport follows the window.
@@ -72,10 +93,16 @@ class Renderer {
   void set_camera(const Camera& camera);
   void set_camera(const glm::mat4& view, const glm::mat4& projection);
   void set_light(const LightSettings& light);
+  const LightSettings& light() const;
+  // Draws the sky's gradient behind what this camera draws (perspective cameras only).
+  void draw_sky();
   // Clears depth only, so that later draws go on top (an overlay camera).
   void clear_depth();
-  // One mesh; colour multiplies the vertex colours; alpha < 1 draws blended after opaques.
+  // One mesh; colour multiplies the vertex colours; alpha < 1 (or a mesh with translucent
+  // vertices) draws blended after opaques. Meshes outside the view are skipped.
   void draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour);
+  // The same, without fog (`fogged` false) or light (`lit` false).
+  void draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour, bool lit, bool fogged);
   // An emitter's live particles: camera-facing quads (unlit) or small lit cubes.
   void draw_particles(const ParticleEmitter& emitter);
   // One interface rect (see UiRect); drawn after all meshes, by order.

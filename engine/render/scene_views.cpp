@@ -1,8 +1,14 @@
 #include "engine/render/scene_views.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
+#include <memory>
 
+#include "engine/scene/codec.h"
+#include "engine/scene/loader.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 
@@ -79,6 +85,202 @@ void Shape::describe(TypeBuilder<Shape>& t) {
 }
 ENG_COMPONENT(Shape);
 
+// --- models ----------------------------------------------------------------------
+
+namespace {
+
+const std::pair<const char*, PrimitiveKind> kPrimitiveNames[] = {
+    {"box", PrimitiveKind::box},
+    {"cylinder", PrimitiveKind::cylinder},
+    {"wedge", PrimitiveKind::wedge},
+    {"plane", PrimitiveKind::plane},
+    {"sphere", PrimitiveKind::sphere},
+    {"blob", PrimitiveKind::blob},
+    {"blob_rect", PrimitiveKind::blob_rect}};
+
+// FNV-1a over raw bytes: the key of a model's mesh.
+void mix_bytes(uint64_t& h, const void* p, size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+}
+
+}  // namespace
+
+std::string Codec<ModelPart>::read(const Json& j, ModelPart& v, LoadContext& ctx) {
+  if (!j.is_object()) return "a model part is an object {\"kind\": ..., \"size\": ...}";
+  v = ModelPart{};
+  std::string kind = j.value("kind", std::string("box"));
+  bool known = false;
+  for (const auto& [name, k] : kPrimitiveNames)
+    if (kind == name) {
+      v.kind = k;
+      known = true;
+    }
+  if (!known)
+    return "kind \"" + kind + "\" is none of box, cylinder, wedge, plane, sphere, blob, blob_rect";
+  glm::vec3 size(1), at(0);
+  glm::quat turn(1, 0, 0, 0);
+  std::string e;
+  if (j.contains("size") && !(e = Codec<glm::vec3>::read(j["size"], size, ctx)).empty())
+    return "size: " + e;
+  if (j.contains("at") && !(e = Codec<glm::vec3>::read(j["at"], at, ctx)).empty())
+    return "at: " + e;
+  if (j.contains("rotation") && !(e = Codec<glm::quat>::read(j["rotation"], turn, ctx)).empty())
+    return "rotation: " + e;
+  if (j.contains("colour") && !(e = Codec<glm::vec4>::read(j["colour"], v.colour, ctx)).empty())
+    return "colour: " + e;
+  if (j.contains("segments")) {
+    if (!j["segments"].is_number_integer()) return "segments: expected an integer";
+    v.segments = j["segments"].get<int>();
+  }
+  if (j.contains("taper")) {
+    if (!j["taper"].is_number()) return "taper: expected a number";
+    v.taper = j["taper"].get<float>();
+  }
+  v.local = glm::translate(glm::mat4(1.0f), at) * glm::mat4_cast(turn) *
+            glm::scale(glm::mat4(1.0f), size);
+  return {};
+}
+
+Json Codec<ModelPart>::write(const ModelPart& v) {
+  Json o = Json::object();
+  for (const auto& [name, k] : kPrimitiveNames)
+    if (k == v.kind) o["kind"] = name;
+  o["at"] = Codec<glm::vec3>::write(glm::vec3(v.local[3]));
+  o["colour"] = Codec<glm::vec4>::write(v.colour);
+  return o;
+}
+
+std::string read_model_recipe(const Json& j, ModelRecipe& out) {
+  if (!j.is_object() || !j.contains("parts")) return "a model file holds {\"parts\": [...]}";
+  ModelRecipe r;
+  LoadContext ctx;
+  std::string e = FieldCodec<std::vector<ModelPart>>::read(&r.parts, j["parts"], ctx);
+  if (!e.empty()) return "parts: " + e;
+  if (j.contains("gradient")) {
+    if (!j["gradient"].is_number()) return "gradient: expected a number";
+    r.gradient = j["gradient"].get<float>();
+  }
+  out = std::move(r);
+  return {};
+}
+
+const ModelRecipe* model_recipe(std::string_view name, std::string* error) {
+  struct Entry {
+    std::shared_ptr<const Json> source;  // the file it was read from (the data cache's)
+    ModelRecipe recipe;
+  };
+  static std::map<std::string, Entry, std::less<>> cache;
+  std::string why;
+  std::shared_ptr<const Json> j = data_json("models/" + std::string(name) + ".json", &why);
+  if (!j) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  auto it = cache.find(name);
+  if (it != cache.end() && it->second.source == j) return &it->second.recipe;
+  ModelRecipe r;
+  std::string e = read_model_recipe(*j, r);
+  if (!e.empty()) {
+    if (error) *error = "models/" + std::string(name) + ".json: " + e;
+    return nullptr;
+  }
+  Entry& slot = cache[std::string(name)];
+  slot.source = j;
+  slot.recipe = std::move(r);
+  return &slot.recipe;
+}
+
+bool Model::source(std::string& key, const std::vector<ModelPart>*& baked,
+                   float& baked_gradient) const {
+  if (!recipe.empty()) {
+    const ModelRecipe* r = model_recipe(recipe);
+    if (!r || r->parts.empty()) return false;
+    key = "recipe:" + recipe;
+    baked = &r->parts;
+    baked_gradient = r->gradient;
+    return true;
+  }
+  if (parts.empty()) return false;
+  uint64_t h = 1469598103934665603ull;
+  for (const ModelPart& p : parts) {
+    mix_bytes(h, &p.kind, sizeof p.kind);
+    mix_bytes(h, &p.local, sizeof p.local);
+    mix_bytes(h, &p.colour, sizeof p.colour);
+    mix_bytes(h, &p.segments, sizeof p.segments);
+    mix_bytes(h, &p.taper, sizeof p.taper);
+  }
+  mix_bytes(h, &gradient, sizeof gradient);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "parts:%016llx:%zu", static_cast<unsigned long long>(h),
+                parts.size());
+  key = buf;
+  baked = &parts;
+  baked_gradient = gradient;
+  return true;
+}
+
+void Model::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
+  if (recipe.empty()) return;
+  std::string why;
+  if (!model_recipe(recipe, &why)) problems.emplace_back("recipe", why);
+}
+
+void Model::describe(TypeBuilder<Model>& t) {
+  t.field("recipe", &Model::recipe)
+      .field("parts", &Model::parts)
+      .field("gradient", &Model::gradient)
+      .field("color", &Model::color)
+      .no_steps();
+}
+ENG_COMPONENT(Model);
+
+// --- atmosphere ---------------------------------------------------------------------
+
+namespace {
+std::vector<Atmosphere*>& live_atmospheres() {
+  static std::vector<Atmosphere*> v;
+  return v;
+}
+void forget_atmosphere(Atmosphere* a) {
+  auto& v = live_atmospheres();
+  v.erase(std::remove(v.begin(), v.end(), a), v.end());
+}
+}  // namespace
+
+void Atmosphere::on_enable() {
+  forget_atmosphere(this);
+  live_atmospheres().push_back(this);
+}
+void Atmosphere::on_disable() {
+  forget_atmosphere(this);
+}
+void Atmosphere::on_destroy() {
+  forget_atmosphere(this);
+}
+
+Atmosphere* Atmosphere::current() {
+  World* w = World::current();
+  for (Atmosphere* a : live_atmospheres())
+    if (w && &a->world() == w && a->is_live()) return a;
+  return nullptr;
+}
+
+void Atmosphere::describe(TypeBuilder<Atmosphere>& t) {
+  t.field("sun_direction", &Atmosphere::sun_direction)
+      .field("sun_color", &Atmosphere::sun_color)
+      .field("sky_light", &Atmosphere::sky_light)
+      .field("ground_light", &Atmosphere::ground_light)
+      .field("sky_color", &Atmosphere::sky_color)
+      .field("horizon_color", &Atmosphere::horizon_color)
+      .field("fog_start", &Atmosphere::fog_start)
+      .field("fog_end", &Atmosphere::fog_end)
+      .field("fog_from_camera", &Atmosphere::fog_from_camera)
+      .field("fog_centre", &Atmosphere::fog_centre)
+      .no_steps();
+}
+ENG_COMPONENT(Atmosphere);
+
 void RoadStrip::describe(TypeBuilder<RoadStrip>& t) {
   t.field("points", &RoadStrip::points)
       .field("width", &RoadStrip::width)
@@ -150,5 +352,7 @@ const TweenProperty kTweenOrthographicSize{get_ortho, set_ortho};
 TweenHandle tween_orthographic_size(CameraView& cam, float to, float duration, Ease curve) {
   return tween_float(cam.object(), kTweenOrthographicSize, to, duration, curve);
 }
+
+template struct FieldCodec<ModelPart>;
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
 #include "engine/render/particles.h"
 #include "engine/scene/fwd.h"
 #include "engine/time/tween.h"
@@ -41,6 +42,69 @@ class Shape : public Component {
   glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
   int segments = 16;
   static void describe(TypeBuilder<Shape>& t);
+};
+
+// Model parts in scene files: one object per part, its centre at "at" (metres, in the
+// model's frame), turned by "rotation" (degrees), of "size":
+//   {"kind": "box" | "cylinder" | "wedge" | "plane" | "sphere" | "blob" | "blob_rect",
+//    "size": [x, y, z], "at": [x, y, z], "rotation": [x, y, z], "colour": "#rrggbb[aa]",
+//    "segments": N (cylinders, spheres), "taper": T (cylinders: top radius / bottom)}
+// A blob is a soft shadow lying in XZ; its colour's alpha is how dark its middle is.
+template <>
+struct Codec<ModelPart> {
+  static std::string read(const Json& j, ModelPart& v, LoadContext& ctx);
+  static Json write(const ModelPart& v);
+};
+
+// A model file (data/models/<name>.json): {"parts": [...], "gradient": G}.
+struct ModelRecipe {
+  std::vector<ModelPart> parts;
+  float gradient = 0.15f;
+};
+// The recipe of that name, read once; nullptr with the reason when it cannot be read.
+const ModelRecipe* model_recipe(std::string_view name, std::string* error = nullptr);
+// Reads a recipe's JSON (a model file's content).
+std::string read_model_recipe(const Json& j, ModelRecipe& out);
+
+// Pieces baked into one mesh and drawn as one: a truck's body, a house, a stretch of a
+// town's streets. The parts are those of the model file `recipe`, which many objects may
+// share, or else the object's own `parts`. `gradient` shades each part darker towards its
+// foot; `color` tints the whole. Blob parts are the model's soft shadow.
+class Model : public Component {
+ public:
+  std::string recipe;
+  std::vector<ModelPart> parts;
+  float gradient = 0.15f;
+  glm::vec4 color{1, 1, 1, 1};
+  // What to bake and the key of its mesh (the same parts give the same key); false when
+  // there is nothing to draw (an unreadable recipe, no parts).
+  bool source(std::string& key, const std::vector<ModelPart>*& baked, float& baked_gradient) const;
+  void check_data(std::vector<std::pair<std::string, std::string>>& problems) const override;
+  static void describe(TypeBuilder<Model>& t);
+};
+
+// The light and the air of a scene: one sun, the light of the sky from above and of the
+// ground from below, the haze that distance brings and the sky's colours. The first live
+// one lights its world; without one a plain default light is used and no sky is drawn.
+class Atmosphere : public Component {
+ public:
+  glm::vec3 sun_direction{-0.4f, -1.0f, -0.3f};  // the way the light travels
+  glm::vec4 sun_color{0.78f, 0.74f, 0.66f, 1};
+  glm::vec4 sky_light{0.52f, 0.58f, 0.68f, 1};
+  glm::vec4 ground_light{0.4f, 0.37f, 0.32f, 1};
+  glm::vec4 sky_color{0.37f, 0.62f, 0.9f, 1};      // the top of the sky
+  glm::vec4 horizon_color{0.8f, 0.88f, 0.92f, 1};  // the sky low down, and the haze
+  float fog_start = 0;                             // metres; no haze while fog_end <= fog_start
+  float fog_end = 0;
+  // Haze by distance from the camera, or (false) from fog_centre across the ground only:
+  // an overhead view's town fades towards its edges.
+  bool fog_from_camera = true;
+  glm::vec3 fog_centre{0, 0, 0};
+  static Atmosphere* current();
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
+  static void describe(TypeBuilder<Atmosphere>& t);
 };
 
 // A road surface laid along a path of points (world units, in the object's frame).

@@ -28,7 +28,7 @@ GENERATORS = [
 ]
 
 # The folders whose every file is generated, and single generated files.
-GENERATED_DIRS = ["scenes", "templates"]
+GENERATED_DIRS = ["scenes", "templates", "models"]
 GENERATED_FILES = ["build.json"]
 
 
@@ -48,6 +48,10 @@ class Output:
 
     def scene(self, name, o):
         self.put("scenes/%s.json" % name, o)
+
+    def model(self, name, o):
+        """A model file of data/models (parts that many objects draw as one mesh)."""
+        self.put("models/%s.json" % name, o)
 
     def edit(self, rel):
         """A file an earlier generator made, to change in place; None if there is none."""

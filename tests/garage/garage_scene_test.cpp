@@ -25,10 +25,27 @@ class RealGarageTest : public test::GameHarness {
   }
   hv::GarageController& g() { return must_find_first<hv::GarageController>(); }
 
-  // What a model looks like: every shape of its tree with its placement and colour.
+  // What a model looks like: every shape and model part of its tree with its placement and
+  // colour.
   static void describe_model(const eng::Object& o, const glm::mat4& parent,
                              std::multiset<std::string>& out) {
     glm::mat4 m = parent * o.local_matrix();
+    if (const eng::Model* model = o.get<eng::Model>()) {
+      std::string key;
+      const std::vector<eng::ModelPart>* parts = nullptr;
+      float gradient = 0;
+      if (model->source(key, parts, gradient))
+        for (const eng::ModelPart& part : *parts) {
+          glm::mat4 pm = m * part.local;
+          glm::vec3 p(pm[3]);
+          char buf[256];
+          std::snprintf(buf, sizeof buf, "part %d %.2f %.2f %.2f @ %.2f %.2f %.2f #%.2f%.2f%.2f",
+                        static_cast<int>(part.kind), glm::length(glm::vec3(pm[0])),
+                        glm::length(glm::vec3(pm[1])), glm::length(glm::vec3(pm[2])), p.x, p.y, p.z,
+                        part.colour.r, part.colour.g, part.colour.b);
+          out.insert(buf);
+        }
+    }
     if (const eng::Shape* s = o.get<eng::Shape>()) {
       glm::vec3 p = glm::vec3(m * glm::vec4(s->offset, 1));
       char buf[256];

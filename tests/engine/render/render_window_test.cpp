@@ -258,7 +258,7 @@ TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
   eng::LightSettings flat;
   flat.direction = {0, 0, -1};
   flat.colour = {0.6f, 0.6f, 0.6f};
-  flat.ambient = {0.4f, 0.4f, 0.4f};
+  flat.sky_ambient = flat.ground_ambient = {0.4f, 0.4f, 0.4f};
   r.set_light(flat);
   // A half-transparent white box in front of an opaque red one: pink.
   r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {0, 0, 2}), {1, 1, 1, 0.5f});
