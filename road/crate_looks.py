@@ -81,7 +81,8 @@ def bricks(s, c):
     sx, sy, sz = s
     pallet = sy * 0.14
     out = [P.box((sx, pallet, sz), (0, -sy / 2 + pallet / 2, 0), PALLET),
-           P.box((sx * 0.97, sy - pallet, sz * 0.97), (0, pallet / 2, 0), "#e6dccaff")]
+           # The mortar stays under the top course's face: only its joints show from above.
+           P.box((sx * 0.97, sy - pallet - 0.03, sz * 0.97), (0, pallet / 2 - 0.015, 0), "#e6dccaff")]
     courses = 3
     h = (sy - pallet) / courses
     for L in range(courses):

@@ -286,7 +286,7 @@ def jeep(b):
     b.headlights(top + 0.28, f + 0.02, x=w * 0.33, round_=True, size=0.2)
     # An open tub: low sides, an upright windscreen frame, seats and a roll bar.
     tub0, tub1 = z0, f - nose
-    b.add(P.box((w, 0.5, tub1 - tub0), (0, top + 0.25, (tub0 + tub1) / 2), b.c))
+    b.add(P.box((w, 0.36, tub1 - tub0), (0, top + 0.18, (tub0 + tub1) / 2), b.c))
     b.add(P.box((w * 0.9, 0.55, 0.05), (0, top + 0.8, tub1 - 0.02), GLASS, rotation=(-12, 0, 0)))
     b.add(P.box((w * 0.94, 0.05, 0.07), (0, top + 1.08, tub1 - 0.06), FRAME))
     for x in (-w * 0.22, w * 0.22):
@@ -295,6 +295,20 @@ def jeep(b):
     for x in (-w * 0.46, w * 0.46):
         b.add(P.box((0.07, 0.75, 0.07), (x, top + 0.85, tub0 + 0.05), FRAME))
     b.add(P.box((w * 0.95, 0.07, 0.07), (0, top + 1.22, tub0 + 0.05), FRAME))
+    # A cage from the windscreen to the roll bar, a lamp bar on top and a snorkel: the
+    # outline of a trail jeep, not of a pickup.
+    for x in (-w * 0.46, w * 0.46):
+        b.add(P.box((0.06, 0.06, tub1 - tub0), (x, top + 1.16, (tub0 + tub1) / 2 - 0.02), FRAME,
+                    rotation=(-4, 0, 0)))
+    b.add(P.box((w * 0.78, 0.14, 0.16), (0, top + 1.33, tub0 + 0.05), RUBBER))
+    for x in (-0.3, -0.1, 0.1, 0.3):
+        b.add(P.box((0.14, 0.1, 0.03), (x * w, top + 1.33, tub0 + 0.14), HEADLIGHT))
+    b.add(P.box((0.11, 1.05, 0.11), (w * 0.53, top + 0.72, tub1 + 0.04), RUBBER),
+          P.box((0.13, 0.1, 0.22), (w * 0.53, top + 1.24, tub1 + 0.1), RUBBER))
+    # A bull bar before the grille.
+    for x in (-w * 0.3, w * 0.3):
+        b.add(P.box((0.07, 0.55, 0.07), (x, top + 0.2, f + 0.16), FRAME))
+    b.add(P.box((w * 0.66, 0.07, 0.07), (0, top + 0.46, f + 0.16), FRAME))
     b.fenders(P.shade(b.c, 0.8), h=0.06, over=0.06, width=0.46, flare=0.04)
     b.front_bumper(FRAME, depth=0.16)
     b.deck(DECK_STEEL)

@@ -288,6 +288,69 @@ TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
   window_->swap();
 }
 
+// What a frame skips and how it lights: meshes wholly outside the view are counted as
+// culled and cost no triangles; a model's soft shadow darkens the ground under it but not
+// its rim; the sky runs from the horizon's colour up to the top's; haze takes the far
+// ground to the haze colour.
+TEST_F(RenderWindow, CullingShadowsSkyAndHaze) {
+  Renderer& r = *renderer_;
+  eng::Camera cam;
+  cam.world = eng::look_at_world({0, 3, 12}, {0, 2.2f, 0});
+  eng::LightSettings l;
+  l.direction = {0, -1, 0};
+  l.colour = {0.5f, 0.5f, 0.5f};
+  l.sky_ambient = l.ground_ambient = {0.5f, 0.5f, 0.5f};
+  l.sky_top = {0.1f, 0.3f, 0.9f};
+  l.sky_horizon = {0.9f, 0.9f, 0.9f};
+  l.fog_colour = {0.9f, 0.9f, 0.9f};
+  l.fog_start = 30;
+  l.fog_end = 60;
+  std::vector<eng::ModelPart> parts(2);
+  parts[0].local = glm::translate(glm::mat4(1), {0, 0.5f, 0});
+  parts[0].colour = {1, 0, 0, 1};
+  parts[1].kind = eng::PrimitiveKind::blob;
+  parts[1].local = glm::translate(glm::mat4(1), {0, 0.01f, 0}) * glm::scale(glm::mat4(1), {4, 1, 4});
+  parts[1].colour = {0, 0, 0, 0.8f};
+  auto [solid, shadow] = r.model_meshes("test_box_with_shadow", parts, 0);
+  ASSERT_TRUE(solid);
+  ASSERT_TRUE(shadow);
+  const glm::mat4 ground = glm::scale(glm::mat4(1), {400, 1, 400});
+  const glm::mat4 at = glm::translate(glm::mat4(1), {3, 0, 0});
+
+  r.begin_frame({0.9f, 0.9f, 0.9f, 1});
+  r.set_camera(cam);
+  r.set_light(l);
+  r.draw_sky();
+  r.draw_mesh(r.plane(), ground, {0, 1, 0, 1}, true, false);  // near ground: no haze
+  r.draw_mesh(solid, at, {1, 1, 1, 1});
+  r.draw_mesh(shadow, at, {1, 1, 1, 1});
+  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {0, 2, 40}), {1, 1, 1, 1});  // behind
+  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {300, 2, 0}), {1, 1, 1, 1});  // far aside
+  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {-2, 2, -50}) * glm::scale(glm::mat4(1), {4, 4, 1}),
+              {1, 0, 0, 1});  // in the haze
+  r.end_frame();
+  const eng::FrameStats& st = r.last_frame();
+  EXPECT_EQ(st.culled, 2);
+  EXPECT_EQ(st.mesh_instances, 5);  // the four in view and the sky
+  EXPECT_GT(st.triangles, 12);
+  glm::vec2 vp(r.viewport());
+  glm::vec3 under = eng::world_to_screen(cam, {3, 0, 1.2f}, vp);
+  glm::vec3 beside = eng::world_to_screen(cam, {-3, 0, 1.2f}, vp);
+  glm::vec3 rim = eng::world_to_screen(cam, {3, 0, 2.1f}, vp);
+  Rgb g_under = pixel(int(under.x), int(under.y)), g_beside = pixel(int(beside.x), int(beside.y)),
+      g_rim = pixel(int(rim.x), int(rim.y));
+  EXPECT_LT(g_under.g, g_beside.g - 40) << "the shadow darkens the ground";
+  EXPECT_GT(g_under.g, 20) << "but does not blacken it";
+  EXPECT_GT(g_rim.g, g_under.g + 20) << "and fades towards its rim";
+  Rgb top = pixel(int(vp.x / 2), 2);
+  EXPECT_GT(top.b, top.r + 60) << "blue at the top of the sky";
+  glm::vec3 far = eng::world_to_screen(cam, {-2, 2, -50}, vp);
+  Rgb hazed = pixel(int(far.x), int(far.y));
+  EXPECT_GT(hazed.g, 150) << "the far red box is lost in the haze";
+  r.set_light({});
+  window_->swap();
+}
+
 TEST_F(RenderWindow, ViewportFollowsResizesAndF11TogglesFullscreen) {
   Renderer& r = *renderer_;
   SDL_SetWindowSize(window_->sdl(), 800, 600);

@@ -1,0 +1,104 @@
+// The game's scenes in a window, as a player first sees them: the town, the garage and
+// each road, at the start and part of the way along; none is drawn with large areas of
+// near-black. Needs a display (run under Xvfb).
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/autodrive.h"
+#include "app/driver.h"
+#include "app/game_app.h"
+#include "app/window_frontend.h"
+#include "core/cargo_controller.h"
+#include "engine/store/pref_store.h"
+#include "support/content_lists.h"
+
+namespace {
+
+// The share of a screenshot's pixels whose every channel is below `level`.
+double dark_share(const std::string& path, int level) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 3);
+  if (!px || w <= 0 || h <= 0) return 1.0;
+  long dark = 0;
+  for (long i = 0; i < static_cast<long>(w) * h; ++i)
+    dark += px[i * 3] < level && px[i * 3 + 1] < level && px[i * 3 + 2] < level;
+  stbi_image_free(px);
+  return static_cast<double>(dark) / (static_cast<double>(w) * h);
+}
+
+class SceneLooks : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("hv_scene_looks_" + std::to_string(getpid()) + "_" + GetParam());
+    std::filesystem::create_directories(dir_);
+    eng::PrefStore& p = eng::prefs();
+    p.open(dir_ + "/prefs.sqlite3");
+    p.set_int("tutorial_stage", 999);
+    p.set_int("tutorial_complite", 1);
+    p.close();
+  }
+  void TearDown() override {
+    eng::prefs().close();
+    if (!std::getenv("HV_KEEP_SHOT")) std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+};
+
+TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
+  const std::string scene = GetParam();
+  const bool road = scene != "Map" && scene != "Garage";
+  if (road) {
+    hv::CargoController::load_res_name = "brick";
+    hv::CargoController::load_res_count = hv::CargoController::curr_res_count = 20;
+    hv::CargoController::house_id = 1;
+  }
+  hv::Options o;
+  o.prefs = dir_ + "/prefs.sqlite3";
+  o.first_scene = scene;
+  hv::GameApp app(o);
+  std::string why;
+  auto front = hv::make_window_frontend(app, why);
+  ASSERT_TRUE(front) << why;
+  app.set_frontend(std::move(front));
+  ASSERT_TRUE(app.start());
+  std::ostringstream out;
+  hv::Driver d(app, out);
+  std::vector<std::string> shots = {dir_ + "/start.png"};
+  if (scene == "Map") {
+    ASSERT_TRUE(d.run_script("wait 1\nclick Intro/intro/img_play/but_play\nwait 1.5\n")) << out.str();
+    // The welcome-back window dims the town behind it: close it first.
+    if (eng::Object* w = app.world().find_any("pop_up_offline_gross");
+        w && w->active_in_hierarchy()) {
+      ASSERT_TRUE(d.run_script("click pop_up_offline_gross/panel/but_ok\n")) << out.str();
+    }
+    ASSERT_TRUE(d.run_script("wait 1.5\nscreenshot " + shots[0] + "\n")) << out.str();
+  } else
+    ASSERT_TRUE(d.run_script("wait 1\nscreenshot " + shots[0] + "\n")) << out.str();
+  if (road) {
+    shots.push_back(dir_ + "/on_the_way.png");
+    ASSERT_TRUE(d.run_script("autodrive careful\nwait 12\nscreenshot " + shots[1] + "\n"))
+        << out.str();
+    hv::Autodrive::stop(app.world());
+  }
+  app.quit();
+  for (const std::string& s : shots) {
+    double share = dark_share(s, 32);
+    EXPECT_LT(share, 0.02) << s << ": " << share * 100 << "% near-black";
+  }
+}
+
+std::vector<std::string> scenes() {
+  std::vector<std::string> s = {"Map", "Garage"};
+  for (const std::string& r : test::road_scenes()) s.push_back(r);
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneLooks, ::testing::ValuesIn(scenes()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
