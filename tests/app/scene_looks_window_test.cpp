@@ -70,7 +70,8 @@ TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
   hv::Driver d(app, out);
   std::vector<std::string> shots = {dir_ + "/start.png"};
   if (scene == "Map") {
-    ASSERT_TRUE(d.run_script("wait 1\nclick Intro/intro/img_play/but_play\nwait 1.5\n")) << out.str();
+    ASSERT_TRUE(d.run_script("wait 1\nclick Intro/intro/img_play/but_play\nwait 1.5\n"))
+        << out.str();
     // The welcome-back window dims the town behind it: close it first.
     if (eng::Object* w = app.world().find_any("pop_up_offline_gross");
         w && w->active_in_hierarchy()) {

@@ -309,7 +309,8 @@ TEST_F(RenderWindow, CullingShadowsSkyAndHaze) {
   parts[0].local = glm::translate(glm::mat4(1), {0, 0.5f, 0});
   parts[0].colour = {1, 0, 0, 1};
   parts[1].kind = eng::PrimitiveKind::blob;
-  parts[1].local = glm::translate(glm::mat4(1), {0, 0.01f, 0}) * glm::scale(glm::mat4(1), {4, 1, 4});
+  parts[1].local =
+      glm::translate(glm::mat4(1), {0, 0.01f, 0}) * glm::scale(glm::mat4(1), {4, 1, 4});
   parts[1].colour = {0, 0, 0, 0.8f};
   auto [solid, shadow] = r.model_meshes("test_box_with_shadow", parts, 0);
   ASSERT_TRUE(solid);
@@ -324,9 +325,10 @@ TEST_F(RenderWindow, CullingShadowsSkyAndHaze) {
   r.draw_mesh(r.plane(), ground, {0, 1, 0, 1}, true, false);  // near ground: no haze
   r.draw_mesh(solid, at, {1, 1, 1, 1});
   r.draw_mesh(shadow, at, {1, 1, 1, 1});
-  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {0, 2, 40}), {1, 1, 1, 1});  // behind
+  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {0, 2, 40}), {1, 1, 1, 1});   // behind
   r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {300, 2, 0}), {1, 1, 1, 1});  // far aside
-  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {-2, 2, -50}) * glm::scale(glm::mat4(1), {4, 4, 1}),
+  r.draw_mesh(r.box(),
+              glm::translate(glm::mat4(1), {-2, 2, -50}) * glm::scale(glm::mat4(1), {4, 4, 1}),
               {1, 0, 0, 1});  // in the haze
   r.end_frame();
   const eng::FrameStats& st = r.last_frame();
