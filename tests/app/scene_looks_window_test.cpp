@@ -13,6 +13,7 @@
 #include "app/game_app.h"
 #include "app/window_frontend.h"
 #include "core/cargo_controller.h"
+#include "engine/render/window.h"
 #include "engine/store/pref_store.h"
 #include "support/content_lists.h"
 
@@ -30,11 +31,17 @@ double dark_share(const std::string& path, int level) {
   return static_cast<double>(dark) / (static_cast<double>(w) * h);
 }
 
-class SceneLooks : public ::testing::TestWithParam<std::string> {
+struct Shot {
+  std::string scene;
+  int width = 1280;  // a desktop window, or 1560 x 720: a phone's 19.5:9
+};
+
+class SceneLooks : public ::testing::TestWithParam<Shot> {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("hv_scene_looks_" + std::to_string(getpid()) + "_" + GetParam());
+           ("hv_scene_looks_" + std::to_string(getpid()) + "_" + GetParam().scene + "_" +
+            std::to_string(GetParam().width));
     std::filesystem::create_directories(dir_);
     eng::PrefStore& p = eng::prefs();
     p.open(dir_ + "/prefs.sqlite3");
@@ -50,7 +57,7 @@ class SceneLooks : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
-  const std::string scene = GetParam();
+  const std::string scene = GetParam().scene;
   const bool road = scene != "Map" && scene != "Garage";
   if (road) {
     hv::CargoController::load_res_name = "brick";
@@ -62,7 +69,9 @@ TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
   o.first_scene = scene;
   hv::GameApp app(o);
   std::string why;
-  auto front = hv::make_window_frontend(app, why);
+  eng::WindowSettings ws;
+  ws.width = GetParam().width;
+  auto front = hv::make_window_frontend(app, why, ws);
   ASSERT_TRUE(front) << why;
   app.set_frontend(std::move(front));
   ASSERT_TRUE(app.start());
@@ -93,13 +102,17 @@ TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
   }
 }
 
-std::vector<std::string> scenes() {
-  std::vector<std::string> s = {"Map", "Garage"};
-  for (const std::string& r : test::road_scenes()) s.push_back(r);
+std::vector<Shot> shots() {
+  std::vector<std::string> names = {"Map", "Garage"};
+  for (const std::string& r : test::road_scenes()) names.push_back(r);
+  std::vector<Shot> s;
+  for (int w : {1280, 1560})
+    for (const std::string& n : names) s.push_back({n, w});
   return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneLooks, ::testing::ValuesIn(scenes()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneLooks, ::testing::ValuesIn(shots()), [](const auto& info) {
+  return info.param.scene + "_" + std::to_string(info.param.width);
+});
 
 }  // namespace
