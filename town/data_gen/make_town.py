@@ -547,8 +547,15 @@ def plot_path(i):
     return "Place_%d" % i
 
 
+# The grass as the town's light shows it (its colour lit from straight above).
+GRASS_LIT = "#89c176ff"
+
+
 def ground():
-    kids = [obj("grass", shape("box", (420, 1, 320), (0, -0.5, 0), "#7fb069ff"), position=(0, 0, Z0))]
+    # No grass under the town: the plots, the streets and the closed land cover the ground,
+    # and the camera clears to the grass's lit colour round and between them. A software
+    # rasteriser pays for every layer of the view, seen or hidden.
+    kids = []
     # Streets between the rows and the columns.
     for r in (-1.5, -0.5, 0.5, 1.5):
         kids.append(obj("street_r%g" % r, shape("box", (300, 0.12, 7), (0, 0.06, 0), "#5f6066ff"),
@@ -572,7 +579,7 @@ def camera():
     x, _, z = plot_ground(0)
     return obj("Main Camera", {
         "CameraView": {"orthographic": True, "orthographic_size": 50, "near_clip": 0.3, "far_clip": 600,
-                       "clear_color": "#9fd3f0ff"},
+                       "clear_color": GRASS_LIT},
         "CameraPan": {"zoomOutMin": 35, "zoonOutMax": 65, "zoom_speed": 0.08,
                       "min_x": -110, "max_x": 110, "min_y": (Z0 - 80) / 2, "max_y": (Z0 + 80) / 2}},
         position=(x, z / 2, z / 2), rotation=(45, 0, 0))
