@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/audio/audio_source.h"
 #include "engine/input/input_service.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
@@ -347,6 +348,11 @@ bool Driver::run_line(const std::string& raw) {
   }
   if (cmd == "scene") {
     print_value(line, w.scene_name());
+    return true;
+  }
+  if (cmd == "sounds") {
+    if (a.size() != 1) return fail(line, "usage: sounds");
+    print_value(line, eng::take_started_clips());
     return true;
   }
   if (cmd == "click" || cmd == "press" || cmd == "release") {

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/coin_flight.h"
 #include "core/content.h"
+#include "core/game_audio.h"
 #include "engine/audio/audio_device.h"
+#include "engine/audio/audio_source.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_service.h"
 #include "engine/platform/device.h"
@@ -111,6 +114,10 @@ GameApp::GameApp(Options opts) : opts_(std::move(opts)) {
   physics_ = std::make_unique<eng::PhysicsService>(*world_);  // stepped once per fixed step
   step_poses_ = std::make_unique<eng::StepPoses>(*world_);    // after it: a step's poses
   register_game_content();  // the icons before a window's atlas is painted, and the sounds
+  // A new game in the process (every test makes one) hears and owes nothing of the last.
+  reset_game_audio();
+  reset_coin_flights();
+  eng::take_started_clips();
 }
 
 GameApp::~GameApp() {

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
@@ -17,6 +18,13 @@
 
 namespace hv {
 namespace {
+
+// Rounded panels: the corner in canvas units, and the shadow's blur (a share of the corner),
+// drop (the same) and darkness.
+constexpr float kPanelRadius = 18.0f;
+constexpr float kShadowBlurShare = 0.85f;
+constexpr float kShadowDrop = 0.35f;
+constexpr float kShadowAlpha = 0.35f;
 
 // Draws the world's shapes through its camera, then the UI, and presents the frame.
 class WindowFrontend : public Frontend, public eng::Service {
@@ -229,6 +237,10 @@ class WindowFrontend : public Frontend, public eng::Service {
     ui.layout(w);
     int order = 0;
     live_texts_.clear();
+    if (!panel_) {
+      panel_ = renderer_->sprite_id("panel");
+      shadow_ = renderer_->sprite_id("shadow");
+    }
     for (const eng::UiItem& laid : ui.items()) {
       eng::UiItem placed;
       if (laid.world_space && !place_in_world(w, laid, placed)) continue;
@@ -238,8 +250,8 @@ class WindowFrontend : public Frontend, public eng::Service {
         eng::UiRect r;
         r.pos = {it.rect.x, it.rect.y};
         r.size = {it.rect.w, it.rect.h};
-        r.colour = it.image->color;
-        if (it.greyed) r.colour *= glm::vec4(0.55f, 0.55f, 0.55f, 1.0f);
+        r.colour = it.image->color * it.tint;
+        r.angle = it.angle;
         if (it.image->sprite) r.sprite = renderer_->sprite_id(it.image->sprite.name);
         switch (static_cast<eng::ImageFill>(it.image->fill_mode)) {
           case eng::ImageFill::Horizontal:
@@ -255,6 +267,24 @@ class WindowFrontend : public Frontend, public eng::Service {
         r.fill = it.image->fill;
         r.alpha = it.alpha;
         r.order = order;
+        if (it.image->rounded && !it.image->sprite && panel_) {
+          // A panel: rounded corners, and a soft shadow under the solid ones.
+          float radius = std::min({kPanelRadius * it.scale, r.size.x * 0.5f, r.size.y * 0.5f});
+          if (shadow_ && it.image->color.a * it.alpha >= 0.5f && radius >= 4.0f) {
+            float blur = radius * kShadowBlurShare;
+            eng::UiRect sh = r;
+            sh.sprite = shadow_;
+            sh.slice = radius + blur;
+            sh.pos -= glm::vec2(blur);
+            sh.pos.y += radius * kShadowDrop;
+            sh.size += glm::vec2(blur * 2.0f);
+            sh.colour = glm::vec4(0, 0, 0, kShadowAlpha * it.image->color.a);
+            sh.fill_mode = eng::FillMode::none;
+            renderer_->draw_ui_rect(sh);
+          }
+          r.sprite = panel_;
+          r.slice = radius;
+        }
         renderer_->draw_ui_rect(r);
       }
       if (it.text && !it.text->text.empty()) {
@@ -271,9 +301,9 @@ class WindowFrontend : public Frontend, public eng::Service {
                                             : eng::VAlign::middle;
         st.wrap = it.text->wrap;
         renderer_->set_text(id, it.text->text, st, {it.rect.w, it.rect.h});
-        glm::vec4 colour = it.text->color;
-        if (it.greyed) colour *= glm::vec4(0.6f, 0.6f, 0.6f, 1.0f);
-        renderer_->draw_text(id, {it.rect.x, it.rect.y}, colour, order, it.alpha);
+        glm::vec4 colour = it.text->color * it.tint;
+        renderer_->draw_text(id, {it.rect.x, it.rect.y}, colour, order, it.alpha, {0, 0, 0, 0},
+                             it.angle, it.rect.centre());
         live_texts_.push_back(it.object);
       }
     }
@@ -310,6 +340,7 @@ class WindowFrontend : public Frontend, public eng::Service {
   std::vector<eng::Particles*> particles_;
   std::unordered_map<eng::ObjectId, eng::TextId> texts_;
   std::vector<eng::ObjectId> live_texts_;
+  eng::SpriteId panel_, shadow_;
   bool paused_ = false;
 };
 

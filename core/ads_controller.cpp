@@ -1,5 +1,6 @@
 #include "core/ads_controller.h"
 
+#include "core/coin_flight.h"
 #include "core/game_controller.h"
 #include "core/ports.h"
 #include "engine/platform/log.h"
@@ -8,18 +9,30 @@
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
+#include "engine/ui/ui_system.h"
 
 namespace hv {
 namespace {
 using eng::VideoEvent;
 using eng::VideoEventInfo;
 
+// A watched video pays out from the middle of the screen, where the video was.
+void fly_reward(float amount, Currency c) {
+  glm::vec2 centre(640, 360);
+  if (eng::UiSystem* ui = eng::UiSystem::current()) centre = glm::vec2(ui->screen_size()) * 0.5f;
+  fly_coins(centre, amount, c);
+}
+
 // The shop's rewards are the wallet's; the other screens register their own.
-[[maybe_unused]] const RewardGrant kRubyReward =
-    register_reward("10_ruby", [] { GameController::ruby += 10; });
+[[maybe_unused]] const RewardGrant kRubyReward = register_reward("10_ruby", [] {
+  GameController::ruby += 10;
+  fly_reward(10, Currency::ruby);
+});
 // 200, not the 10 of the name.
-[[maybe_unused]] const RewardGrant kMoneyReward =
-    register_reward("10_money", [] { GameController::money += 200; });
+[[maybe_unused]] const RewardGrant kMoneyReward = register_reward("10_money", [] {
+  GameController::money += 200;
+  fly_reward(200, Currency::money);
+});
 }  // namespace
 
 std::string AdsController::app_key() {

@@ -10,7 +10,17 @@ void ButtonAnimController::on_pointer_press(const eng::PointerInfo&) {
 }
 
 void ButtonAnimController::on_pointer_release(const eng::PointerInfo&) {
-  eng::tween_scale(object(), {1, 1, 1}, 0.25f);
+  release_ = eng::tween_scale(object(), {1, 1, 1}, 0.25f);
+  release_pending_ = true;
+}
+
+void ButtonAnimController::on_late_step() {
+  if (!release_pending_) return;
+  release_pending_ = false;
+  // A click of this frame that cleared every tween (a shop page) must not leave the button
+  // shrunk: the way back starts again.
+  if (!release_.running() && object().local_scale() != glm::vec3(1, 1, 1))
+    release_ = eng::tween_scale(object(), {1, 1, 1}, 0.25f);
 }
 
 void ButtonAnimController::on_became_visible() {

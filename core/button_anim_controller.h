@@ -2,6 +2,7 @@
 // A button that shrinks a little while pressed, and optionally grows in / shrinks out
 // when it becomes visible / invisible.
 #include "engine/scene/fwd.h"
+#include "engine/time/tween.h"
 
 namespace hv {
 
@@ -13,7 +14,12 @@ class ButtonAnimController : public eng::Component {
   void on_pointer_release(const eng::PointerInfo&) override;
   void on_became_visible() override;
   void on_became_invisible() override;
+  void on_late_step() override;
   static void describe(eng::TypeBuilder<ButtonAnimController>& t);
+
+ private:
+  eng::TweenHandle release_;
+  bool release_pending_ = false;
 };
 
 }  // namespace hv

@@ -574,6 +574,31 @@ void paint_video(C& c) {
   c.circle({22, 45}, 4.5f, rgb(0xff4b4b));
 }
 
+void paint_sound(C& c) {
+  c.polygon({{12, 38}, {30, 38}, {54, 16}, {54, 84}, {30, 62}, {12, 62}}, kInk, kOutline);
+  c.polygon({{12, 38}, {30, 38}, {54, 16}, {54, 84}, {30, 62}, {12, 62}},
+            Paint(rgb(0xffffff), rgb(0xdfe6ee)));
+  // Two waves: the sound going out.
+  c.arc({54, 50}, 16, 7, -50, 50, kInk);
+  c.arc({54, 50}, 16, 4, -50, 50, rgb(0xffffff));
+  c.arc({54, 50}, 30, 7, -50, 50, kInk);
+  c.arc({54, 50}, 30, 4, -50, 50, rgb(0xffffff));
+}
+
+void paint_music(C& c) {
+  // Two quavers joined by their beam.
+  for (V head : {V(30, 74), V(70, 66)}) {
+    c.ellipse(head, {13, 10}, kInk, kOutline);
+    c.ellipse(head, {13, 10}, Paint(rgb(0xffffff), rgb(0xdfe6ee)));
+  }
+  c.line({42, 72}, {42, 24}, 9, kInk);
+  c.line({82, 64}, {82, 16}, 9, kInk);
+  c.polygon({{38, 22}, {86, 12}, {86, 28}, {38, 38}}, kInk, kOutline);
+  c.line({42, 72}, {42, 26}, 5, rgb(0xffffff));
+  c.line({82, 64}, {82, 18}, 5, rgb(0xffffff));
+  c.polygon({{40, 24}, {84, 15}, {84, 25}, {40, 35}}, rgb(0xffffff));
+}
+
 // --- shapes of a recipe ------------------------------------------------------------
 
 struct IconShape {
@@ -830,7 +855,9 @@ const std::vector<std::pair<const char*, std::function<void(C&)>>>& interface_ic
       {"house", paint_house},
       {"garage", paint_garage},
       {"star", paint_star},
-      {"video", paint_video}};
+      {"video", paint_video},
+      {"sound", paint_sound},
+      {"music", paint_music}};
   return icons;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <numbers>
 
 #include "engine/audio/audio_clip.h"
@@ -197,6 +199,175 @@ std::vector<float> sweep(const Recipe& r, int rate) {
   return s;
 }
 
+// A periodic squeal (a tyre on a hard slide): a wavering tone over band-passed noise, both
+// under a judder that is silent at the loop's ends, so it starts from silence and repeats.
+std::vector<float> squeal(const Recipe& r, const Json& j, int rate) {
+  const double seconds = r.number(nullptr, "seconds");
+  std::vector<float> s(length(rate, seconds));
+  Noise noise;
+  const double hz = r.number("tone", "hz"), level = r.number("tone", "level"),
+               wobble = r.number("tone", "wobble"), depth = r.number("tone", "depth"),
+               noise_level = r.number("noise", "level"), lo = r.number("noise", "low"),
+               hi = r.number("noise", "high"), judder = r.number(nullptr, "judder");
+  if (j.value("loop", false)) {
+    auto whole = [&](double f) {
+      double cycles = f * seconds;
+      return std::fabs(cycles - std::round(cycles)) < 1e-6;
+    };
+    if (!whole(hz)) r.note("tone.hz", "makes no whole number of cycles in the length");
+    if (!whole(wobble)) r.note("tone.wobble", "makes no whole number of cycles in the length");
+    if (!whole(judder)) r.note("judder", "makes no whole number of cycles in the length");
+  }
+  const double a_hi = 1.0 - std::exp(-kTau * hi / rate), a_lo = 1.0 - std::exp(-kTau * lo / rate);
+  double below_hi = 0.0, below_lo = 0.0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = static_cast<double>(i) / rate;
+    double phase =
+        kTau * hz * t + depth * hz / std::max(wobble, 1e-6) * std::sin(kTau * wobble * t);
+    double n = noise.next();
+    below_hi += (n - below_hi) * a_hi;
+    below_lo += (n - below_lo) * a_lo;
+    double band = below_hi - below_lo;  // what lies between the two cut-offs
+    double env = std::sin(std::numbers::pi * judder * t);
+    s[i] = static_cast<float>((level * std::sin(phase) + noise_level * band) * env * env);
+  }
+  return s;
+}
+
+// ---- songs: a loop of bars played by a few voices -----------------------------------
+
+double midi_hz(double note) {
+  return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
+
+// Adds a note into a loop buffer, wrapping round its end, so a tail that crosses the end
+// comes back in at the start and the loop repeats without a seam.
+class LoopBuffer {
+ public:
+  LoopBuffer(std::vector<float>& s, bool wrap) : s_(s), wrap_(wrap) {}
+  void add(size_t at, float v) {
+    if (s_.empty()) return;
+    if (at >= s_.size()) {
+      if (!wrap_) return;
+      at %= s_.size();
+    }
+    s_[at] += v;
+  }
+
+ private:
+  std::vector<float>& s_;
+  bool wrap_;
+};
+
+struct Voice {
+  std::string sound;  // pluck, pad, kick, hat
+  double level = 1, decay = 0.3, attack = 0.005, release = 0.03;
+  std::vector<double> harmonics;
+};
+
+// One note of a voice: `hz` (0 for the drums) from sample `at`, held for `held` seconds.
+void play_note(LoopBuffer& out, const Voice& v, double hz, size_t at, double held, int rate,
+               Noise& noise) {
+  const double dt = 1.0 / rate;
+  if (v.sound == "kick") {
+    // A dull drum: a sine whose pitch drops fast, over a short decay.
+    double phase = 0.0;
+    const size_t n = length(rate, 6 * v.decay);
+    for (size_t i = 0; i < n; ++i) {
+      double t = i * dt;
+      phase += kTau * (48.0 + 90.0 * std::exp(-t / 0.025)) * dt;
+      double env = std::min(1.0, t / 0.002) * std::exp(-t / v.decay);
+      out.add(at + i, static_cast<float>(v.level * env * std::sin(phase)));
+    }
+    return;
+  }
+  if (v.sound == "hat") {
+    // A tick of bright noise: noise less its low part.
+    double low = 0.0;
+    const size_t n = length(rate, 6 * v.decay);
+    for (size_t i = 0; i < n; ++i) {
+      double t = i * dt;
+      double x = noise.next();
+      low += (x - low) * 0.35;
+      double env = std::min(1.0, t / 0.001) * std::exp(-t / v.decay);
+      out.add(at + i, static_cast<float>(v.level * env * (x - low)));
+    }
+    return;
+  }
+  const bool pad = v.sound == "pad";
+  // A pluck fades on its own; both end with a short release when the note is let go.
+  const double sounding = pad ? held : std::min(held, 6 * v.decay);
+  const size_t n = length(rate, sounding + v.release);
+  for (size_t i = 0; i < n; ++i) {
+    double t = i * dt;
+    double env = std::min(1.0, t / std::max(v.attack, dt));
+    if (!pad) env *= std::exp(-t / v.decay);
+    if (t > sounding) env *= 0.5 + 0.5 * std::cos(std::numbers::pi * (t - sounding) / v.release);
+    double x = 0.0, k = 1.0;
+    for (double h : v.harmonics) {
+      x += h * std::sin(kTau * hz * k * t);
+      // A pad's partials beat slowly against a copy a little sharp: warmth, not a buzz.
+      if (pad) x += h * 0.6 * std::sin(kTau * hz * k * 1.003 * t);
+      k += 1.0;
+    }
+    out.add(at + i, static_cast<float>(v.level * env * x));
+  }
+}
+
+// A loop of `beats` beats at `bpm`: each voice plays its notes, given as
+// [beat, midi note or a list of them (a chord), length in beats] ([beat] for the drums).
+std::vector<float> song(const Recipe& r, const Json& j, int rate) {
+  const double bpm = r.number(nullptr, "bpm"), beats = r.number(nullptr, "beats");
+  const double beat = bpm > 0 ? 60.0 / bpm : 0.0;
+  std::vector<float> s(length(rate, beats * beat));
+  LoopBuffer out(s, j.value("loop", false));
+  Noise noise;
+  const Json& voices = r.list("voices");
+  for (size_t vi = 0; vi < voices.size(); ++vi) {
+    const std::string field = "voices[" + std::to_string(vi) + "]";
+    Recipe vr = r.at(voices[vi], field);
+    Voice v;
+    v.sound = voices[vi].value("sound", std::string());
+    if (v.sound != "pluck" && v.sound != "pad" && v.sound != "kick" && v.sound != "hat") {
+      vr.note("sound", "one of pluck, pad, kick, hat");
+      continue;
+    }
+    v.level = vr.number(nullptr, "level");
+    v.decay = voices[vi].value("decay", v.sound == "pad" ? 1.0 : 0.3);
+    v.attack = voices[vi].value("attack", v.sound == "pad" ? 0.25 : 0.005);
+    v.release = voices[vi].value("release", v.sound == "pad" ? 0.3 : 0.03);
+    if (voices[vi].contains("harmonics"))
+      for (const Json& h : voices[vi]["harmonics"])
+        if (h.is_number()) v.harmonics.push_back(h.get<double>());
+    if (v.harmonics.empty()) v.harmonics = {1.0};
+    const Json& notes = vr.list("notes");
+    for (size_t ni = 0; ni < notes.size(); ++ni) {
+      const Json& n = notes[ni];
+      if (!n.is_array() || n.empty() || !n[0].is_number()) {
+        vr.note("notes[" + std::to_string(ni) + "]", "expected [beat, note, beats]");
+        continue;
+      }
+      const size_t at = length(rate, n[0].get<double>() * beat);
+      if (v.sound == "kick" || v.sound == "hat") {
+        play_note(out, v, 0.0, at, 0.0, rate, noise);
+        continue;
+      }
+      if (n.size() < 3 || !n[2].is_number() || !(n[1].is_number() || n[1].is_array())) {
+        vr.note("notes[" + std::to_string(ni) + "]", "expected [beat, note, beats]");
+        continue;
+      }
+      const double held = n[2].get<double>() * beat;
+      if (n[1].is_number()) {
+        play_note(out, v, midi_hz(n[1].get<double>()), at, held, rate, noise);
+      } else {
+        for (const Json& c : n[1])
+          if (c.is_number()) play_note(out, v, midi_hz(c.get<double>()), at, held, rate, noise);
+      }
+    }
+  }
+  return s;
+}
+
 // One recipe's samples; empty (and a problem) when it is not one.
 std::vector<float> synth(const Json& j, const std::string& label, int rate,
                          std::vector<eng::DataProblem>* problems) {
@@ -213,8 +384,12 @@ std::vector<float> synth(const Json& j, const std::string& label, int rate,
     s = hum(r, j, rate);
   else if (kind == "sweep")
     s = sweep(r, rate);
+  else if (kind == "squeal")
+    s = squeal(r, j, rate);
+  else if (kind == "song")
+    s = song(r, j, rate);
   else {
-    r.note("synth", "one of tick, thud, notes, hum, sweep");
+    r.note("synth", "one of tick, thud, notes, hum, sweep, squeal, song");
     return s;
   }
   if (s.empty()) r.note("seconds", "a sound needs a length");
@@ -248,13 +423,24 @@ std::string name_of(const Json& row) {
              : std::string();
 }
 
+// What a row made last time: a game that starts again (every test does) reuses the clip of a
+// recipe it has already synthesised instead of making it again.
+struct Made {
+  std::string recipe;
+  std::shared_ptr<eng::AudioClip> clip;
+  std::vector<eng::DataProblem> problems;
+};
+std::map<std::string, Made>& made() {
+  static std::map<std::string, Made> m;
+  return m;
+}
+
 }  // namespace
 
 void register_game_sounds() {
   problems().clear();
   const Json* rows = sound_rows(true);
   if (!rows) return;
-  const int rate = eng::AudioClip::kDefaultRate;
   for (size_t i = 0; i < rows->size(); ++i) {
     const Json& row = (*rows)[i];
     std::string name = name_of(row);
@@ -262,9 +448,20 @@ void register_game_sounds() {
       problems().push_back({"sounds.json", "row " + std::to_string(i), "", "name", "missing"});
       continue;
     }
-    std::vector<float> s = synth(row, name, rate, &problems());
-    if (!s.empty())
-      eng::register_audio_clip(eng::AudioClip::from_samples(name, std::move(s), rate));
+    // Long loops (the music) may ask for a lower rate: the device converts them once.
+    int rate = eng::AudioClip::kDefaultRate;
+    if (row.contains("rate") && row["rate"].is_number_integer())
+      rate = std::clamp(row["rate"].get<int>(), 8000, 96000);
+    Made& m = made()[name];
+    std::string recipe = row.dump();
+    if (m.recipe != recipe || !m.clip) {
+      m.problems.clear();
+      std::vector<float> s = synth(row, name, rate, &m.problems);
+      m.clip = s.empty() ? nullptr : eng::AudioClip::from_samples(name, std::move(s), rate);
+      m.recipe = std::move(recipe);
+    }
+    problems().insert(problems().end(), m.problems.begin(), m.problems.end());
+    if (m.clip) eng::register_audio_clip(m.clip);
   }
   for (const eng::DataProblem& p : problems()) eng::log_problem("sounds: " + p.text());
 }

@@ -1,11 +1,13 @@
 #include "core/pop_up_tween.h"
 
+#include "core/game_audio.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 
 namespace hv {
 
 void PopUpTween::PopUp_Open(eng::Object* gm, eng::Image* fade) {
+  play_sound("whoosh", 0.6f);
   if (gm) gm->set_local_position({0, kHiddenY, 0});
   // A zero-length fade lands at once, so the fade-in below starts from transparent.
   if (fade) eng::tween_alpha(*fade, 0.0f, 0.0f);
@@ -14,6 +16,7 @@ void PopUpTween::PopUp_Open(eng::Object* gm, eng::Image* fade) {
 }
 
 void PopUpTween::PopUp_Closed(eng::Object* gm, eng::Image* fade, eng::Object* canv) {
+  play_sound("whoosh", 0.45f, 0.85f);
   eng::ObjRef container(canv);
   auto hide = [container] { PopUpInActive(container); };
   eng::TweenHandle slide;

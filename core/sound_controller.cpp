@@ -1,5 +1,6 @@
 #include "core/sound_controller.h"
 
+#include "core/game_audio.h"
 #include "engine/audio/audio_library.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -7,7 +8,7 @@
 namespace hv {
 
 void SoundController::Button_Sound() {
-  if (but_sound.empty()) return;
+  if (but_sound.empty() || !sound_on()) return;
   aud.set_clip(eng::audio_clip(but_sound));
   aud.play();  // a click while the sound still plays restarts it
 }

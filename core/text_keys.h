@@ -90,5 +90,28 @@
   X(materials) \
   X(buy_materials) \
   X(pick_material) \
-  X(pick_house)
+  X(pick_house) \
+  /* the game's feel: words of buttons, popups and switches */ \
+  X(tap_to_answer) \
+  X(level_up) \
+  X(win_title) \
+  X(win_reward) \
+  X(bonus) \
+  X(lose_title) \
+  X(lose_desc) \
+  X(restart) \
+  X(to_town) \
+  X(garage) \
+  X(shop_open) \
+  X(free) \
+  X(best_truck) \
+  X(sound) \
+  X(music) \
+  X(offline_away) \
+  X(hours_short) \
+  X(minutes_short) \
+  X(seconds_short) \
+  X(offline_limit) \
+  X(collect) \
+  X(choose)
 // clang-format on

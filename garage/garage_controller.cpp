@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/ports.h"
 #include "core/resource_catalogue.h"
+#include "core/scene_change.h"
 #include "engine/platform/log.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -331,6 +333,7 @@ void GarageController::buy(float& wallet, const std::vector<int32_t>& prices) {
   const int32_t* price = entry(prices, curr_car_in_screen);
   if (price && state_of(curr_car_in_screen) == kBlocked && wallet >= static_cast<float>(*price)) {
     wallet -= static_cast<float>(*price);
+    play_sound("buy");
     show_icon(curr_car_in_screen, false);
     activate_on_screen();
     UI_Stats();
@@ -363,8 +366,7 @@ void GarageController::But_GoMap() {
 }
 
 eng::Sequence GarageController::Transition() {
-  show(pop_up_loading, true);
-  world().load_scene("Map");
+  change_scene("Map", pop_up_loading.get());
   co_await eng::wait_seconds(0.2f);
 }
 
@@ -414,6 +416,7 @@ void GarageController::upgrade(int track) {
   }
   if (GameController::money >= *price) {
     GameController::money -= *price;
+    play_sound("buy");
     // Value, price, level, in this order, all in 32-bit floats.
     if (track == 0) {
       if (float* v = entry(cc->car_carrying, i)) *v = *v + (*v + 0.2f);

@@ -64,10 +64,12 @@ top_bar = obj("UI_end_to_end",
     children=[obj("bar", comps={"RectTransform": rt((0,1),(1,1),(0.5,1),(0,90)), "Image": {"color": "#00000055", "raycast_target": False}},
                   children=[chip("money", 40, 240, "coin", "t_money"), chip("ruby", 300, 200, "ruby", "t_ruby"),
                             obj("title", comps={"RectTransform": rt((0.5,0),(0.5,1),size=(400,0)), "Text": text("Haulville", 44, True)}),
-                            obj("but_go_map", (-30, 0), {"RectTransform": rt((1,0.5),(1,0.5),(1,0.5),(120,70)),
+                            obj("but_go_map", (-30, 0), {"RectTransform": rt((1,0.5),(1,0.5),(1,0.5),(170,70)),
                                  "Image": {"color": "#2f8f5bff", "rounded": True},
                                  "Button": {"on_click": [gcall("But_GoMap")]}},
-                                [obj("icon", comps={"RectTransform": rt(size=(56,56)), "Image": {"sprite": "house", "raycast_target": False}})])])])
+                                [obj("icon", (-50, 0), {"RectTransform": rt(size=(50,50)), "Image": {"sprite": "house", "raycast_target": False}}),
+                                 obj("label", (28, 0), {"RectTransform": rt(size=(100,60)), "Text": text("", 28, True),
+                                                        "LocalisedText": {"key": "to_town"}})])])])
 
 # ---- stats panel
 def stat_row(key, y, caption, bar_color):
@@ -104,7 +106,9 @@ buttons = [
     buy_button("but_buy_ruby", 115, "#b8325eff", "ruby", "t_car_price_ruby", "But_Buy_Ruby"),
     obj("but_activate", (0, 110), {"RectTransform": rt((0.68,0),(0.68,0),(0.5,0),(220,76)), "Image": {"color": "#2f8f5bff", "rounded": True},
                                    "Button": {"on_click": [gcall("But_Activate")]}}, [
-        obj("icon", comps={"RectTransform": rt(size=(56,56)), "Image": {"sprite": "check", "raycast_target": False}})]),
+        obj("icon", (-62, 0), {"RectTransform": rt(size=(48,48)), "Image": {"sprite": "check", "raycast_target": False}}),
+        obj("label", (26, 0), {"RectTransform": rt(size=(140,60)), "Text": text("", 30, True),
+                               "LocalisedText": {"key": "choose"}})]),
     obj("but_arrow_left", (535, 0), {"RectTransform": rt((0,0.5),(0,0.5),(0.5,0.5),(80,110)), "Image": {"color": "#00000055", "rounded": True},
                                      "Button": {"on_click": [gcall("But_Arrow_Left")]}}, [
         obj("icon", comps={"RectTransform": rt(size=(60,60)), "Image": {"sprite": "arrow_left", "raycast_target": False}})]),
@@ -112,9 +116,11 @@ buttons = [
                                       "Button": {"on_click": [gcall("But_Arrow_Right")]}}, [
         obj("icon", comps={"RectTransform": rt(size=(60,60)), "Image": {"sprite": "arrow_right", "raycast_target": False}})]),
     # The flagship shortcut: straight to the biggest truck.
-    obj("but_mercedec", (-60, -150), {"RectTransform": rt((1,1),(1,1),(0.5,0.5),(80,80)), "Image": {"color": "#00000055", "rounded": True},
+    obj("but_mercedec", (-60, -150), {"RectTransform": rt((1,1),(1,1),(0.5,0.5),(90,96)), "Image": {"color": "#00000055", "rounded": True},
                                        "Button": {"on_click": [gcall("CarChoose", [N - 1])]}}, [
-        obj("icon", comps={"RectTransform": rt(size=(52,52)), "Image": {"sprite": "star", "raycast_target": False}})]),
+        obj("icon", (0, 12), {"RectTransform": rt(size=(50,50)), "Image": {"sprite": "star", "raycast_target": False}}),
+        obj("label", (0, -30), {"RectTransform": rt(size=(90,28)), "Text": text("", 20, True),
+                                "LocalisedText": {"key": "best_truck"}})]),
 ]
 
 # ---- the catalogue strip: every truck's picture and lock

@@ -1,5 +1,6 @@
 #include "land/offline_gross.h"
 
+#include "core/coin_flight.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
@@ -35,6 +36,9 @@ void OfflineGross::CheckOffline() {
   // No stamp, or one that cannot be read back: no time away. A stamp in the future (the
   // clock was moved back) gives a span of zero, never a negative offer.
   if (auto away = time_since_stamp("LastSession")) {
+    away_[0] = away->hours;
+    away_[1] = away->minutes;
+    away_[2] = away->seconds;
     if (away->hours >= 3) {
       hour = 3;
       min = 0;
@@ -56,6 +60,21 @@ void OfflineGross::CheckOffline() {
   put(t_gross, format_general(cost));
 }
 
+std::string OfflineGross::away_words(const Localisation& loc) const {
+  // No stamp, or no time away (the clock was moved back): nothing to say.
+  if (away_[0] < 0 || (away_[0] == 0 && away_[1] == 0 && away_[2] == 0)) return {};
+  auto word = [&](const char* key) {
+    const std::string* s = loc.curr_text(key);
+    return s ? *s : std::string();
+  };
+  std::string t = word("offline_away");
+  if (away_[0] > 0) t += " " + std::to_string(away_[0]) + " " + word("hours_short");
+  if (away_[1] > 0) t += " " + std::to_string(away_[1]) + " " + word("minutes_short");
+  if (away_[0] == 0 && away_[1] == 0)
+    t += " " + std::to_string(away_[2]) + " " + word("seconds_short");
+  return t + " \u00b7 " + word("offline_limit");
+}
+
 void OfflineGross::on_frame() {
   const Localisation* loc = game_component<Localisation>();
   if (!loc) return;
@@ -63,6 +82,7 @@ void OfflineGross::on_frame() {
   put(t_head_2, loc->curr_offline_gross_head_2);
   put(t_desc, loc->curr_offline_gross_desc);
   put(t_x2, loc->curr_offline_gross_x2);
+  put(t_away, away_words(*loc));
 }
 
 void OfflineGross::But_Ok() {
@@ -79,6 +99,7 @@ void OfflineGross::pay(float amount) {
   taken_ = true;
   CheckOffline();  // a press before the window ever started still pays the right sum
   GameController::money += amount;
+  fly_coins_from(t_gross.object(), amount);
   for (const eng::ObjRef& r : houses) {
     HouseController* hc = house_of(r);
     if (!hc || !hc->house_build) continue;
@@ -103,6 +124,7 @@ void OfflineGross::describe(eng::TypeBuilder<OfflineGross>& t) {
       .field("t_head_2", &O::t_head_2)
       .field("t_desc", &O::t_desc)
       .field("t_x2", &O::t_x2)
+      .field("t_away", &O::t_away)
       .field("cost", &O::cost)
       .field("houses", &O::houses)
       .field("sec", &O::sec)

@@ -3,12 +3,15 @@
 // at most three hours of the time away, at twice the houses' rates, taken once or
 // doubled by the x2 button.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
 namespace hv {
+
+class Localisation;
 
 class OfflineGross : public eng::Component {
  public:
@@ -20,6 +23,7 @@ class OfflineGross : public eng::Component {
   eng::Ref<eng::Text> t_timer;
   eng::Ref<eng::Text> t_gross;
   eng::Ref<eng::Text> t_head_1, t_head_2, t_desc, t_x2;
+  eng::Ref<eng::Text> t_away;  // the timer in words: "Away 1 h 30 min · up to 3 h"
   float cost = 0;
   std::vector<eng::ObjRef> houses;
   int32_t sec = 0, min = 0, hour = 0;
@@ -36,7 +40,9 @@ class OfflineGross : public eng::Component {
 
  private:
   void pay(float amount);
+  std::string away_words(const Localisation& loc) const;
   int32_t paid_seconds_ = 0;
+  int32_t away_[3] = {-1, 0, 0};  // hours, minutes, seconds really away; -1: no stamp
   bool checked_ = false;
   bool taken_ = false;
 };

@@ -1,5 +1,6 @@
 #include "land/territory_controller.h"
 
+#include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/pop_up_tween.h"
 #include "core/ports.h"
@@ -113,6 +114,7 @@ void TerritoryController::But_Buy() {
   }
   if (price <= GameController::money) {
     GameController::money -= price;
+    play_sound("buy");
     save_wallet();
     show(but_buy, false);
     show(but_skip, true);
@@ -240,6 +242,7 @@ void TerritoryController::But_Ok() {
 void TerritoryController::But_Reward() {
   if (GameController::ruby >= static_cast<float>(ruby_price)) {
     GameController::ruby -= static_cast<float>(ruby_price);
+    play_sound("buy");
     save_wallet();
     Buying();
     Save();

@@ -1,6 +1,7 @@
 #include "road/cargo.h"
 
 #include "core/cargo_controller.h"
+#include "core/game_audio.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/time/tween.h"
@@ -21,6 +22,7 @@ void Cargo::on_contact_begin(const eng::ContactInfo& c) {
   if (c.tag != "ground" || destroy) return;
   eng::Object& o = object();
   CargoController::curr_res_count -= 1;
+  play_sound("crate_lost");
   for (auto& comp : o.components())
     if (auto* col = dynamic_cast<eng::Collider*>(comp.get())) col->set_enabled(false);
   if (eng::RigidBody* rb = body_ ? body_.get() : o.get<eng::RigidBody>()) rb->set_kinematic(true);

@@ -4,6 +4,7 @@
 
 #include "core/ports.h"
 #include "core/reach.h"
+#include "core/scene_change.h"
 #include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/scene/types.h"
@@ -56,7 +57,8 @@ void ChangeRoadController::ChooseRoad() {
     road = kFallbackRoad;
   }
   p.set_string("last_road", road);
-  world().load_scene(road);
+  // The shop that sent the truck shows the town's loading screen: the change fades it in.
+  change_scene(road, world().find("pop_up_loading"));
 }
 
 void ChangeRoadController::check_data(

@@ -2,6 +2,7 @@
 
 #include "core/cargo_controller.h"
 #include "core/resource_catalogue.h"
+#include "core/scene_change.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "town/house_controller.h"
@@ -19,8 +20,7 @@ void show(const eng::ObjRef& r, bool on) {
 
 void JorneyController::GoHere(int house_id) {
   CargoController::house_id = house_id;
-  show(pop_up_loading, true);
-  world().load_scene("Road_1");
+  change_scene("Road_1", pop_up_loading.get());
 }
 
 void JorneyController::ChangeIcon() {

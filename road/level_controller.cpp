@@ -5,6 +5,7 @@
 #include "core/game_controller.h"
 #include "core/ports.h"
 #include "core/reach.h"
+#include "core/scene_change.h"
 #include "engine/platform/log.h"
 #include "engine/render/scene_views.h"
 #include "engine/scene/types.h"
@@ -65,7 +66,7 @@ eng::Sequence LevelController::carCharacteristic() {
 void LevelController::Restart() {
   eng::World& w = world();
   eng::prefs().set_int("restart", 1);
-  w.load_scene(w.current_scene_index());
+  change_scene_index(w.current_scene_index(), w.find("pop_up_loading"));
   // The tag sits on a part of the truck: the whole truck goes.
   if (eng::Object* tagged = w.find_with_tag("Player")) w.destroy(tagged->root());
   spawn_truck(&LevelController::PeremFill);

@@ -316,11 +316,14 @@ def top_bar(trucks):
                                                     "size": [-80, 0]},
                                   "Text": text("0", 36, align=0)}, position=(70, 0, 0))])
 
-    def bar_button(name, x, color, sprite, op):
-        return ui(name, (110, 70), (x, 0), anchor=(1, 0.5), pivot=(1, 0.5),
+    def bar_button(name, x, w, color, sprite, op, label):
+        # The icon and a word: a video stands for more than one reward in this game.
+        return ui(name, (w, 70), (x, 0), anchor=(1, 0.5), pivot=(1, 0.5),
                   comps={"Image": image(color, rounded=True, raycast=True),
                          "Button": {"on_click": [call("UI_end_to_end", "EndToEnd", op)]}},
-                  children=[ui("icon", (54, 54), comps={"Image": image(sprite=sprite)})])
+                  children=[ui("icon", (50, 50), (-w / 2 + 34, 0), comps={"Image": image(sprite=sprite)}),
+                            ui("label", (w - 70, 60), (28, 0), comps={"Text": text("", 26),
+                                                                     "LocalisedText": {"key": label}})])
 
     # The active truck's picture, one per truck; the bar shows the active one.
     trucks = [ui("truck_%d" % i, (84, 56), comps={"Image": image(sprite="truck_%d" % i)}, active=(i == 0))
@@ -334,29 +337,30 @@ def top_bar(trucks):
                      "Image": image("#00000055")}, [
             chip("money", 40, 240, "coin", "t_money"),
             chip("ruby", 300, 200, "ruby", "t_ruby"),
-            ui("truck", (110, 70), (-290, 0), anchor=(1, 0.5), pivot=(1, 0.5),
+            ui("truck", (110, 70), (-400, 0), anchor=(1, 0.5), pivot=(1, 0.5),
                comps={"Image": image("#ffffff33", rounded=True)}, children=trucks),
-            bar_button("but_restart", -160, "#5c6bc0ff", "video", "But_Restart_Level"),
-            bar_button("but_map", -30, "#2f8f5bff", "house", "But_Map"),
+            bar_button("but_restart", -200, 190, "#5c6bc0ff", "video", "But_Restart_Level", "restart"),
+            bar_button("but_map", -30, 160, "#2f8f5bff", "house", "But_Map", "to_town"),
         ])])
 
 
 def driving_buttons():
-    def button(name, x, anchor, color, op, sprite=None, label=None):
+    def button(name, x, anchor, color, op, pedal, sprite=None, label=None):
         def bind(v):
             return [{"target": ref("driving_ui"), "component": "CarUI", "call": op, "args": [v]}]
         inner = (ui("icon", (90, 90), comps={"Image": image(sprite=sprite)}) if sprite else
                  obj("label", {"RectTransform": FILL, "Text": text(label, 32), "LocalisedText": {"key": label.lower()}}))
         return ui(name, (150, 150), (x, 110), anchor=anchor,
                   comps={"Image": image(color, rounded=True, raycast=True),
-                         "Button": {"on_press": bind(True), "on_release": bind(False)}},
+                         "Button": {"on_press": bind(True), "on_release": bind(False)},
+                         "PedalLook": {"pedal": pedal}},
                   children=[inner])
 
     return obj("driving_ui", {"Canvas": {"sort_order": 5}, "CarUI": {}}, [
-        button("but_left", 110, (0, 0), "#00000066", "But_Left", sprite="arrow_left"),
-        button("but_right", 290, (0, 0), "#00000066", "But_Right", sprite="arrow_right"),
-        button("but_brake", -290, (1, 0), "#c0392b99", "But_Brake", label="BRAKE"),
-        button("but_gaz", -110, (1, 0), "#27ae6099", "But_Gaz", label="GAS"),
+        button("but_left", 110, (0, 0), "#00000066", "But_Left", "left", sprite="arrow_left"),
+        button("but_right", 290, (0, 0), "#00000066", "But_Right", "right", sprite="arrow_right"),
+        button("but_brake", -290, (1, 0), "#c0392b99", "But_Brake", "brake", label="BRAKE"),
+        button("but_gaz", -110, (1, 0), "#27ae6099", "But_Gaz", "gaz", label="GAS"),
         # A stuck or overturned truck goes back to the start (under the wallet, away from the thumbs).
         ui("but_reset", (200, 70), (130, -135), anchor=(0, 1),
            comps={"Image": image("#00000066", rounded=True, raycast=True),
@@ -367,53 +371,77 @@ def driving_buttons():
     ])
 
 
+def title(name, key, y, color):
+    return ui(name, (520, 60), (0, y), comps={"Text": text("", 46, color=color), "LocalisedText": {"key": key}})
+
+
+def caption(name, key, pos, size=(120, 40), font=24):
+    return ui(name, size, pos, comps={"Text": text("", font), "LocalisedText": {"key": key}})
+
+
+def confetti():
+    return obj("confetti", {"RectTransform": FILL, "Confetti": {}})
+
+
 def win_pop_up():
+    """Opaque, with a title, the crates that arrived, what the house gets, confetti and a sting."""
     p = "PopUp_Win/panel/"
     return obj("PopUp_Win", {
         "Canvas": {"sort_order": 30},
         "TrackPopUpWin": {"t_res_count": ref(p + "cargo/t_res_count"), "t_res_plus": ref(p + "but_res_reward/t_res_plus"),
                           "but_res_reward": ref(p + "but_res_reward"), "canvas_loaded": ref("pop_up_loading"),
-                          "res_img": ref(p + "cargo/res_img")}}, [
-        obj("blocker", {"RectTransform": FILL, "Image": image("#00000077", raycast=True)}),
-        ui("panel", (560, 380), comps={"Image": image("#17222dee", rounded=True, raycast=True)}, children=[
-            ui("check", (110, 110), (0, 115), comps={"Image": image(sprite="check")}),
-            ui("cargo", (360, 90), (0, 10), comps={"Image": image("#00000055", rounded=True)}, children=[
+                          "res_img": ref(p + "cargo/res_img")},
+        "RunResultShow": {"won": True, "t_reward": ref(p + "t_reward"), "but_ok": ref(p + "but_ok"),
+                          "but_bonus": ref(p + "but_res_reward")}}, [
+        obj("blocker", {"RectTransform": FILL, "Image": image("#00000088", raycast=True)}),
+        ui("panel", (620, 460), comps={"Image": image("#17222dff", rounded=True, raycast=True)}, children=[
+            title("t_title", "win_title", 185, "#ffd54fff"),
+            ui("check", (84, 84), (0, 115), comps={"Image": image(sprite="check")}),
+            ui("cargo", (360, 90), (0, 25), comps={"Image": image("#00000055", rounded=True)}, children=[
                 ui("res_img", (70, 70), (-110, 0), comps={"Image": image(sprite="brick")}),
                 ui("t_res_count", (220, 80), (50, 0), comps={"Text": text("0/0", 56)})]),
-            ui("but_res_reward", (220, 84), (-125, -125), comps={
+            ui("t_reward", (560, 44), (0, -48), comps={"Text": text("", 30, color="#a5d6a7ff")}),
+            ui("but_res_reward", (250, 84), (-140, -150), comps={
                 "Image": image("#5c6bc0ff", rounded=True, raycast=True),
                 "Button": {"on_click": [call("PopUp_Win", "TrackPopUpWin", "But_Reward")]}}, children=[
-                ui("icon", (54, 54), (-55, 0), comps={"Image": image(sprite="video")}),
-                ui("plus", (30, 30), (5, 0), comps={"Image": image(sprite="plus")}),
-                ui("t_res_plus", (70, 60), (55, 0), comps={"Text": text("0", 40)})]),
-            ui("but_ok", (220, 84), (125, -125), comps={
+                ui("icon", (50, 50), (-90, 0), comps={"Image": image(sprite="video")}),
+                ui("plus", (26, 26), (-45, 0), comps={"Image": image(sprite="plus")}),
+                ui("t_res_plus", (50, 60), (-10, 0), comps={"Text": text("0", 40)}),
+                caption("t_bonus", "bonus", (70, 0), (100, 40), 26)]),
+            ui("but_ok", (250, 84), (140, -150), comps={
                 "Image": image("#2f8f5bff", rounded=True, raycast=True),
                 "Button": {"on_click": [call("PopUp_Win", "TrackPopUpWin", "But_Ok")]}}, children=[
                 obj("label", {"RectTransform": FILL, "Text": text("OK", 44)})]),
-        ])], active=False)
+        ]),
+        confetti()], active=False)
 
 
 def lose_pop_up():
+    """Opaque, with a title, what was lost, and a restart that says so."""
     p = "PopUp_Lose/panel/"
     return obj("PopUp_Lose", {
         "Canvas": {"sort_order": 30},
         "TrackPopUpLose": {"img_res": ref(p + "cargo/img_res"), "t_res_count": ref(p + "cargo/t_res_count"),
-                           "canvas_loaded": ref("pop_up_loading")}}, [
-        obj("blocker", {"RectTransform": FILL, "Image": image("#00000077", raycast=True)}),
-        ui("panel", (560, 380), comps={"Image": image("#2d1717ee", rounded=True, raycast=True)}, children=[
-            ui("cross", (110, 110), (0, 115), comps={"Image": image("#ff6a50ff", sprite="close")}),
-            ui("cargo", (360, 90), (0, 10), comps={"Image": image("#00000055", rounded=True)}, children=[
+                           "canvas_loaded": ref("pop_up_loading")},
+        "RunResultShow": {"won": False}}, [
+        obj("blocker", {"RectTransform": FILL, "Image": image("#00000088", raycast=True)}),
+        ui("panel", (620, 460), comps={"Image": image("#2d1717ff", rounded=True, raycast=True)}, children=[
+            title("t_title", "lose_title", 185, "#ff8a70ff"),
+            ui("cross", (84, 84), (0, 115), comps={"Image": image("#ff6a50ff", sprite="close")}),
+            ui("cargo", (360, 90), (0, 25), comps={"Image": image("#00000055", rounded=True)}, children=[
                 ui("img_res", (70, 70), (-110, 0), comps={"Image": image(sprite="brick")}),
                 ui("t_res_count", (220, 80), (50, 0), comps={"Text": text("0", 56, color="#ff8a70ff")})]),
-            ui("but_restart", (220, 84), (-125, -125), comps={
+            caption("t_desc", "lose_desc", (0, -48), (560, 44), 26),
+            ui("but_restart", (250, 84), (-140, -150), comps={
                 "Image": image("#5c6bc0ff", rounded=True, raycast=True),
                 "Button": {"on_click": [call("PopUp_Lose", "TrackPopUpLose", "But_Restart")]}}, children=[
-                ui("icon", (54, 54), (-40, 0), comps={"Image": image(sprite="video")}),
-                ui("play", (44, 44), (35, 0), comps={"Image": image(sprite="play")})]),
-            ui("but_close", (220, 84), (125, -125), comps={
+                ui("icon", (50, 50), (-88, 0), comps={"Image": image(sprite="video")}),
+                caption("label", "restart", (28, 0), (170, 60), 32)]),
+            ui("but_close", (250, 84), (140, -150), comps={
                 "Image": image("#2f8f5bff", rounded=True, raycast=True),
                 "Button": {"on_click": [call("PopUp_Lose", "TrackPopUpLose", "But_Close")]}}, children=[
-                ui("icon", (54, 54), comps={"Image": image(sprite="house")})]),
+                ui("icon", (50, 50), (-80, 0), comps={"Image": image(sprite="house")}),
+                caption("label", "to_town", (28, 0), (170, 60), 32)]),
         ])], active=False)
 
 
@@ -456,7 +484,8 @@ def road_scene(name, plan, t):
         obj("Level Controller", {
             "LevelController": {"spawn_pos": ref("spawn_pos"),
                                 "car_pref": [{"template": r["name"]} for r in t.trucks]},
-            "CarController": {"ui_crash": ref("PopUp_Lose"), "spr_res": [m["code"] for m in t.materials]}}),
+            "CarController": {"ui_crash": ref("PopUp_Lose"), "spr_res": [m["code"] for m in t.materials]},
+            "EngineSound": {}}),
         obj("Track PopUp Controller", {"TrackPopUpController": {"pop_up_lose": ref("PopUp_Lose"),
                                                                 "pop_up_win": ref("PopUp_Win")}}),
         driving_buttons(),

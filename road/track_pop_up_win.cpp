@@ -8,6 +8,7 @@
 #include "core/game_controller.h"
 #include "core/ports.h"
 #include "core/reach.h"
+#include "core/scene_change.h"
 #include "engine/platform/log.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -34,10 +35,9 @@ eng::SpriteRef hud_material_icon(eng::World& w) {
 }
 
 void leave_road_for_town(eng::World& w, const eng::ObjRef& loading_overlay) {
-  if (eng::Object* o = loading_overlay.get()) o->set_active(true);
   // A popup may have held the game: the town must not start frozen.
   w.time().set_scale(1.0f);
-  w.load_scene("Map");
+  change_scene("Map", loading_overlay.get());
 }
 
 void TrackPopUpWin::on_start() {

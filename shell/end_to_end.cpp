@@ -4,7 +4,9 @@
 
 #include "core/ads_controller.h"
 #include "core/cargo_controller.h"
+#include "core/coin_flight.h"
 #include "core/game_controller.h"
+#include "core/scene_change.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
@@ -34,8 +36,9 @@ static std::string whole(float v) {
 }
 
 void EndToEnd::Update_Count() {
-  if (eng::Text* t = t_money.get()) t->set(whole(GameController::money));
-  if (eng::Text* t = t_ruby.get()) t->set(whole(GameController::ruby));
+  // Coins still flying to the wallet are not counted yet: the number rises as they land.
+  if (eng::Text* t = t_money.get()) t->set(whole(shown_wallet(Currency::money)));
+  if (eng::Text* t = t_ruby.get()) t->set(whole(shown_wallet(Currency::ruby)));
 }
 
 void EndToEnd::ChangeCarImg() {
@@ -73,8 +76,7 @@ void EndToEnd::Transition(std::string scene_name) {
 }
 
 eng::Sequence EndToEnd::transition(std::string scene_name) {
-  if (eng::Object* o = pop_up_loading.get()) o->set_active(true);
-  world().load_scene(scene_name);
+  change_scene(scene_name, pop_up_loading.get());
   co_return;
 }
 

@@ -1,8 +1,10 @@
 #include "shell/pop_up_settings.h"
 
+#include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
+#include "core/scene_change.h"
 #include "core/shown_text.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -25,6 +27,22 @@ void PopUpSettings::stop_motion() {
 
 void PopUpSettings::Load() {
   But_Lang(eng::prefs().get_string("lang"));
+  show_switches();
+}
+
+void PopUpSettings::show_switches() {
+  show(toggle_sound, sound_on());
+  show(toggle_music, music_on());
+}
+
+void PopUpSettings::But_Sound() {
+  set_sound_on(!sound_on());
+  show_switches();
+}
+
+void PopUpSettings::But_Music() {
+  set_music_on(!music_on());
+  show_switches();
 }
 
 void PopUpSettings::PopUp_Open() {
@@ -85,8 +103,7 @@ void PopUpSettings::But_Lang(std::string s) {
 void PopUpSettings::But_Map() {
   world().time().set_scale(1.0f);
   open_ = false;
-  show(pop_up_loading, true);
-  world().load_scene(scene_back_name);
+  change_scene(scene_back_name, pop_up_loading.get());
 }
 
 void PopUpSettings::on_destroy() {
@@ -99,6 +116,8 @@ void PopUpSettings::describe(eng::TypeBuilder<PopUpSettings>& t) {
       .field("ui_fade_popup", &PopUpSettings::ui_fade_popup)
       .field("toggle_rus", &PopUpSettings::toggle_rus)
       .field("toggle_eng", &PopUpSettings::toggle_eng)
+      .field("toggle_sound", &PopUpSettings::toggle_sound)
+      .field("toggle_music", &PopUpSettings::toggle_music)
       .field("t_header", &PopUpSettings::t_header)
       .field("scene_back_name", &PopUpSettings::scene_back_name)
       .field("pop_up_loading", &PopUpSettings::pop_up_loading)
@@ -106,6 +125,8 @@ void PopUpSettings::describe(eng::TypeBuilder<PopUpSettings>& t) {
       .op("PopUp_Closed", &PopUpSettings::PopUp_Closed)
       .op("But_Lang", &PopUpSettings::But_Lang)
       .op("But_Map", &PopUpSettings::But_Map)
+      .op("But_Sound", &PopUpSettings::But_Sound)
+      .op("But_Music", &PopUpSettings::But_Music)
       .op("Load", &PopUpSettings::Load);
 }
 ENG_COMPONENT(PopUpSettings);

@@ -17,6 +17,7 @@ class PopUpSettings : public eng::Component {
   eng::ObjRef ui_pop_up;
   eng::Ref<eng::Image> ui_fade_popup;
   eng::ObjRef toggle_rus, toggle_eng;
+  eng::ObjRef toggle_sound, toggle_music;  // marks of the two switches, shown when on
   eng::Ref<eng::Text> t_header;
   std::string scene_back_name = "Map";
   eng::ObjRef pop_up_loading;
@@ -25,6 +26,9 @@ class PopUpSettings : public eng::Component {
   void PopUp_Closed();
   void But_Lang(std::string s);
   void But_Map();
+  // The sound and music switches: each press turns one over (stored; heard at once).
+  void But_Sound();
+  void But_Music();
   void Load();
 
   bool is_open() const { return open_; }
@@ -34,6 +38,7 @@ class PopUpSettings : public eng::Component {
 
  private:
   void refill_header();
+  void show_switches();
   void stop_motion();
   eng::Sequence pause_after(uint32_t opening);
   eng::Sequence hide_overlay_after(uint32_t closing);

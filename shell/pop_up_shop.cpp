@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/ads_controller.h"
+#include "core/coin_flight.h"
+#include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/reach.h"
@@ -44,8 +46,8 @@ void PopUpShop::on_frame() {
 }
 
 void PopUpShop::refresh() {
-  set_text(t_money, whole(GameController::money));
-  set_text(t_ruby, whole(GameController::ruby));
+  set_text(t_money, whole(shown_wallet(Currency::money)));
+  set_text(t_ruby, whole(shown_wallet(Currency::ruby)));
   if (const Localisation* loc = game_component<Localisation>()) {
     set_text(t_special, loc->curr_special);
     set_text(t_money_name, loc->curr_money);
@@ -54,6 +56,7 @@ void PopUpShop::refresh() {
 }
 
 void PopUpShop::OpenShop() {
+  play_sound("whoosh", 0.6f);
   show(gl_canvas, true);
   slide_tabs(Page::Special, 0.0f);
   But_Special();
@@ -62,6 +65,7 @@ void PopUpShop::OpenShop() {
 }
 
 void PopUpShop::ClosedShop() {
+  play_sound("whoosh", 0.45f, 0.85f);
   show(gl_canvas, false);
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "core/coin_flight.h"
+#include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "engine/platform/log.h"
@@ -87,12 +89,22 @@ void grow(eng::Object* o, float s, float seconds, eng::Ease e = eng::Ease::QuadO
 // ---- the phone and the hand ------------------------------------------------------
 
 void TutorialPhone::on_frame() {
-  if (call && !dialog) {
+  const bool ringing = call && !dialog;
+  if (ringing != ringing_) {
+    ringing_ = ringing;
+    in_burst_ = false;
+    if (eng::Object* c = cue.get()) c->set_active(ringing);
+  }
+  if (ringing) {
     t_ += world().time().delta();
-    // Rings in bursts: a fast shake for half of every 1.2 s.
+    // Rings in bursts: a fast shake for half of every 1.2 s, each burst heard.
     bool burst = std::fmod(t_, 1.2f) < 0.6f;
+    if (burst && !in_burst_) play_sound("phone_ring", 0.8f);
+    in_burst_ = burst;
     float a = burst ? 9.0f * std::sin(t_ * glm::two_pi<float>() * 7.0f) : 0.0f;
     object().set_local_euler({0, 0, a});
+    if (eng::Object* c = cue.get())
+      if (auto* g = c->get<eng::CanvasGroup>()) g->alpha = 0.8f + 0.2f * std::cos(t_ * 4.0f);
   } else if (t_ != 0) {
     t_ = 0;
     object().set_local_euler({0, 0, 0});
@@ -100,7 +112,9 @@ void TutorialPhone::on_frame() {
 }
 
 void TutorialPhone::describe(eng::TypeBuilder<TutorialPhone>& t) {
-  t.field("call", &TutorialPhone::call).field("dialog", &TutorialPhone::dialog);
+  t.field("call", &TutorialPhone::call)
+      .field("dialog", &TutorialPhone::dialog)
+      .field("cue", &TutorialPhone::cue);
 }
 ENG_COMPONENT(TutorialPhone);
 
@@ -454,15 +468,27 @@ void TutorialController::Block_1_But_Next() {
   start_sequence(coin_stream());
 }
 
-eng::Sequence TutorialController::fly_coin(eng::ObjRef coin) {
+// Where the wallet on screen stands in block 1's own units; the design's spot without one.
+glm::vec3 TutorialController::gift_target() const {
+  glm::vec2 at;
+  eng::UiSystem* ui = eng::UiSystem::current();
+  eng::Object* b = block(1);
+  const eng::UiItem* frame = ui && b ? ui->item_of(b->id()) : nullptr;
+  if (!frame || frame->scale <= 0 || !wallet_screen_point(Currency::money, &at)) return kCoinEnd;
+  glm::vec2 f = frame->rect.centre();
+  return {(at.x - f.x) / frame->scale, (f.y - at.y) / frame->scale, 0};
+}
+
+eng::Sequence TutorialController::fly_coin(eng::ObjRef coin, int n) {
   if (eng::Object* c = coin.get()) grow(c, 2, 0.2f, eng::Ease::ExpoInOut);
   co_await eng::wait_seconds(0.2f);
   if (eng::Object* c = coin.get()) {
     scale_to(c, 2);
-    slide(c, kCoinEnd, 0.4f);
+    slide(c, gift_target(), 0.4f);
     grow(c, 1, 0.4f);
   }
   co_await eng::wait_seconds(0.4f);
+  play_sound("coin", 0.4f, 1.0f + 0.03f * static_cast<float>(n));
   if (eng::Object* c = coin.get()) world().destroy(c);
 }
 
@@ -489,13 +515,15 @@ eng::Sequence TutorialController::coin_stream() {
       img->raycast_target = false;
       c->set_local_position(kCoinStart);
       c->set_local_scale(glm::vec3(0));
-      start_sequence(fly_coin(eng::ObjRef(c)));
+      start_sequence(fly_coin(eng::ObjRef(c), b1_coins_count));
     }
     ++b1_coins_count;
     if (b1_coins_count <= kCoinsBeforeGift) continue;
     break;
   }
   GameController::money += kGift;
+  count_up(kGift, 0.8f);  // the wallet counts the gift up as the last coins land
+  play_sound("coins");
   if (GameController* gc = game_component<GameController>()) gc->Save();
   co_await eng::wait_seconds(1.0f);
   PhoneParts p = phone_parts(1);

@@ -21,11 +21,14 @@ class TutorialPhone : public eng::Component {
  public:
   bool call = false;
   bool dialog = false;
+  eng::ObjRef cue;  // "Tap to answer": shown, pulsing, while the phone rings
   void on_frame() override;
   static void describe(eng::TypeBuilder<TutorialPhone>& t);
 
  private:
   float t_ = 0;
+  bool ringing_ = false;
+  bool in_burst_ = false;
 };
 
 // A pointing hand: it stands below the first shown control of its list and, while
@@ -144,7 +147,8 @@ class TutorialController : public eng::Component {
   eng::Sequence hand_out(int n);
   eng::Sequence block1_in();
   eng::Sequence coin_stream();
-  eng::Sequence fly_coin(eng::ObjRef coin);
+  eng::Sequence fly_coin(eng::ObjRef coin, int n);
+  glm::vec3 gift_target() const;
   void hand_end_step(int n);
   void EndTutorial();
 

@@ -59,10 +59,16 @@ def phone_block(n):
     if n == 1:
         # The ringing phone in the middle: a tap answers it; the talk stands to its left.
         phone = ui("phone", (420, 420), (600, -15), img(sprite="phone", raycast=True),
-                   extra={**click("Block_1_But_Phone"), "TutorialPhone": {}})
+                   extra={**click("Block_1_But_Phone"), "TutorialPhone": {"cue": ref("block_1/cue")}})
         coin = ui("coin", (64, 64), (134, -16), img(sprite="coin"), active=False)
+        # Below the ringing phone, what to do with it.
+        cue = ui("cue", (380, 68), (0, -262), img("#ff9800ff", rounded=True), extra={"CanvasGroup": {}},
+                 active=False, children=[
+                     ui("t_cue", (340, 56), text={"text": "", "font_size": 32, "color": "#ffffffff",
+                                                  "align": 1, "bold": True, "wrap": False},
+                        extra={"LocalisedText": {"key": "tap_to_answer"}})])
         # The talk is drawn over the phone's square so that its next button stays in reach.
-        kids = [back, phone, speech(1, (560, 270), (-240, -15)), coin]
+        kids = [back, phone, cue, speech(1, (560, 270), (-240, -15)), coin]
     else:
         phone = ui("phone", (380, 380), (600, -170), img(sprite="phone"))
         kids = [back, speech(n, (620, 240), (-130, -150)), phone]

@@ -4,7 +4,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/cargo_controller.h"
+#include "core/coin_flight.h"
 #include "core/content.h"
+#include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
@@ -411,6 +413,7 @@ void HouseController::Revenue(int time) {
     timer = 10;
     set_fill(img_back_revenue, 0);
     if (super_popUp_open) set_fill(img_back_revenue_in_pop_up, 0);
+    play_sound("coin", 0.15f);  // a soft ping: this house has earned a batch
     Save();
   }
 }
@@ -418,6 +421,9 @@ void HouseController::Revenue(int time) {
 void HouseController::But_MoneyGive() {
   if (revenue <= 0) return;
   GameController::money += revenue;
+  // The coins leave the button the player pressed: the window's, or the one over the plot.
+  eng::Object* from = super_popUp_open ? but_money_give_in_pop_up.get() : nullptr;
+  fly_coins_from(from && from->active_in_hierarchy() ? from : but_money_give.get(), revenue);
   revenue = 0;
   show_revenue_texts();
 }
@@ -441,17 +447,19 @@ eng::Sequence HouseController::HouseConstructAnim() {
   co_await eng::wait_seconds(0.5f);
 
   tween_scale_to(builder_props, 0, 1.0f);
-  co_await eng::wait_seconds(1.0f);
-
   eng::Object* pos = house_positions.get();
   glm::vec3 at = pos ? pos->world_position() : object().world_position();
+  spawn_effect(part_dust, at, rot);  // the site comes down in a cloud
+  co_await eng::wait_seconds(1.0f);
+
   eng::ObjRef model = world().spawn(house_obj, at, rot);
   if (eng::Object* m = model.get()) {
     m->set_local_scale(glm::vec3(0));
-    eng::tween_scale(*m, glm::vec3(1), 1.0f);
+    eng::tween_scale(*m, glm::vec3(1), 1.0f, eng::Ease::BackOut);
     if (eng::Object* fx = world().spawn(part_new_level, m->world_position(), rot))
       world().destroy_after(fx, 2.0f);
   }
+  play_sting("construction");
   co_await eng::wait_seconds(1.5f);
 
   tween_camera_size(50, 0.5f);
@@ -485,6 +493,12 @@ eng::Sequence HouseController::HouseConstructAnim() {
   tutorial_events().house_built();
 }
 
+void HouseController::spawn_effect(const eng::TemplateRef& t, const glm::vec3& at,
+                                   const glm::quat& rot) {
+  if (!t) return;
+  if (eng::Object* fx = world().spawn(t, at, rot)) world().destroy_after(fx, 2.5f);
+}
+
 eng::Sequence HouseController::HouseUpgradeAnim() {
   if (eng::Object* c = canvas_new_level.get()) {
     c->set_active(true);
@@ -513,6 +527,7 @@ eng::Sequence HouseController::HouseUpgradeAnim() {
   }
   if (eng::Object* fx = world().spawn(part_new_level, at, glm::quat(1, 0, 0, 0)))
     world().destroy_after(fx, 2.0f);
+  play_sting("level_up");
   if (eng::Object* c = canvas_new_level.get()) {
     eng::tween_scale(*c, glm::vec3(1), 0.3f);
     eng::tween_local_position(*c, {-0.62f, 8.74f, -0.62f}, 1.5f);
@@ -694,6 +709,7 @@ void HouseController::describe(eng::TypeBuilder<HouseController>& t) {
       .field("builder_props", &H::builder_props)
       .field("part_builder", &H::part_builder)
       .field("part_new_level", &H::part_new_level)
+      .field("part_dust", &H::part_dust)
       .field("house_obj", &H::house_obj)
       .field("house_positions", &H::house_positions)
       .field("house_vision", &H::house_vision)

@@ -35,6 +35,7 @@ class HouseController : public eng::Component {
   eng::ObjRef builder_props;
   eng::ObjRef part_builder;
   eng::TemplateRef part_new_level;
+  eng::TemplateRef part_dust;  // dust that rises as a house goes up
   eng::TemplateRef house_obj;
   eng::ObjRef house_positions;
   House_Vision house_vision = House_Vision::Right_1;
@@ -125,6 +126,7 @@ class HouseController : public eng::Component {
   void Revenue(int time);
   eng::Sequence HouseConstructAnim();
   eng::Sequence HouseUpgradeAnim();
+  void spawn_effect(const eng::TemplateRef& t, const glm::vec3& at, const glm::quat& rot);
   void clear_requirements();
   // Appends one requirement drawn at position a of a name/code list pair.
   void append_requirement(const std::vector<std::string>& names,

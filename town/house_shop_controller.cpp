@@ -1,6 +1,7 @@
 #include "town/house_shop_controller.h"
 
 #include "core/content.h"
+#include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
@@ -72,6 +73,7 @@ void HouseShopController::buy(int kind, float& wallet, const std::vector<float>&
   HouseController::pop_up_open = false;
   CameraPan::scroll_accept = true;
   wallet -= cost;
+  play_sound("buy");
 }
 
 void HouseShopController::But_BuyHouse_Money(int house_id) {

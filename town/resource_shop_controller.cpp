@@ -5,11 +5,13 @@
 #include "core/ads_controller.h"
 #include "core/car_charasteristic.h"
 #include "core/cargo_controller.h"
+#include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
 #include "core/ports.h"
 #include "core/reach.h"
 #include "core/resource_catalogue.h"
+#include "core/scene_change.h"
 #include "engine/platform/log.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -232,13 +234,14 @@ void ResourceShopController::send_delivery() {
   CargoController::house_obj = h && h->house_build ? h->house_obj : building_props;
   show(pop_up_loading, true);
   // A town without a road list sends the truck onto the first road.
-  if (!road_choice().choose_and_load()) world().load_scene("Road_1");
+  if (!road_choice().choose_and_load()) change_scene("Road_1", pop_up_loading.get());
 }
 
 void ResourceShopController::But_BuyRes_Money() {
   float total = price_of(res_money_price) * static_cast<float>(curr_res_count);
   if (GameController::money < total) return;
   GameController::money -= total;
+  play_sound("buy");
   if (auto* g = game_component<GameController>()) g->Save();
   CargoController::load_res_name = active_res_id;
   CargoController::load_res_count = curr_res_count;
@@ -254,6 +257,7 @@ void ResourceShopController::But_BuyRes_Ruby() {
   float total = price_of(res_ruby_price) * static_cast<float>(curr_res_count);
   if (GameController::ruby < total) return;
   GameController::ruby -= total;
+  play_sound("buy");
   if (auto* g = game_component<GameController>()) g->Save();
   send_delivery();
 }

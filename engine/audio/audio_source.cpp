@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/mixer.h"
@@ -20,6 +21,14 @@ uint64_t next_source_id() {
 std::map<std::string, int, std::less<>>& play_counts() {
   static std::map<std::string, int, std::less<>> counts;
   return counts;
+}
+
+// The clips started since the last take, oldest first; bounded, so a game nobody asks
+// keeps only the latest.
+constexpr size_t kStartedKept = 256;
+std::vector<std::string>& started_clips() {
+  static std::vector<std::string> names;
+  return names;
 }
 
 uint64_t next_start() {
@@ -120,6 +129,9 @@ void AudioSource::play() {
   auto it = play_counts().find(clip_->name());
   if (it == play_counts().end()) it = play_counts().emplace(clip_->name(), 0).first;
   ++it->second;
+  std::vector<std::string>& started = started_clips();
+  if (started.size() >= kStartedKept) started.erase(started.begin());
+  started.push_back(clip_->name());
 
   const std::vector<float>* data = clip_->device_samples();
   if (!data) {  // headless: the source keeps its own clock
@@ -213,6 +225,13 @@ int audio_play_total() {
 
 void reset_audio_play_counts() {
   play_counts().clear();
+  started_clips().clear();
+}
+
+std::vector<std::string> take_started_clips() {
+  std::vector<std::string> out;
+  out.swap(started_clips());
+  return out;
 }
 
 }  // namespace eng

@@ -2,7 +2,9 @@
 // Something that plays one clip at a time: a button's click, a motor's hum.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 
@@ -56,6 +58,9 @@ class AudioSource {
 // Plays of clips with this name, by every source, since the last reset (tests need no device).
 int audio_play_count(std::string_view clip_name);
 int audio_play_total();
-void reset_audio_play_counts();
+void reset_audio_play_counts();  // also forgets the started clips
+// The names of the clips started by every source since the last call, oldest first (the
+// driver's `sounds`; kept without a device too, and bounded to the latest 256).
+std::vector<std::string> take_started_clips();
 
 }  // namespace eng

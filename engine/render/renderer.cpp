@@ -651,7 +651,10 @@ void Renderer::draw_particles(const ParticleEmitter& emitter) {
       model[1] = glm::vec4(0, s, 0, 0);
       model[2] = glm::vec4(0, 0, s, 0);
     } else {
-      model[0] = glm::vec4(m.cam_right * s, 0);
+      // The camera's own right points the other way in a mirrored view: a billboard built on
+      // it would be mirrored too and culled as a back face. Right from up and back is the
+      // right of a plain, right-handed quad.
+      model[0] = glm::vec4(glm::cross(m.cam_up, m.cam_back) * s, 0);
       model[1] = glm::vec4(m.cam_up * s, 0);
       model[2] = glm::vec4(m.cam_back * s, 0);
     }
@@ -776,8 +779,8 @@ void Renderer::draw_ui_rect(const UiRect& rect) {
 }
 
 void Renderer::draw_text(TextId text, glm::vec2 pos, glm::vec4 colour, int order, float alpha,
-                         glm::vec4 clip) {
-  ui_.text(text, pos, colour, order, alpha, clip);
+                         glm::vec4 clip, float angle, glm::vec2 pivot) {
+  ui_.text(text, pos, colour, order, alpha, clip, angle, pivot);
 }
 
 void Renderer::end_frame() {

@@ -107,9 +107,10 @@ class Renderer {
   void draw_particles(const ParticleEmitter& emitter);
   // One interface rect (see UiRect); drawn after all meshes, by order.
   void draw_ui_rect(const UiRect& rect);
-  // A cached text with its box's top-left corner at `pos` (pixels).
+  // A cached text with its box's top-left corner at `pos` (pixels), turned by `angle`
+  // (anticlockwise on screen, radians) about `pivot`.
   void draw_text(TextId text, glm::vec2 pos, glm::vec4 colour, int order = 0, float alpha = 1.0f,
-                 glm::vec4 clip = {0, 0, 0, 0});
+                 glm::vec4 clip = {0, 0, 0, 0}, float angle = 0, glm::vec2 pivot = {0, 0});
   // Draws what is queued; the back buffer then holds the frame.
   void end_frame();
 

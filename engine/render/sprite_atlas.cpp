@@ -84,6 +84,9 @@ std::vector<Icon>& registry() {
 
 // Plain shapes for panels and bars: white, so that the caller's colour tints them.
 constexpr float kPanelRadius = 30;  // atlas pixels; also the nine-slice border
+// The panel's soft shadow: the same corner, blurred over this many pixels outwards.
+constexpr float kShadowBlur = 26;
+constexpr int kShadowSteps = 13;
 
 }  // namespace
 
@@ -115,7 +118,7 @@ std::vector<Contour> glyph_contours(int codepoint, glm::vec2 centre, float heigh
 
 void SpriteAtlas::build(bool paint) {
   const std::vector<Icon>& icons = registry();
-  const int total = static_cast<int>(icons.size()) + 3;  // + panel, circle, white
+  const int total = static_cast<int>(icons.size()) + 4;  // + panel, shadow, circle, white
   const int rows = (total + kColumns - 1) / kColumns;
   const int full_h = rows * kCell;
   // Full-size icons on top, a half-size copy below: small icons sample the copy, so
@@ -151,6 +154,17 @@ void SpriteAtlas::build(bool paint) {
     VectorCanvas canvas(kInner, kInner);
     canvas.round_rect({0, 0}, {kInner, kInner}, kPanelRadius, kWhite);
     place("panel", canvas, kPanelRadius);
+  }
+  {
+    // Layers, each a little smaller, add up to a shadow that fades towards its edge.
+    VectorCanvas canvas(kInner, kInner);
+    const glm::vec4 layer{1, 1, 1, 1.0f / kShadowSteps * 1.6f};
+    for (int k = 0; k < kShadowSteps; ++k) {
+      float in = kShadowBlur * static_cast<float>(k) / kShadowSteps;
+      canvas.round_rect({in, in}, {kInner - in, kInner - in}, kPanelRadius + kShadowBlur - in,
+                        layer);
+    }
+    place("shadow", canvas, kPanelRadius + kShadowBlur);
   }
   {
     VectorCanvas canvas(kInner, kInner);

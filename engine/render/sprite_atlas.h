@@ -1,8 +1,9 @@
 #pragma once
 // Icons painted from vector shapes into one RGBA atlas at start-up: the ones registered
-// by name (the game registers its own), then the atlas's plain shapes "panel", "circle"
-// and "white". Painting is CPU-only (tests check the icons without a display); the
-// renderer uploads pixels() as a texture.
+// by name (the game registers its own), then the atlas's plain shapes "panel" (a rounded
+// rect, nine-sliced), "shadow" (its soft shadow), "circle" and "white". Painting is
+// CPU-only (tests check the icons without a display); the renderer uploads pixels() as a
+// texture.
 #include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>

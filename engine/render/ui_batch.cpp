@@ -137,7 +137,7 @@ void UiBatch::rect(const UiRect& r) {
 }
 
 void UiBatch::text(TextId id, glm::vec2 pos, glm::vec4 colour, int order, float alpha,
-                   glm::vec4 clip) {
+                   glm::vec4 clip, float angle, glm::vec2 pivot) {
   Command& c = commands_.emplace_back();
   c.rect = UiRect{};
   c.rect.pos = pos;
@@ -145,8 +145,20 @@ void UiBatch::text(TextId id, glm::vec2 pos, glm::vec4 colour, int order, float 
   c.rect.alpha = alpha;
   c.rect.order = order;
   c.rect.clip = clip;
+  c.rect.angle = angle;
+  c.pivot = pivot;
   c.text = id;
   c.is_text = true;
+}
+
+void UiBatch::turn(size_t first, float angle, glm::vec2 centre) {
+  if (angle == 0.0f || !std::isfinite(angle)) return;
+  // Window y grows down: an anticlockwise turn on screen.
+  const float c = std::cos(angle), s = std::sin(angle);
+  for (size_t i = first; i < vertices_.size(); ++i) {
+    glm::vec2 d = vertices_[i].pos - centre;
+    vertices_[i].pos = centre + glm::vec2(d.x * c + d.y * s, -d.x * s + d.y * c);
+  }
 }
 
 void UiBatch::finish() {
@@ -162,10 +174,14 @@ void UiBatch::finish() {
   vertices_.clear();
   for (uint64_t k : keys_) {
     const Command& c = commands_[k & 0xffffffffu];
-    if (c.is_text)
+    const size_t first = vertices_.size();
+    if (c.is_text) {
       emit_text(c);
-    else
+      turn(first, c.rect.angle, c.pivot);
+    } else {
       emit_rect(c.rect);
+      turn(first, c.rect.angle, c.rect.pos + c.rect.size * 0.5f);
+    }
   }
 }
 

@@ -29,7 +29,8 @@ struct UiRect {
   float alpha = 1.0f;          // multiplies colour.a (fades)
   float slice = 0;             // nine-slice corner size on screen (sprites with a border)
   int order = 0;               // lower draws first; equal orders keep call order
-  glm::vec4 clip{0, 0, 0, 0};  // x, y, w, h; w or h <= 0: no clip
+  glm::vec4 clip{0, 0, 0, 0};  // x, y, w, h; w or h <= 0: no clip (before the turn)
+  float angle = 0;             // turn about the rect's centre, anticlockwise on screen, radians
 };
 
 // A cached text's handle; 0 is none; stale after destroy.
@@ -93,9 +94,10 @@ class UiBatch {
   // Starts a frame's list (keeps buffers).
   void begin();
   void rect(const UiRect& r);
-  // A cached text with its box's top-left corner at `pos`.
+  // A cached text with its box's top-left corner at `pos`, turned by `angle` (anticlockwise
+  // on screen, radians) about `pivot`.
   void text(TextId id, glm::vec2 pos, glm::vec4 colour, int order = 0, float alpha = 1.0f,
-            glm::vec4 clip = {0, 0, 0, 0});
+            glm::vec4 clip = {0, 0, 0, 0}, float angle = 0, glm::vec2 pivot = {0, 0});
   // Sorts by order and writes the vertices: four per quad, quads in draw order.
   void finish();
   const std::vector<UiVertex>& vertices() const { return vertices_; }
@@ -106,8 +108,11 @@ class UiBatch {
   struct Command {
     UiRect rect;
     TextId text;
+    glm::vec2 pivot{0, 0};  // what a text turns about
     bool is_text = false;
   };
+  // Turns the vertices from `first` on about `centre`.
+  void turn(size_t first, float angle, glm::vec2 centre);
   void emit_rect(const UiRect& r);
   void emit_text(const Command& c);
   void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const uint8_t colour[4],

@@ -8,6 +8,30 @@
 namespace eng {
 namespace {
 UiSystem* g_ui = nullptr;
+
+// The turn about z of a UI object, anticlockwise, in radians (UI objects turn only about z).
+float z_turn(const glm::quat& q) {
+  if (std::fabs(q.z) < 1e-7f) return 0.0f;
+  return 2.0f * std::atan2(q.z, q.w);
+}
+
+glm::vec2 rotated(glm::vec2 p, float angle) {
+  float c = std::cos(angle), s = std::sin(angle);
+  return {p.x * c - p.y * s, p.x * s + p.y * c};
+}
+}  // namespace
+
+bool UiItem::contains(float px, float py) const {
+  if (angle == 0.0f) return rect.contains(px, py);
+  // Back into the rect's own frame: window y grows down, so an anticlockwise turn on
+  // screen is a clockwise one in these numbers.
+  glm::vec2 c = rect.centre();
+  glm::vec2 d = rotated(glm::vec2(px, py) - c, angle) + c;
+  return rect.contains(d.x, d.y);
+}
+
+glm::vec2 UiSystem::Turn::apply(glm::vec2 p) const {
+  return angle == 0.0f ? p + shift : rotated(p, angle) + shift;
 }
 
 UiSystem::UiSystem() {
@@ -56,28 +80,35 @@ void UiSystem::layout(World& w) {
     Canvas* c = o->get<Canvas>();
     if (c->world_space) {
       glm::vec2 size = c->reference_size;
-      walk(w, *o, {0, 0}, size, o->id(), 1.0f, 1.0f, false, order, true, size.y);
+      walk(w, *o, {0, 0}, size, o->id(), 1.0f, 1.0f, false, false, glm::vec4(1.0f), order, true,
+           size.y, Turn{});
     } else {
       // Scale the reference to fit the window: a layout made for the reference size stays on
       // screen at any shape (a 4:3 tablet, a 19.5:9 phone); the spare side grows its margins.
       float sw = static_cast<float>(w_) / c->reference_size.x;
       float sh = static_cast<float>(h_) / c->reference_size.y;
       float scale = std::min(sw, sh);
-      walk(w, *o, {0, 0}, {static_cast<float>(w_), static_cast<float>(h_)}, o->id(), scale, 1.0f,
-           false, order, false, static_cast<float>(h_));
+      // A canvas with a rect of its own (fitted to the safe area) lays out inside it.
+      glm::vec2 screen(static_cast<float>(w_), static_cast<float>(h_)), mn(0), size = screen;
+      if (const RectTransform* rt = o->get<RectTransform>()) {
+        mn = rt->anchor_min * screen;
+        size = glm::max((rt->anchor_max - rt->anchor_min) * screen, glm::vec2(0));
+      }
+      walk(w, *o, mn, size, o->id(), scale, 1.0f, false, false, glm::vec4(1.0f), order, false,
+           screen.y, Turn{});
     }
   }
 }
 
 // Rects are computed bottom-left up, then stored top-left down.
 void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size,
-                    ObjectId canvas, float scale, float alpha, bool greyed, int order,
-                    bool world_space, float canvas_h) {
+                    ObjectId canvas, float scale, float alpha, bool greyed, bool pressed,
+                    glm::vec4 tint, int order, bool world_space, float canvas_h, const Turn& turn) {
   if (!o.active_in_hierarchy()) return;
   glm::vec2 mn = parent_min, size = parent_size;
   glm::vec2 s(o.local_scale().x, o.local_scale().y);
   glm::vec2 pos = glm::vec2(o.local_position()) * scale;
-  bool is_canvas_root = o.get<Canvas>() && !o.parent();
+  glm::vec2 pivot_at = mn;  // what the object turns about
   if (RectTransform* rt = o.get<RectTransform>(); rt && !o.get<Canvas>()) {
     glm::vec2 amin = parent_min + rt->anchor_min * parent_size;
     glm::vec2 amax = parent_min + rt->anchor_max * parent_size;
@@ -85,33 +116,55 @@ void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_
     glm::vec2 ref = amin + (amax - amin) * rt->pivot;
     mn = ref + pos - rt->pivot * size * s;
     size *= s;
+    pivot_at = ref + pos;
   } else if (!o.get<Canvas>()) {
     mn = parent_min + pos;
+    pivot_at = mn;
   }
-  (void)is_canvas_root;
   if (CanvasGroup* g = o.get<CanvasGroup>()) alpha *= g->alpha;
-  if (Button* b = o.get<Button>(); b && !b->interactable) greyed = true;
+  if (Button* b = o.get<Button>()) {
+    if (!b->interactable) {
+      greyed = true;
+      tint *= b->disabled_tint;
+    } else if (b->held() || b->shows_pressed) {
+      pressed = true;
+      tint *= b->pressed_tint;
+    }
+  }
   float child_scale = scale * std::abs(s.x);
-  ScreenRect r{mn.x, canvas_h - (mn.y + size.y), size.x, size.y};
-  if (Image* img = o.get<Image>(); img && img->enabled()) {
-    index_.emplace(o.id(), items_.size());
-    items_.push_back(
-        {o.id(), r, child_scale, alpha, img, nullptr, greyed, world_space, order, canvas});
+  // The object's own turn about its pivot joins the turns above: p -> R(a) (p - P) + P.
+  Turn own = turn;
+  if (float a = o.get<Canvas>() ? 0.0f : z_turn(o.local_rotation()); a != 0.0f) {
+    own.angle = turn.angle + a;
+    own.shift = turn.apply(pivot_at) - rotated(pivot_at, own.angle);
   }
-  if (Text* t = o.get<Text>(); t && t->enabled()) {
+  glm::vec2 centre = own.apply(mn + size * 0.5f);
+  ScreenRect r{centre.x - size.x * 0.5f, canvas_h - (centre.y + size.y * 0.5f), size.x, size.y};
+  auto add = [&](const Image* img, const Text* t) {
     index_.emplace(o.id(), items_.size());
-    items_.push_back(
-        {o.id(), r, child_scale, alpha, nullptr, t, greyed, world_space, order, canvas});
-  }
-  if (!index_.count(o.id())) {
-    // Remember empty containers too, so the driver can find their rect.
-    index_.emplace(o.id(), items_.size());
-    items_.push_back(
-        {o.id(), r, child_scale, alpha, nullptr, nullptr, greyed, world_space, order, canvas});
-  }
+    UiItem& it = items_.emplace_back();
+    it.object = o.id();
+    it.rect = r;
+    it.scale = child_scale;
+    it.alpha = alpha;
+    it.image = img;
+    it.text = t;
+    it.greyed = greyed;
+    it.pressed = pressed;
+    it.tint = tint;
+    it.world_space = world_space;
+    it.canvas_order = order;
+    it.canvas = canvas;
+    it.angle = own.angle;
+  };
+  if (Image* img = o.get<Image>(); img && img->enabled()) add(img, nullptr);
+  if (Text* t = o.get<Text>(); t && t->enabled()) add(nullptr, t);
+  // Remember empty containers too, so the driver can find their rect.
+  if (!index_.count(o.id())) add(nullptr, nullptr);
   for (size_t i = 0; i < o.child_count(); ++i)
     if (Object* c = o.child(i))
-      walk(w, *c, mn, size, canvas, child_scale, alpha, greyed, order, world_space, canvas_h);
+      walk(w, *c, mn, size, canvas, child_scale, alpha, greyed, pressed, tint, order, world_space,
+           canvas_h, own);
 }
 
 const UiItem* UiSystem::item_of(ObjectId id) const {
@@ -125,7 +178,7 @@ ObjectId UiSystem::hit_test(float x, float y) const {
     bool target =
         (it->image && it->image->raycast_target) || (it->text && it->text->raycast_target);
     if (!target || it->alpha <= 0.001f) continue;
-    if (it->rect.contains(x, y)) return it->object;
+    if (it->contains(x, y)) return it->object;
   }
   return {};
 }

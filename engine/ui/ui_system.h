@@ -14,15 +14,22 @@ namespace eng {
 // One laid-out element, in draw order.
 struct UiItem {
   ObjectId object;
-  ScreenRect rect;  // window pixels, origin top-left, scale applied
+  ScreenRect rect;  // window pixels, origin top-left, scale applied; before `angle`
   float scale = 1;  // window pixels per canvas unit, times the objects' scales
   float alpha = 1;  // product of the canvas groups above
   const Image* image = nullptr;
   const Text* text = nullptr;
-  bool greyed = false;  // inside a button that is not pressable
+  bool greyed = false;   // inside a button that is not pressable
+  bool pressed = false;  // inside a button that a finger holds down
+  glm::vec4 tint{1.0f};  // what those buttons multiply the colours by (greyed, pressed darker)
   bool world_space = false;
   int canvas_order = 0;
   ObjectId canvas;  // the canvas the element belongs to
+  // Turn about the rect's centre, anticlockwise on screen, in radians: the object's own turn
+  // about its pivot and its parents' (the rect is placed where those turns carry it).
+  float angle = 0;
+  // Whether a window point falls on the element, as turned.
+  bool contains(float x, float y) const;
 };
 
 class UiSystem : public Service {
@@ -61,8 +68,16 @@ class UiSystem : public Service {
     bool down;
     bool cancel = false;
   };
+  // Where the turns of the objects above carry a point (canvas pixels, y up): p -> R(angle) p +
+  // shift.
+  struct Turn {
+    float angle = 0;
+    glm::vec2 shift{0, 0};
+    glm::vec2 apply(glm::vec2 p) const;
+  };
   void walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size, ObjectId canvas,
-            float scale, float alpha, bool greyed, int order, bool world_space, float canvas_h);
+            float scale, float alpha, bool greyed, bool pressed, glm::vec4 tint, int order,
+            bool world_space, float canvas_h, const Turn& turn);
   void dispatch(World& w, const PointerEvent& e);
   void update_visibility(World& w);
 

@@ -126,6 +126,7 @@ void Button::click() {
 
 void Button::press() {
   if (!interactable) return;
+  held_ = true;
   ObjectId self = object_id();
   for (size_t i = 0; i < on_press.size(); ++i) {
     on_press[i].invoke();
@@ -134,6 +135,7 @@ void Button::press() {
 }
 
 void Button::release() {
+  held_ = false;
   if (!interactable) return;
   ObjectId self = object_id();
   for (size_t i = 0; i < on_release.size(); ++i) {
@@ -148,6 +150,7 @@ void Button::describe(TypeBuilder<Button>& t) {
       .field("on_press", &Button::on_press)
       .field("on_release", &Button::on_release)
       .field("disabled_tint", &Button::disabled_tint)
+      .field("pressed_tint", &Button::pressed_tint)
       .no_steps();
 }
 ENG_COMPONENT(Button);

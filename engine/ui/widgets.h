@@ -107,6 +107,8 @@ class Button : public Component {
   std::vector<Binding> on_press;    // pointer down on the button
   std::vector<Binding> on_release;  // pointer up after a press on the button
   glm::vec4 disabled_tint{0.55f, 0.55f, 0.55f, 1.0f};
+  glm::vec4 pressed_tint{0.78f, 0.78f, 0.78f, 1.0f};  // while a finger holds it down
+  bool shows_pressed = false;  // its owner shows it pressed (a pedal held by a key)
 
   void add_listener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void remove_all_listeners() { listeners_.clear(); }
@@ -114,10 +116,13 @@ class Button : public Component {
   void click();
   void press();
   void release();
+  // A finger (or the mouse) is down on it now.
+  bool held() const { return held_; }
   static void describe(TypeBuilder<Button>& t);
 
  private:
   std::vector<std::function<void()>> listeners_;
+  bool held_ = false;
 };
 
 // Tween shorthands for UI properties.

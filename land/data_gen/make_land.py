@@ -82,7 +82,7 @@ def offline_gross():
         "popUp": ref("."), "pop_up_fade": ref("fade"), "pop_up_image": ref("panel"),
         "t_timer": ref(P + "timer/t_timer"), "t_gross": ref(P + "gross/t_gross"),
         "t_head_1": ref(P + "t_head_1"), "t_head_2": ref(P + "t_head_2"), "t_desc": ref(P + "t_desc"),
-        "t_x2": ref(P + "but_x2/t_x2"),
+        "t_x2": ref(P + "but_x2/t_x2"), "t_away": ref(P + "t_away"),
         "cost": 0,
     }
     panel = ui("panel", (840, 560), children=[
@@ -93,9 +93,11 @@ def offline_gross():
         ui("gross", (600, 110), (0, 15), img("#00000018", rounded=True), children=[
             ui("icon", (80, 80), (-200, 0), img(sprite="coin")),
             ui("t_gross", (380, 90), (40, 0), text=txt("0", 64, "#2e7d32ff", 1, True, False))]),
-        ui("timer", (600, 50), (0, -75), children=[
+        ui("timer", (600, 50), (0, -58), children=[
             ui("icon", (40, 40), (-190, 0), img("#7a6a58ff", "house")),
             ui("t_timer", (420, 50), (20, 0), text=txt("00:00:00/03:00:00", 32, "#7a6a58ff", 1, False, False))]),
+        # What the timer means, in words.
+        ui("t_away", (760, 36), (0, -100), text=txt("", 26, DARK, 1, False, False)),
         ui("but_ok", (300, 100), (-170, -190), img(GREEN, rounded=True, raycast=True),
            button={"on_click": [call(".", "OfflineGross", "But_Ok")]}, children=[
                ui("t_ok", (220, 70), text=txt("OK", 44, "#ffffffff", 1, True, False))]),

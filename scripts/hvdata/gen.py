@@ -25,6 +25,7 @@ GENERATORS = [
     "shell/data_gen/make_shell.py",
     "shell/tutorial_controller.py",
     "core/make_game_controller.py",
+    "core/make_feedback.py",  # last: every button of every file
 ]
 
 # The folders whose every file is generated, and single generated files.

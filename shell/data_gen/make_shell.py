@@ -104,10 +104,12 @@ def tab(name, op, color, icon, caption, y):
                   ui(caption, (170, 40), (30, -28), text=txt("", 24, WHITE, 1, True, False))])
 
 
-def video_button(name, op, width=300):
+def video_button(name, op, gives, width=300):
+    """A video's button says what it gives: the video icon alone stands for several rewards."""
     return ui(name, (width, 92), (0, -150), img(GREEN, rounded=True, raycast=True),
               button=clicks(call(".", "PopUpShop", op)), children=[
-                  ui("icon", (64, 64), (0, 0), img(sprite="video"))])
+                  ui("icon", (64, 64), (-width / 2 + 52, 0), img(sprite="video")),
+                  ui("t_gives", (width - 110, 70), (36, 0), text=txt(gives, 40, WHITE, 1, True, False))])
 
 
 def offer(name, x, icon, amount, op, accent):
@@ -115,7 +117,7 @@ def offer(name, x, icon, amount, op, accent):
         ui("ring", (210, 210), (0, 95), img(accent, sprite="circle")),
         ui("icon", (150, 150), (0, 95), img(sprite=icon)),
         ui("t_amount", (360, 80), (0, -40), text=txt(amount, 64, DARK, 1, True, False)),
-        video_button("but_video", op)])
+        video_button("but_video", op, amount)])
 
 
 def special_page():
@@ -130,7 +132,8 @@ def special_page():
             ui("t_amount", (300, 120), (150, 50), text=txt("+10", 88, RUBY_C, 1, True, False)),
             ui("but_video", (300, 100), (150, -110), img(GREEN, rounded=True, raycast=True),
                button=clicks(call(".", "PopUpShop", "But_Ruby_Ads")), children=[
-                   ui("icon", (68, 68), image=img(sprite="video"))])])])
+                   ui("icon", (68, 68), (-98, 0), img(sprite="video")),
+                   ui("t_gives", (190, 70), (36, 0), text=txt("+10", 40, WHITE, 1, True, False))])])])
 
 
 def money_page():
@@ -172,12 +175,15 @@ def shop_popup():
         ui("badge", (170, 70), (125, -60), anchor=(0, 1), children=[
             ui("coin", (56, 56), (-40, 0), img(sprite="coin")),
             ui("ruby", (56, 56), (28, 0), img(sprite="ruby"))]),
+        ui("t_title", (260, 64), (400, -50), anchor=(0, 1), text=txt("", 44, WHITE, 1, True, False),
+           extra={"LocalisedText": {"key": "shop_open"}}),
         wallet, close, special_page(), money_page(), cars_page()])
-    opener = ui("but_open", (140, 60), (166, -130), img(ORANGE, rounded=True, raycast=True), anchor=(0, 1),
+    opener = ui("but_open", (220, 60), (206, -130), img(ORANGE, rounded=True, raycast=True), anchor=(0, 1),
                 button=clicks(call(".", "PopUpShop", "OpenShop")), children=[
-                    ui("coin", (38, 38), (-40, 0), img(sprite="coin")),
-                    ui("ruby", (38, 38), (0, 0), img(sprite="ruby")),
-                    ui("plus", (30, 30), (42, 0), img(sprite="plus"))])
+                    ui("coin", (34, 34), (-84, 0), img(sprite="coin")),
+                    ui("plus", (24, 24), (-56, 0), img(sprite="plus")),
+                    ui("t_caption", (140, 50), (26, 0), text=txt("", 28, WHITE, 1, True, False),
+                       extra={"LocalisedText": {"key": "shop_open"}})])
     ctrl = {
         "gl_canvas": ref("gl_canvas"), "special": ref("gl_canvas/special"), "money": ref("gl_canvas/money"),
         "cars": ref("gl_canvas/cars"), "special_but": ref("gl_canvas/tabs/special_but"),
@@ -193,25 +199,38 @@ def shop_popup():
 
 # ---- settings ---------------------------------------------------------------------------
 def lang_button(name, caption, code, toggle, x):
-    return ui(name, (250, 96), (x, 40), img(WHITE, rounded=True, raycast=True),
+    return ui(name, (250, 96), (x, 95), img(WHITE, rounded=True, raycast=True),
               button=clicks(call(".", "PopUpSettings", "But_Lang", [code])), children=[
                   ui("t_caption", (170, 60), (-24, 0), text=txt(caption, 30, DARK, 1, True, False)),
                   ui(toggle, (44, 44), (92, 0), img(GREEN, sprite="check"))])
 
 
+def switch_button(name, icon, key, op, toggle, x):
+    """A switch of the sound or the music: its icon, its name and a mark while it is on."""
+    return ui(name, (250, 96), (x, -30), img(WHITE, rounded=True, raycast=True),
+              button=clicks(call(".", "PopUpSettings", op)), children=[
+                  ui("icon", (52, 52), (-88, 0), img(NIGHT_2, sprite=icon)),
+                  ui("t_caption", (130, 60), (0, 0), text=txt("", 28, DARK, 1, True, False),
+                     extra={"LocalisedText": {"key": key}}),
+                  ui(toggle, (44, 44), (92, 0), img(GREEN, sprite="check"))])
+
+
 def settings_popup():
-    panel = ui("panel", (620, 450), active=False, children=[
-        ui("back", (620, 450), image=img(PANEL, rounded=True, raycast=True)),
-        ui("t_header", (480, 64), (0, 165), text=txt("", 44, DARK, 1, True, False)),
-        ui("but_close", (68, 68), (268, 183), img("#e53935ff", rounded=True, raycast=True),
+    panel = ui("panel", (620, 560), active=False, children=[
+        ui("back", (620, 560), image=img(PANEL, rounded=True, raycast=True)),
+        ui("t_header", (480, 64), (0, 220), text=txt("", 44, DARK, 1, True, False)),
+        ui("but_close", (68, 68), (268, 238), img("#e53935ff", rounded=True, raycast=True),
            button=clicks(call(".", "PopUpSettings", "PopUp_Closed")), children=[
                ui("icon", (40, 40), image=img(sprite="close"))]),
         lang_button("but_rus", "Русский", "rus", "toggle_rus", -140),
         lang_button("but_eng", "English", "eng", "toggle_eng", 140),
-        ui("but_map", (300, 100), (0, -135), img(GREEN, rounded=True, raycast=True),
+        switch_button("but_sound", "sound", "sound", "But_Sound", "toggle_sound", -140),
+        switch_button("but_music", "music", "music", "But_Music", "toggle_music", 140),
+        ui("but_map", (300, 100), (0, -190), img(GREEN, rounded=True, raycast=True),
            button=clicks(call(".", "PopUpSettings", "But_Map")), children=[
-               ui("arrow", (48, 48), (-50, 0), img(sprite="arrow_left")),
-               ui("icon", (70, 70), (35, 0), img(sprite="house"))])])
+               ui("icon", (64, 64), (-90, 0), img(sprite="house")),
+               ui("t_caption", (190, 60), (30, 0), text=txt("", 32, WHITE, 1, True, False),
+                  extra={"LocalisedText": {"key": "to_town"}})])])
     loading = ui("loading", (0, 0), stretch=True, active=False, image=img(NIGHT, raycast=True), children=[
         ui("t_loading", (600, 80), text=txt("", 44, WHITE, 1, True, False),
            extra={"LocalisedText": {"key": "loading"}})])
@@ -221,6 +240,7 @@ def settings_popup():
     ctrl = {
         "ui_pop_up": ref("panel"), "ui_fade_popup": ref("fade"),
         "toggle_rus": ref("panel/but_rus/toggle_rus"), "toggle_eng": ref("panel/but_eng/toggle_eng"),
+        "toggle_sound": ref("panel/but_sound/toggle_sound"), "toggle_music": ref("panel/but_music/toggle_music"),
         "t_header": ref("panel/t_header"), "scene_back_name": "Map", "pop_up_loading": ref("loading"),
     }
     return obj("PopUp_Settings", {"Canvas": {"sort_order": 24}, "PopUpSettings": ctrl}, [

@@ -32,9 +32,10 @@ std::vector<std::string> required_names() {
   for (const hv::ResourceInfo& r : hv::resource_catalogue()) n.push_back(r.code);
   for (const hv::TruckInfo& t : hv::content().trucks)
     n.push_back("truck_" + std::to_string(t.index));
-  for (const char* s : {"coin",  "ruby",   "lock",       "hand",        "phone", "check",  "plus",
-                        "minus", "dust",   "arrow_left", "arrow_right", "close", "gear",   "play",
-                        "house", "garage", "star",       "video",       "panel", "circle", "white"})
+  for (const char* s :
+       {"coin", "ruby",       "lock",        "hand",  "phone", "check",  "plus",   "minus",
+        "dust", "arrow_left", "arrow_right", "close", "gear",  "play",   "house",  "garage",
+        "star", "video",      "sound",       "music", "panel", "shadow", "circle", "white"})
     n.push_back(s);
   return n;
 }

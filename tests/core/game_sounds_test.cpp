@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/content.h"
 #include "engine/audio/audio_library.h"
@@ -102,6 +106,107 @@ TEST(GameSounds, ATrucksOwnEngineSoundIsARowAndFaultsAreNamed) {
   EXPECT_EQ(found,
             (std::set<std::string>{"sounds.json engine_broken partials[1].hz",
                                    "sounds.json bell synth", "trucks.json row 9 engine_sound"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A clip as a 32-bit float WAV file, for sox.
+void write_wav(const std::string& path, const std::vector<float>& s, int rate) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  const uint32_t bytes = static_cast<uint32_t>(s.size() * sizeof(float));
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(3);  // IEEE float
+  u16(1);
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate) * 4);
+  u16(4);
+  u16(32);
+  std::fwrite("data", 1, 4, f);
+  u32(bytes);
+  std::fwrite(s.data(), sizeof(float), s.size(), f);
+  std::fclose(f);
+}
+
+// sox's figure on a line of `sox FILE -n stats` ("Pk lev dB", "RMS lev dB").
+double sox_figure(const std::string& stats, const std::string& label) {
+  size_t at = stats.find(label);
+  if (at == std::string::npos) return NAN;
+  return std::strtod(stats.c_str() + at + label.size(), nullptr);
+}
+
+std::string run_sox(const std::string& wav) {
+  std::string out;
+  std::FILE* p = popen(("sox \"" + wav + "\" -n stats 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+
+TEST(GameSounds, EveryClipPeaksBelowMinusOneDecibelAndStartsAndEndsAtSilenceBySox) {
+  ASSERT_EQ(std::system("command -v sox >/dev/null 2>&1"), 0) << "scripts/setup installs sox";
+  const std::string dir = ::testing::TempDir();
+  std::printf("%-14s %7s %9s %9s %9s %9s\n", "clip", "seconds", "peak dB", "RMS dB", "first",
+              "last");
+  for (const std::string& name : hv::game_sound_names()) {
+    SCOPED_TRACE(name);
+    hv::register_game_sounds();
+    auto clip = eng::audio_clip(name);
+    ASSERT_NE(clip, nullptr);
+    const std::vector<float>& s = clip->samples();
+    ASSERT_FALSE(s.empty());
+    const std::string wav = dir + "/hv_sound_" + name + ".wav";
+    write_wav(wav, s, clip->rate());
+    const std::string stats = run_sox(wav);
+    const double peak = sox_figure(stats, "Pk lev dB"), rms = sox_figure(stats, "RMS lev dB");
+    ASSERT_FALSE(std::isnan(peak)) << stats;
+    std::printf("%-14s %7.3f %9.2f %9.2f %9.5f %9.5f\n", name.c_str(), clip->duration(), peak, rms,
+                s.front(), s.back());
+    EXPECT_LT(peak, -1.0) << "headroom: no clip reaches -1 dBFS";
+    EXPECT_LT(rms, peak) << "not a flat square";
+    EXPECT_GT(rms, -40.0) << "audible";
+    // No click where it starts; a one-shot fades to silence, a loop runs into its start.
+    EXPECT_LT(std::fabs(s.front()), 1e-3f);
+    float largest_step = 0.0f;
+    for (size_t i = 1; i < s.size(); ++i)
+      largest_step = std::max(largest_step, std::fabs(s[i] - s[i - 1]));
+    const bool loop = name == "engine" || name == "skid" || name.rfind("music_", 0) == 0;
+    if (loop)
+      EXPECT_LE(std::fabs(s.back() - s.front()), largest_step * 1.01f) << "a seam in the loop";
+    else
+      EXPECT_LT(std::fabs(s.back()), 1e-3f);
+    std::remove(wav.c_str());
+  }
+}
+
+TEST(GameSounds, TheGameHasItsStingsLoopsAndMusic) {
+  hv::register_game_sounds();
+  ASSERT_TRUE(hv::game_sound_problems().empty()) << hv::game_sound_problems()[0].text();
+  for (const char* n : {"failure", "construction", "level_up", "phone_ring", "coin", "buy", "skid",
+                        "music_town", "music_road", "music_garage"})
+    EXPECT_NE(eng::audio_clip(n), nullptr) << n;
+  // The music: a few seconds of loop each, at a rate a loop that long needs no more of.
+  for (const char* n : {"music_town", "music_road", "music_garage"}) {
+    auto clip = eng::audio_clip(n);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_GT(clip->duration(), 6.0) << n;
+    EXPECT_LT(clip->duration(), 12.0) << n;
+    EXPECT_EQ(clip->rate(), 22050) << n;
+    EXPECT_EQ(hv::synth_sound(n, 22050), clip->samples()) << n << ": the same on every run";
+  }
+  // A recipe made once is not made again by the next game of the process.
+  auto before = eng::audio_clip("music_town");
+  hv::register_game_sounds();
+  EXPECT_EQ(eng::audio_clip("music_town"), before);
 }
 
 }  // namespace

@@ -259,10 +259,10 @@ TEST_F(CoreTest, UnknownStoredLanguageChangesNothing) {
 TEST_F(CoreTest, EveryTextKeyHasTextInBothLanguages) {
   Localisation* loc = make_table();
   ASSERT_NE(loc, nullptr);
-  EXPECT_EQ(Localisation::keys().size(), 87u)
+  EXPECT_EQ(Localisation::keys().size(), 109u)
       << "the table's 79 keys, the resource shop's choose_material, the pedals' brake and gas, "
          "the buttons' to_start, materials and buy_materials, the journey's pick_material and "
-         "pick_house";
+         "pick_house, and the 22 words of the buttons, popups and switches";
   for (const auto& k : Localisation::keys()) {
     EXPECT_FALSE((loc->*k.rus).empty()) << "rus_" << k.name;
     EXPECT_FALSE((loc->*k.eng).empty()) << "eng_" << k.name;

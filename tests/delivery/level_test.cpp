@@ -124,7 +124,8 @@ TEST_F(DeliveryTest, TheTopBarsRestartButtonStartsTheRoadAgainForAVideo) {
   EXPECT_NE(world().find("iron_9"), nullptr);
   EXPECT_EQ(world().find("iron_10"), nullptr);
   // The map button leaves the run for the town.
-  run("click UI_end_to_end/bar/but_map\nwait 0.1");
+  run("click UI_end_to_end/bar/but_map");
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(scene(), "Map");
 }
 

@@ -47,6 +47,7 @@ TEST_F(DeliveryTest, ACarefulRunOfTheFirstRoadIsCreditedToTheHouseBeforeTheTownL
   EXPECT_NE(world().find("Стройка(Clone)"), nullptr);  // the destination at the finish
 
   run("click PopUp_Win/panel/but_ok");
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(scene(), "Map");
   // Both brick entries get the full count; the wood entry nothing.
   EXPECT_EQ(prefs().get_int("house_1_curr_res_count_0"), 4 + kept);
@@ -105,6 +106,7 @@ TEST_F(DeliveryTest, AHouseWithNoNeedListIsCreditedNothingAndTheTownLoads) {
     start_road("Road_1", "brick", 10, house);
     must_find("PopUp_Win").set_active(true);
     run("frames 1\nclick PopUp_Win/panel/but_ok");
+    ASSERT_TRUE(finish_scene_change());
     EXPECT_EQ(scene(), "Map");
     EXPECT_FALSE(prefs().has("house_" + std::to_string(house) + "_curr_res_count_0"));
   }
@@ -142,6 +144,7 @@ TEST_F(DeliveryTest, TheLosePopupsCloseGoesBackToTheTownWithNothingCredited) {
   run("frames 1");
   EXPECT_EQ(must_find<eng::Text>("PopUp_Lose/panel/cargo/t_res_count").text, "-12");
   run("click PopUp_Lose/panel/but_close");
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(scene(), "Map");
   EXPECT_EQ(prefs().get_int("house_1_curr_res_count_0"), 4);
   EXPECT_EQ(prefs().get_int("house_1_curr_res_count_2"), 0);
@@ -158,6 +161,7 @@ TEST_F(DeliveryTest, ThePopupControllerHoldsTheGameAndTheTownStartsRunning) {
   EXPECT_TRUE(shown("PopUp_Win"));
   EXPECT_EQ(must_find<eng::Text>("PopUp_Win/panel/cargo/t_res_count").text, "6/6");
   run("click PopUp_Win/panel/but_ok");
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(scene(), "Map");
   EXPECT_FLOAT_EQ(world().time().scale(), 1.0f);
   EXPECT_EQ(prefs().get_int("house_1_curr_res_count_0"), 10);

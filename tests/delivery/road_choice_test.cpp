@@ -23,8 +23,8 @@ TEST_F(DeliveryTest, TheTutorialTakesTheFirstRoadAndAfterItTheRoadsNeverRepeat) 
     c.ChooseRoad();
     EXPECT_EQ(prefs().get_string("last_road"), "Road_1");  // even right after Road_1
   }
-  // The choice loads the scene at the end of the frame.
-  run("frames 1");
+  // The choice loads the road once its loading screen has faded in.
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(scene(), "Road_1");
 
   start();
@@ -73,7 +73,8 @@ TEST_F(DeliveryTest, AnEmptyRoadListStillSendsTheTruckToTheFirstRoad) {
   start();
   must_find<ChangeRoadController>("SceneController").road_name.clear();
   prefs().set_int("tutorial_stage", 999);
-  run("call SceneController ChangeRoadController ChooseRoad\nframes 1");
+  run("call SceneController ChangeRoadController ChooseRoad");
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(scene(), "Road_1");
   EXPECT_TRUE(eng::log_contains("road list is empty"));
 }
@@ -115,7 +116,7 @@ TEST_F(DeliveryTest, TheJourneyPanelMarksHousesAndSendsTheTruckToTheFirstRoad) {
   run("call SceneController JorneyController GoHere 4");
   EXPECT_TRUE(shown("pop_up_loading"));
   EXPECT_EQ(hv::CargoController::house_id, 4);
-  run("frames 1");
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(scene(), "Road_1");
   EXPECT_EQ(hv::CargoController::load_res_name, "tile");
   EXPECT_EQ(hv::CargoController::curr_res_count, 6);

@@ -171,7 +171,7 @@ TEST_F(GarageTest, ReopeningWithTruck14ActiveKeepsItActive) {
   run("call @GarageController GarageController CarChoose 14\nclick ui/but_activate");
   run("call @GarageController GarageController But_GoMap");
   EXPECT_TRUE(shown("ui/loading")) << "the loading screen shows while the garage leaves";
-  run("frames 2");
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(query("scene"), "Map");
   close();
 

@@ -125,7 +125,8 @@ TEST_F(RealGarageTest, ArrowsWalkTheWholeCatalogueAndTheHouseLeadsToTown) {
   EXPECT_EQ(c.curr_car_in_screen, 4) << "a cell of the strip shows its truck";
   EXPECT_EQ(c.img_cells[4]->color, c.cell_selected_color);
   EXPECT_EQ(c.img_cells[static_cast<size_t>(last.index)]->color, c.cell_color);
-  run("click \"UI_end_to_end/bar/but_go_map\"\nframes 2");
+  run("click \"UI_end_to_end/bar/but_go_map\"");
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(world().scene_name(), "Map");
   EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
   EXPECT_EQ(eng::prefs().get_string("cars_type_3"), "free");

@@ -62,6 +62,7 @@ struct AwayCase {
   double away;
   const char* timer;
   int paid;
+  const char* words;  // what the timer means, under it
 };
 class OfflineAway : public Offline, public ::testing::WithParamInterface<AwayCase> {};
 
@@ -70,22 +71,26 @@ TEST_P(OfflineAway, PaysAtMostThreeHoursOfTheDayAtTwiceTheRates) {
   away_for(GetParam().away);
   EXPECT_EQ(offline().paid_seconds(), GetParam().paid);
   EXPECT_EQ(text(kPanel + "timer/t_timer"), GetParam().timer);
+  EXPECT_EQ(text(kPanel + "t_away"), GetParam().words);
   float offer = (2.0f + 3.0f) * static_cast<float>(GetParam().paid) * 2.0f;
   EXPECT_FLOAT_EQ(offline().cost, offer);
   EXPECT_EQ(text(kPanel + "gross/t_gross"), hv::format_general(offer));
 }
 INSTANTIATE_TEST_SUITE_P(
     Away, OfflineAway,
-    ::testing::Values(AwayCase{"h1m30", 5400, "01:30:00/03:00:00", 5400},
-                      AwayCase{"h5", 5 * 3600, "03:00:00/03:00:00", 10800},
-                      AwayCase{"d1h2", 26 * 3600, "02:00:00/03:00:00", 7200},
-                      AwayCase{"s45", 45, "00:00:45/03:00:00", 45},
-                      AwayCase{"h2m5s7", 2 * 3600 + 307, "02:05:07/03:00:00", 7507},
-                      AwayCase{"clock_moved_back", -3600, "00:00:00/03:00:00", 0},
-                      // The edges of the table: just past three hours the clock stops at
-                      // three; a field gets its leading "0" up to 9 and not from 10.
-                      AwayCase{"h3m30s15", 3 * 3600 + 1815, "03:00:00/03:00:00", 10800},
-                      AwayCase{"m10s9", 10 * 60 + 9, "00:10:09/03:00:00", 609}),
+    ::testing::Values(
+        AwayCase{"h1m30", 5400, "01:30:00/03:00:00", 5400, "Away 1 h 30 min \u00b7 up to 3 h"},
+        AwayCase{"h5", 5 * 3600, "03:00:00/03:00:00", 10800, "Away 5 h \u00b7 up to 3 h"},
+        AwayCase{"d1h2", 26 * 3600, "02:00:00/03:00:00", 7200, "Away 2 h \u00b7 up to 3 h"},
+        AwayCase{"s45", 45, "00:00:45/03:00:00", 45, "Away 45 s \u00b7 up to 3 h"},
+        AwayCase{"h2m5s7", 2 * 3600 + 307, "02:05:07/03:00:00", 7507,
+                 "Away 2 h 5 min \u00b7 up to 3 h"},
+        AwayCase{"clock_moved_back", -3600, "00:00:00/03:00:00", 0, ""},
+        // The edges of the table: just past three hours the clock stops at
+        // three; a field gets its leading "0" up to 9 and not from 10.
+        AwayCase{"h3m30s15", 3 * 3600 + 1815, "03:00:00/03:00:00", 10800,
+                 "Away 3 h 30 min \u00b7 up to 3 h"},
+        AwayCase{"m10s9", 10 * 60 + 9, "00:10:09/03:00:00", 609, "Away 10 min \u00b7 up to 3 h"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Offline, TheNormalButtonPaysTheOfferOnceAndClearsTheFinishedHousesEarnings) {
@@ -145,6 +150,16 @@ TEST_F(Offline, CaptionsFollowTheLanguageInForce) {
   EXPECT_EQ(text(kPanel + "t_head_2"), "Дома работали без вас");
   EXPECT_EQ(text(kPanel + "t_desc"), "Пока вас не было, дома заработали:");
   EXPECT_EQ(text(kPanel + "but_x2/t_x2"), "Забрать x2");
+}
+
+TEST_F(Offline, TheTimerSaysWhatItMeansInTheLanguageInForce) {
+  seed_houses();
+  seed([](eng::PrefStore& p) { p.set_string("lang", "rus"); });
+  away_for(5400);
+  EXPECT_EQ(text(kPanel + "t_away"), "Вас не было 1 ч 30 мин \u00b7 до 3 ч");
+  prefs().set_string("lang", "eng");
+  run("call GameController Localisation ChangeLang\nframes 1");
+  EXPECT_EQ(text(kPanel + "t_away"), "Away 1 h 30 min \u00b7 up to 3 h");
 }
 
 }  // namespace

@@ -53,11 +53,11 @@ active UI_end_to_end/car_0
 active UI_end_to_end/car_1
 call UI_end_to_end EndToEnd But_Change_Car
 active UI_end_to_end/loading
-frames 2
+wait 0.7
 scene
 text UI_end_to_end/m
 call UI_end_to_end EndToEnd But_Map
-frames 2
+wait 0.7
 scene
 )");
   ASSERT_EQ(lines.size(), 8u);

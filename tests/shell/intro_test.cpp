@@ -165,9 +165,9 @@ TEST_F(IntroTest, ReturningToTheStartSceneDoesNotStartItAgain) {
   seconds(1.6f);
   play();
   ASSERT_TRUE(run("call UI_end_to_end EndToEnd But_Change_Car"));
-  frames(2);
+  ASSERT_TRUE(finish_scene_change());
   ASSERT_TRUE(run("call UI_end_to_end EndToEnd But_Map"));
-  frames(2);
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(value("scene"), "Map");
   EXPECT_TRUE(shown("Intro"));
   EXPECT_FALSE(shown("Intro/intro")) << "the title screen stays hidden";

@@ -155,7 +155,7 @@ TEST_F(SettingsTest, TheMapButtonResumesTimeBeforeLeaving) {
   ASSERT_TRUE(run("call PopUp_Settings PopUpSettings But_Map"));
   EXPECT_EQ(world().time().scale(), 1.0f);
   EXPECT_TRUE(shown("PopUp_Settings/loading"));
-  frames(2);
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(value("scene"), "Garage");
   EXPECT_EQ(world().time().scale(), 1.0f);
   EXPECT_FALSE(shown("PopUp_Settings/fade"));
@@ -166,6 +166,7 @@ TEST_F(SettingsTest, TheMapButtonResumesTimeBeforeLeaving) {
   ASSERT_EQ(world().time().scale(), 0.0f);
   ASSERT_TRUE(run("click PopUp_Settings/panel/but_map")) << printed();
   EXPECT_EQ(world().time().scale(), 1.0f);
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(value("scene"), "Garage");
   EXPECT_FALSE(must_find<hv::PopUpSettings>("PopUp_Settings").is_open()) << "a fresh scene";
 }
@@ -176,7 +177,7 @@ TEST_F(SettingsTest, LeavingTheSceneAnotherWayWhilePausedDoesNotFreezeTheNext) {
   seconds(0.5f);
   ASSERT_EQ(world().time().scale(), 0.0f);
   ASSERT_TRUE(run("call UI_end_to_end EndToEnd But_Change_Car"));
-  frames(2);
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(value("scene"), "Garage");
   EXPECT_EQ(world().time().scale(), 1.0f);
 }

@@ -120,6 +120,10 @@ TEST_F(ShopTest, VideoOffersPayTwoHundredMoneyAndTenRubies) {
   EXPECT_EQ(eng::prefs().get_string("ads_placement"), "10_money");
   frames(2);
   EXPECT_FLOAT_EQ(hv::GameController::money, 200.0f);
+  // The coins fly from the middle of the screen to the shop's wallet, which counts up as
+  // they land.
+  EXPECT_EQ(value("text \"Shop PopUp/gl_canvas/wallet/money_box/t_money\""), "0");
+  seconds(1.5f);
   EXPECT_EQ(value("text \"Shop PopUp/gl_canvas/wallet/money_box/t_money\""), "200");
   ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/money/offer_ruby/but_video\""));
   EXPECT_EQ(eng::prefs().get_string("ads_placement"), "10_ruby");
@@ -147,7 +151,7 @@ TEST_F(ShopTest, TheTrucksPageLeadsToTheGarage) {
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop OpenShop"));
   ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/tabs/cars_but\""));
   ASSERT_TRUE(run("click \"Shop PopUp/gl_canvas/cars/but_garage\"")) << printed();
-  frames(2);
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(value("scene"), "Garage");
   // In the garage itself the button only closes the window.
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop OpenShop"));

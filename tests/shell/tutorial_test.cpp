@@ -157,7 +157,7 @@ TEST_F(TutorialGame, NewPlayerIsLedThroughTheTownToTheFirstRoad) {
   expect_hand_on(8, std::string(kRes) + "but_buy_money");
   run("click " + std::string(kRes) + "but_buy_money");
   EXPECT_EQ(stage(), 9) << "written before the road scene replaces the town";
-  wait(0.2f);
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(value("scene"), "Road_1");
 }
 

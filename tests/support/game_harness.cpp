@@ -10,6 +10,7 @@
 
 #include "app/autodrive.h"
 #include "core/cargo_controller.h"
+#include "core/scene_change.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
@@ -171,6 +172,11 @@ eng::World& GameHarness::world() {
 
 std::string GameHarness::scene() {
   return world().scene_name();
+}
+
+bool GameHarness::finish_scene_change() {
+  return hv::scene_change_running() ? run_until(2.0f, [] { return !hv::scene_change_running(); })
+                                    : true;
 }
 
 void GameHarness::frames(int n) {

@@ -99,6 +99,9 @@ class GameHarness : public ::testing::Test {
   // Frames of `each` seconds.
   void frames(int n, float each);
   void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
+  // Frames until a scene change under way (its loading screen fading in, the new scene
+  // uncovering) is over, at most two seconds; false when one still runs then.
+  bool finish_scene_change();
   // Frames of 1/60 s until `done` or `s` seconds are over; false when time ran out.
   template <class F>
   bool run_until(float s, F&& done) {

@@ -1,5 +1,7 @@
 // The house record across starts of the town: construction, level-up, earnings,
 // the catch-up after a delivery, and records that do not fit.
+#include <algorithm>
+
 #include "core/resource_catalogue.h"
 #include "engine/scene/json.h"
 #include "support/game_harness.h"
@@ -94,6 +96,12 @@ TEST_F(TownTest, ThreeMetRequirementsRaiseTheLevelAndDoubleTheRateWithoutAnimati
   EXPECT_GE(h.res_id[1], hv::kFirstUpgradeResource);  // level 3 asks upgrade materials
   EXPECT_EQ(world().running_sequences(), 4u)
       << "earnings of the two built houses, the camera, and the level-up the scene binds";
+  // The level-up is heard, and its badge shows over the house.
+  value("sounds");
+  seconds(2.0f);
+  const eng::Json heard = value("sounds");
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "level_up"), heard.end()) << heard.dump();
+  EXPECT_TRUE(shown(test::plot(2) + "/canvas_new_level/badge"));
   // Two met of three: nothing changes at the next start.
   stop();
   seed([](eng::PrefStore& p) {

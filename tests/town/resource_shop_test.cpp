@@ -4,6 +4,7 @@
 #include "core/car_charasteristic.h"
 #include "core/cargo_controller.h"
 #include "core/resource_catalogue.h"
+#include "core/scene_change.h"
 #include "core/shown_text.h"
 #include "engine/platform/log.h"
 #include "engine/scene/json.h"
@@ -175,7 +176,8 @@ TEST_F(ResourceShop, MoneyPurchaseSavesTheWalletStampsFinishedHousesAndSendsTheT
   EXPECT_TRUE(prefs().has("House_Revenue_Save2"));
   EXPECT_FALSE(prefs().has("House_Revenue_Save1"));
   EXPECT_TRUE(world().find("pop_up_loading"));
-  EXPECT_TRUE(world().scene_change_pending());  // a road scene loads at the end of the frame
+  // A road scene loads once the loading screen has faded in.
+  EXPECT_TRUE(hv::scene_change_running());
   // A built house sends its own model.
   ResourceShopController::house_id = 2;
   GameController::money = total + 40.0f;
@@ -250,7 +252,7 @@ TEST_P(ResourceShopEdge, AtTheEdgeOfTheRule) {
   run(std::string("click pop_up_res_shop/panel/but_buy_") + r.pay);
   EXPECT_FLOAT_EQ(ruby ? GameController::ruby : GameController::money, 0.0f) << "paid in full";
   EXPECT_EQ(CargoController::load_res_count, r.presses);
-  frames(1);
+  ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(scene().rfind("Road_", 0), 0u) << "the truck left for a road, not " << scene();
 }
 INSTANTIATE_TEST_SUITE_P(

@@ -97,11 +97,37 @@ def building_site(name):
 
 
 def particles_template():
-    return obj("part_new_level", {"Particles": {
-        "play_on_wake": True, "burst": 40, "emission_rate": 0, "looping": False, "duration": 0.5,
-        "lifetime": 1.2, "start_speed": 8, "cone": 60, "start_size": 0.8, "end_size": 0.2,
-        "start_color": "#ffe066ff", "end_color": "#ff8a0000", "gravity": [0, -6, 0]}}, None,
+    """Sparks that burst over a house as it is finished or raised: from above its roof, so
+    the model that grows at the same moment does not hide them."""
+    return obj("part_new_level", None, [obj("sparks", {"Particles": {
+        "play_on_wake": True, "burst": 50, "emission_rate": 0, "looping": False, "duration": 0.5,
+        "lifetime": 1.4, "start_speed": 11, "cone": 70, "start_size": 2.4, "end_size": 0.5,
+        "start_color": "#ffca28ff", "end_color": "#ff6f0000", "gravity": [0, -9, 0]}},
+        position=(0, 10, 0))], position=(0, 0, 0))
+
+
+def dust_template():
+    """The cloud that rises as a building site comes down and a house goes up."""
+    return obj("construction_dust", {"Particles": {
+        "play_on_wake": True, "burst": 40, "emission_rate": 0, "looping": False, "duration": 0.4,
+        "lifetime": 1.4, "start_speed": 9, "cone": 88, "start_size": 2.5, "end_size": 6,
+        "start_color": "#f3ecdc88", "end_color": "#f3ecdc00", "gravity": [0, -2, 0]}}, None,
         position=(0, 0, 0))
+
+
+def level_badge():
+    """What rises over a house that has gone up a level: the star, a glow, and a badge."""
+    return obj("canvas_new_level", None, [
+        part("star", "box", (1.6, 1.6, 1.6), (0, 0, 0), "#ffd54fff"),
+        obj("star_b", shape("box", (1.6, 1.6, 1.6), (0, 0.8, 0), "#ffb300ff"), rotation=(0, 45, 0)),
+        part("glow", "cylinder", (7, 0.05, 7), (0, 0.8, 0), "#fff59d66"),
+        obj("badge", {"Canvas": {"world_space": True, "reference_size": [360, 120], "world_scale": 0.05,
+                                 "sort_order": 2}}, [
+            ui("back", (340, 100), image=img("#ffb300ff", rounded=True), children=[
+                ui("icon", (70, 70), (-118, 0), img(sprite="star")),
+                ui("t_level_up", (240, 80), (34, 0), text=nowrap(txt("", 40, "#ffffffff", 1, True)),
+                   extra={"LocalisedText": {"key": "level_up"}})])], position=(0, 4, 0))],
+        active=False)
 
 
 def vip_model(i):
@@ -195,8 +221,10 @@ def house_window():
             ui("t_revenue_in_pop_up", (200, 40), (-30, 22), text=txt("0", 32, DARK, 1, True)),
             ui("bar_back", (200, 16), (-30, -18), img("#00000033", rounded=True), children=[
                 ui("img_back_revenue_in_pop_up", (196, 12), image=img("#f0b429ff", fill=0, fill_mode=1))]),
-            ui("but_money_give_in_pop_up", (80, 80), (110, 0), img("#f0b429ff", rounded=True, raycast=True),
-               button={}, children=[ui("icon", (56, 56), image=img(sprite="coin"))])]),
+            ui("but_money_give_in_pop_up", (110, 80), (100, 0), img("#f0b429ff", rounded=True, raycast=True),
+               button={}, children=[ui("icon", (44, 44), (0, 12), image=img(sprite="coin")),
+                                    ui("t_collect", (106, 30), (0, -22), text=nowrap(txt("", 20, DARK, 1, True)),
+                                       extra={"LocalisedText": {"key": "collect"}})])]),
         *rows_u,
         upg_bar,
         shop_button((170, -235), (300, 64)),
@@ -275,7 +303,9 @@ def resource_shop_window():
                ui("t_final_ruby_price", (180, 50), (20, 0), text=txt("0", 32, "#ffffffff", 1, True))]),
         ui("but_video", (300, 70), (170, -215), img("#5c6bc0ff", rounded=True, raycast=True),
            button=button(call(SC, R, "But_BuyRes_Reward")), children=[
-               ui("icon", (48, 48), (0, 0), img(sprite="video"))]),
+               ui("icon", (48, 48), (-100, 0), img(sprite="video")),
+               ui("t_free", (180, 50), (20, 0), text=nowrap(txt("", 30, "#ffffffff", 1, True)),
+                  extra={"LocalisedText": {"key": "free"}})]),
     ])
     # Opened with no requirement chosen: a chip per material that some house still lacks,
     # over the purchase controls (the journey panel then marks the houses that need it).
@@ -315,7 +345,8 @@ def loading_overlay():
 
 
 def top_bar():
-    trucks = [ui("truck_%d" % i, (84, 56), image=img(sprite="truck_%d" % i), active=(i == 0))
+    # The active truck's picture beside the word: the button leads to the garage.
+    trucks = [ui("truck_%d" % i, (84, 56), (-52, 0), image=img(sprite="truck_%d" % i), active=(i == 0))
               for i in range(len(T.trucks))]
     return obj("UI_end_to_end", {
         "Canvas": {"sort_order": 10},
@@ -335,8 +366,11 @@ def top_bar():
                 ui("icon", (52, 52), (-66, 0), img(sprite="ruby")),
                 ui("t_ruby", (120, 60), (34, 0), text=nowrap(txt("0", 34, "#ffffffff", 0, True)))]),
             ui("title", (360, 90), (90, 0), text=txt("Haulville", 44, "#ffffffff", 1, True)),
-            ui("but_garage", (120, 72), (-80, 0), img("#ffffff44", rounded=True, raycast=True), anchor=(1, 0.5),
-               button=button(call("UI_end_to_end", "EndToEnd", "But_Change_Car")), children=trucks),
+            ui("but_garage", (220, 72), (-30, 0), img("#ffffff44", rounded=True, raycast=True), anchor=(1, 0.5),
+               button=button(call("UI_end_to_end", "EndToEnd", "But_Change_Car")), children=[
+                   *trucks,
+                   ui("t_garage", (110, 60), (52, 0), text=nowrap(txt("", 28, "#ffffffff", 1, True)),
+                      extra={"LocalisedText": {"key": "garage"}})]),
         ]),
         # Under the bar on the right (the shop and the settings stand on the left).
         ui("but_res_shop", (210, 60), (-115, -130), img("#2196f3ff", rounded=True, raycast=True), anchor=(1, 1),
@@ -404,7 +438,7 @@ def plot(i, path):
         "buying_house_id": VIP[i]["house_kind"] if vip else 0,
         "revenue_in_sec": VIP[i]["revenue"] if vip else 0,
         "builder_props": ref(path + "/builder_props"), "part_builder": ref(path + "/part_builder"),
-        "part_new_level": tmpl("part_new_level"),
+        "part_new_level": tmpl("part_new_level"), "part_dust": tmpl("construction_dust"),
         "house_obj": tmpl(T.house_kinds[VIP[i]["house_kind"] if vip else 0]["template"]),
         "house_positions": ref(path + "/house_positions"),
         "house_vision": ["Right_1", "Right_2", "Right_3", "Right_4"][i % 4],
@@ -431,10 +465,7 @@ def plot(i, path):
                                            "start_size": 1.2, "end_size": 2.5, "start_color": "#c8b89aaa",
                                            "end_color": "#c8b89a00", "gravity": [0, 0.5, 0]}},
             position=(0, 0.5, 0), active=False),
-        obj("canvas_new_level", None, [
-            part("star", "box", (1.6, 1.6, 1.6), (0, 0, 0), "#ffd54fff"),
-            obj("star_b", shape("box", (1.6, 1.6, 1.6), (0, 0.8, 0), "#ffb300ff"), rotation=(0, 45, 0))],
-            active=False),
+        level_badge(),
         obj("site_canvas", {"Canvas": {"sort_order": 0}}, [
             obj("anchor", {"RectTransform": rt((10, 10), (0, 0)), "WorldAnchor": {"offset": [0, 14, 0]}}, [
                 ui("but_pop_up_buy_plant", (150, 150), (0, 0), img(GREEN, "circle", raycast=True),
@@ -610,6 +641,7 @@ def generate(out):
         out.template(row["template"], house_model(k))
     out.template("Стройка", building_site("Стройка"))
     out.template("part_new_level", particles_template())
+    out.template("construction_dust", dust_template())
 
 
 if __name__ == "__main__":

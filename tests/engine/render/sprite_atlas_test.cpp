@@ -26,7 +26,7 @@ TEST(SpriteAtlas, PaintsTheRegisteredIconsInOrderThenItsPlainShapes) {
   eng::SpriteAtlas a;
   a.build();
   std::vector<std::string> want = eng::registered_icons();
-  for (const char* plain : {"panel", "circle", "white"}) want.push_back(plain);
+  for (const char* plain : {"panel", "shadow", "circle", "white"}) want.push_back(plain);
   EXPECT_EQ(a.names(), want);
   EXPECT_TRUE(std::find(want.begin(), want.end(), "test_disc") != want.end());
   // A disc of radius 40 covers about half the cell, the bar about a sixth.

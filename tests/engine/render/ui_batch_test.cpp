@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/common.hpp>
 #include <limits>
 
 namespace {
@@ -221,6 +222,51 @@ TEST_F(UiFixture, SteadyFramesReuseTheirBuffers) {
   EXPECT_EQ(batch.vertices().data(), data);
   EXPECT_EQ(batch.vertices().capacity(), cap);
   EXPECT_EQ(batch.command_count(), 201u);
+}
+
+TEST_F(UiFixture, TurnedRectsAndTextsTurnAboutTheirCentres) {
+  eng::UiRect r;
+  r.pos = {100, 200};
+  r.size = {100, 20};
+  r.angle = 1.5707963f;  // a quarter, anticlockwise on screen
+  batch.begin();
+  batch.rect(r);
+  batch.finish();
+  ASSERT_EQ(batch.quad_count(), 1u);
+  glm::vec2 lo(1e9f), hi(-1e9f);
+  for (const eng::UiVertex& v : batch.vertices()) {
+    lo = glm::min(lo, v.pos);
+    hi = glm::max(hi, v.pos);
+  }
+  // The bar stands upright about its middle (150, 210).
+  EXPECT_NEAR(lo.x, 140, 1e-3);
+  EXPECT_NEAR(hi.x, 160, 1e-3);
+  EXPECT_NEAR(lo.y, 160, 1e-3);
+  EXPECT_NEAR(hi.y, 260, 1e-3);
+  // Anticlockwise: the bar's left end goes down the screen (y grows downwards).
+  const eng::UiVertex& first = batch.vertices()[0];  // the top-left corner before the turn
+  EXPECT_NEAR(first.pos.x, 140, 1e-3);
+  EXPECT_NEAR(first.pos.y, 260, 1e-3);
+
+  eng::TextId id = texts.create();
+  eng::TextStyle st;
+  st.size = 20;
+  texts.set(id, "turn", st, {200, 40});
+  batch.begin();
+  batch.text(id, {0, 0}, {1, 1, 1, 1}, 0, 1.0f, {0, 0, 0, 0}, 3.14159265f, {100, 20});
+  batch.finish();
+  ASSERT_GT(batch.quad_count(), 0u);
+  // Half a turn about the box's middle: every glyph lands mirrored through it.
+  eng::UiBatch plain(atlas(), texts);
+  plain.begin();
+  plain.text(id, {0, 0}, {1, 1, 1, 1});
+  plain.finish();
+  ASSERT_EQ(plain.quad_count(), batch.quad_count());
+  for (size_t i = 0; i < batch.vertices().size(); ++i) {
+    glm::vec2 p = plain.vertices()[i].pos, t = batch.vertices()[i].pos;
+    EXPECT_NEAR(t.x, 200 - p.x, 1e-2);
+    EXPECT_NEAR(t.y, 40 - p.y, 1e-2);
+  }
 }
 
 }  // namespace
