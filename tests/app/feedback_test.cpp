@@ -69,7 +69,11 @@ TEST_F(FeelTest, EveryPressableButtonOfEverySceneShrinksDarkensAndClicksUnderAFi
     SCOPED_TRACE(name);
     seed(town_with_a_house);
     auto fresh = [&] {
-      start({.scene = name});
+      // A road as a player reaches it: with a delivery bought for it.
+      if (name.rfind("Road_", 0) == 0)
+        start_road(name, "brick", 10);
+      else
+        start({.scene = name});
       seconds(1.0f);  // the scene's own opening animations are over
     };
     fresh();
