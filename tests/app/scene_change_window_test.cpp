@@ -157,7 +157,9 @@ class SceneChangeWindow : public ::testing::Test {
   std::ostringstream out_;
 };
 
-TEST_F(SceneChangeWindow, EverySceneChangeDrawsItsLoadingScreenBeforeAndAfter) {
+// Three tests, each well inside a test's time limit under the sanitizers (a screenshot a
+// frame is slow there).
+TEST_F(SceneChangeWindow, TheTopBarsAndTheSettingsChangesDrawTheirLoadingScreens) {
   // The garage's way back to town, its top bar's way in, the settings window's way back.
   change("garage_to_town", "click UI_end_to_end/bar/but_go_map", "ui/loading", "Map");
   run("wait 0.5");
@@ -166,6 +168,10 @@ TEST_F(SceneChangeWindow, EverySceneChangeDrawsItsLoadingScreenBeforeAndAfter) {
          "click PopUp_Settings/but_settings\nwait 0.6\n"
          "click PopUp_Settings/panel/but_map",
          "PopUp_Settings/loading", "Map");
+}
+
+TEST_F(SceneChangeWindow, ADeliveryARestartAndALostRunDrawTheirLoadingScreens) {
+  run("click UI_end_to_end/bar/but_go_map\nwait 1.5");
   // A delivery bought in the town sends the truck onto a road.
   buy_bricks();
   change("town_to_road", "click pop_up_res_shop/panel/but_buy_money", "pop_up_loading/back", "");
@@ -176,15 +182,18 @@ TEST_F(SceneChangeWindow, EverySceneChangeDrawsItsLoadingScreenBeforeAndAfter) {
   change("road_restart", "click PopUp_Lose/panel/but_restart", "pop_up_loading/back", road,
          {640 - 140, 360 + 150});
   run("wait 1\ncall \"Track PopUp Controller\" TrackPopUpController PopUpLose");
-  const glm::ivec2 popup_button{640 + 140, 360 + 150};
   change("road_to_town_lost", "click PopUp_Lose/panel/but_close", "pop_up_loading/back", "Map",
-         popup_button);
-  // The win popup's OK credits the house and goes to town.
+         {640 + 140, 360 + 150});
+}
+
+TEST_F(SceneChangeWindow, AWonRunDrawsItsLoadingScreenOnTheWayToTown) {
+  run("click UI_end_to_end/bar/but_go_map\nwait 1.5");
   buy_bricks();
-  change("town_to_road_again", "click pop_up_res_shop/panel/but_buy_money", "pop_up_loading/back",
-         "");
+  run("click pop_up_res_shop/panel/but_buy_money\nwait 2");
+  ASSERT_EQ(scene().rfind("Road_", 0), 0u) << scene();
   // Tapped once it is on screen: the OK takes the middle when there is no bonus to offer.
   run("wait 1\ncall \"Track PopUp Controller\" TrackPopUpController PopUpWin\nwait 0.5");
+  // The win popup's OK credits the house and goes to town.
   change("road_to_town_won", "click PopUp_Win/panel/but_ok", "pop_up_loading/back", "Map",
          {640, 360 + 150});
 }
