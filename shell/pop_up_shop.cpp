@@ -91,7 +91,8 @@ void PopUpShop::slide_tabs(Page p, float seconds) {
 
 void PopUpShop::But_Special() {
   show_page(Page::Special);
-  world().tweens().clear_all();
+  // Only the shop's own motions stop: a window closing elsewhere must still reach its end.
+  world().tweens().clear_under(object().id());
   slide_tabs(Page::Special, but_tween_speed);
 }
 

@@ -22,6 +22,8 @@ int distinct_names(const std::vector<std::string>& names, int lo, int hi) {
 void HouseBuildController::But_Close_PopUp() {
   if (eng::Button* b = but_money_give.get()) b->remove_all_listeners();
   CameraPan::scroll_accept = true;
+  // Closed means closed: the resource shop must not bring back a window the player shut.
+  HouseController::pop_up_open = false;
   if (eng::Object* h = active_house.get())
     if (auto* rec = h->get<HouseController>()) rec->super_popUp_open = false;
   if (auto* t = game_component<PopUpTween>()) {

@@ -38,6 +38,11 @@ eng::TweenHandle slide_x(const eng::ObjRef& r, float x) {
   if (eng::Object* o = r.get()) return eng::tween_local_x(*o, x, kSlideTime, eng::Ease::ExpoOut);
   return {};
 }
+// A window sliding away lets the pointer through to what is under it.
+void listens(const eng::ObjRef& window, bool on) {
+  if (eng::Object* o = window.get())
+    if (auto* g = o->get<eng::CanvasGroup>()) g->blocks_pointer = on;
+}
 HouseController* plot_of(int32_t id) {
   eng::Object* o = eng::world().find("Place_" + std::to_string(id));
   return o ? o->get<HouseController>() : nullptr;
@@ -82,6 +87,7 @@ void ResourceShopController::on_frame() {
 void ResourceShopController::Settings(int id) {
   show(pop_up_res_shop, true);
   show(choose_block, false);
+  listens(pop_up_res_shop, true);
   if (eng::Object* o = curr_pop_up_from_anim.get()) {
     glm::vec3 p = o->local_position();
     o->set_local_position({kSlide, p.y, p.z});
@@ -127,6 +133,7 @@ void ResourceShopController::Settings(int id) {
 
 void ResourceShopController::ShowChooseMaterial() {
   show(pop_up_res_shop, true);
+  listens(pop_up_res_shop, true);
   if (eng::Object* o = curr_pop_up_from_anim.get()) {
     glm::vec3 p = o->local_position();
     o->set_local_position({kSlide, p.y, p.z});
@@ -275,6 +282,7 @@ void ResourceShopController::Give_Reward_Resources() {
 void ResourceShopController::But_Close_PopUp() {
   curr_res_count = 0;
   CameraPan::scroll_accept = true;
+  listens(pop_up_res_shop, false);
   slide_x(curr_pop_up_from_anim, kSlide);
   slide_x(ui_buy_plant_from_anim, 0);
   eng::ObjRef container = pop_up_res_shop;

@@ -125,6 +125,12 @@ TweenHandle& TweenHandle::ease(Ease curve) {
   return *this;
 }
 
+TweenHandle& TweenHandle::owned_by(ObjectId owner) {
+  if (owner_)
+    if (auto* e = owner_->find(id_)) e->owner = owner;
+  return *this;
+}
+
 bool TweenHandle::running() const {
   return owner_ && owner_->find(id_) != nullptr;
 }
@@ -192,6 +198,27 @@ void Tweens::clear_all() {
 void Tweens::clear_for(ObjectId target) {
   for (auto& e : entries_)
     if (!e.dead && e.target == target) {
+      e.dead = true;
+      --live_;
+    }
+}
+
+void Tweens::clear_under(ObjectId root) {
+  for (auto& e : entries_) {
+    if (e.dead) continue;
+    for (Object* o = resolve(e.target); o; o = o->parent())
+      if (o->id() == root) {
+        e.dead = true;
+        --live_;
+        break;
+      }
+  }
+}
+
+void Tweens::clear_owned_by(ObjectId owner, ObjectId target) {
+  if (!owner) return;
+  for (auto& e : entries_)
+    if (!e.dead && e.owner == owner && (!target || e.target == target)) {
       e.dead = true;
       --live_;
     }

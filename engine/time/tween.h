@@ -68,6 +68,9 @@ class TweenHandle {
   TweenHandle(Tweens* owner, uint32_t id) : owner_(owner), id_(id) {}
   TweenHandle& on_complete(std::function<void()> fn);
   TweenHandle& ease(Ease e);
+  // Marks the tween as one motion of an owner (a window), so that the owner can stop its
+  // own motions without touching anyone else's.
+  TweenHandle& owned_by(ObjectId owner);
   bool running() const;
 
  private:
@@ -85,13 +88,19 @@ class Tweens {
   void clear_all();
   // Ends the tweens of one object, without completion steps.
   void clear_for(ObjectId target);
+  // Ends the tweens of an object and of everything below it (a window's own motions),
+  // without completion steps; the rest of the game's motions run on.
+  void clear_under(ObjectId root);
+  // Ends the tweens marked with this owner (only those moving `target`, when given),
+  // without completion steps.
+  void clear_owned_by(ObjectId owner, ObjectId target = {});
   size_t count() const { return live_; }
 
  private:
   friend class TweenHandle;
   struct Entry {
     uint32_t id = 0;
-    ObjectId target;
+    ObjectId target, owner;
     TweenProperty prop{};
     glm::vec4 from{0}, to{0};
     float duration = 0, elapsed = 0;

@@ -103,7 +103,8 @@ void UiSystem::layout(World& w) {
 // Rects are computed bottom-left up, then stored top-left down.
 void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size,
                     ObjectId canvas, float scale, float alpha, bool greyed, bool pressed,
-                    glm::vec4 tint, int order, bool world_space, float canvas_h, const Turn& turn) {
+                    glm::vec4 tint, int order, bool world_space, float canvas_h, const Turn& turn,
+                    bool deaf) {
   if (!o.active_in_hierarchy()) return;
   glm::vec2 mn = parent_min, size = parent_size;
   glm::vec2 s(o.local_scale().x, o.local_scale().y);
@@ -121,7 +122,10 @@ void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_
     mn = parent_min + pos;
     pivot_at = mn;
   }
-  if (CanvasGroup* g = o.get<CanvasGroup>()) alpha *= g->alpha;
+  if (CanvasGroup* g = o.get<CanvasGroup>()) {
+    alpha *= g->alpha;
+    deaf = deaf || !g->blocks_pointer;
+  }
   if (Button* b = o.get<Button>()) {
     if (!b->interactable) {
       greyed = true;
@@ -152,6 +156,7 @@ void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_
     it.greyed = greyed;
     it.pressed = pressed;
     it.tint = tint;
+    it.deaf = deaf;
     it.world_space = world_space;
     it.canvas_order = order;
     it.canvas = canvas;
@@ -164,7 +169,7 @@ void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_
   for (size_t i = 0; i < o.child_count(); ++i)
     if (Object* c = o.child(i))
       walk(w, *c, mn, size, canvas, child_scale, alpha, greyed, pressed, tint, order, world_space,
-           canvas_h, own);
+           canvas_h, own, deaf);
 }
 
 const UiItem* UiSystem::item_of(ObjectId id) const {
@@ -174,7 +179,7 @@ const UiItem* UiSystem::item_of(ObjectId id) const {
 
 ObjectId UiSystem::hit_test(float x, float y) const {
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
-    if (it->world_space) continue;
+    if (it->world_space || it->deaf) continue;
     bool target =
         (it->image && it->image->raycast_target) || (it->text && it->text->raycast_target);
     if (!target || it->alpha <= 0.001f) continue;

@@ -22,6 +22,7 @@ struct UiItem {
   bool greyed = false;   // inside a button that is not pressable
   bool pressed = false;  // inside a button that a finger holds down
   glm::vec4 tint{1.0f};  // what those buttons multiply the colours by (greyed, pressed darker)
+  bool deaf = false;     // inside a canvas group that lets the pointer through
   bool world_space = false;
   int canvas_order = 0;
   ObjectId canvas;  // the canvas the element belongs to
@@ -77,7 +78,7 @@ class UiSystem : public Service {
   };
   void walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_size, ObjectId canvas,
             float scale, float alpha, bool greyed, bool pressed, glm::vec4 tint, int order,
-            bool world_space, float canvas_h, const Turn& turn);
+            bool world_space, float canvas_h, const Turn& turn, bool deaf = false);
   void dispatch(World& w, const PointerEvent& e);
   void update_visibility(World& w);
 

@@ -79,17 +79,24 @@ TEST_F(ShopTest, AShortfallOpensTheMoneyPage) {
   expect_page("special", 120, 60, 60);
 }
 
-TEST_F(ShopTest, TheSpecialTabStopsEveryRunningTween) {
+// The special tab stops the shop's own motions only: a motion elsewhere (a window closing
+// under the shop, whose end hides it) runs on to its end.
+TEST_F(ShopTest, TheSpecialTabStopsOnlyTheShopsOwnMotions) {
   eng::Object* mover = &must_find("mover");
-  eng::TweenHandle h = eng::tween_local_position(*mover, {100, 0, 0}, 5.0f);
+  bool ended = false;
+  eng::TweenHandle h =
+      eng::tween_local_position(*mover, {100, 0, 0}, 0.5f).on_complete([&] { ended = true; });
+  ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop OpenShop"));
+  eng::Object* badge = &must_find("Shop PopUp/gl_canvas/badge");
+  eng::TweenHandle own = eng::tween_local_position(*badge, {5, 5, 0}, 5.0f);
   frames(2);
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop But_Money"));
-  EXPECT_TRUE(h.running()) << "other tabs leave other tweens alone";
   ASSERT_TRUE(run("call \"Shop PopUp\" PopUpShop But_Special"));
-  EXPECT_FALSE(h.running());
-  float x = mover->local_position().x;
-  frames(10);
-  EXPECT_EQ(mover->local_position().x, x) << "stopped where it was";
+  EXPECT_TRUE(h.running()) << "a motion outside the shop goes on";
+  EXPECT_FALSE(own.running()) << "the shop's own motion stops";
+  frames(40);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(mover->local_position().x, 100.0f);
 }
 
 TEST_F(ShopTest, WalletInWholeUnitsAndCaptionsInTheLanguageInForce) {

@@ -149,7 +149,8 @@ TEST_F(HouseWindow, CloseRemovesEveryCollectListenerAndLeavesTheOpenFlag) {
   run("call SceneController HouseBuildController But_Close_PopUp");
   EXPECT_TRUE(hv::CameraPan::scroll_accept);
   EXPECT_FALSE(h.super_popUp_open);
-  EXPECT_TRUE(hv::HouseController::pop_up_open);
+  // Closed for good: the resource shop's close must not bring the window back.
+  EXPECT_FALSE(hv::HouseController::pop_up_open);
   h.revenue = 5;
   must_find<eng::Button>(kUpg + "earned/but_money_give_in_pop_up").click();
   EXPECT_FLOAT_EQ(GameController::money, 8.0f);

@@ -320,7 +320,8 @@ def resource_shop_window():
         ui("t_pick_material", (740, 80), (0, 160), text=txt("", 28, DARK, 1, True),
            extra={"LocalisedText": {"key": "pick_material"}}),
         *chips]))
-    return obj(WIN_RES, {"Canvas": {"sort_order": 21}}, [
+    # The group lets the pointer through while the window slides away after its close.
+    return obj(WIN_RES, {"Canvas": {"sort_order": 21}, "CanvasGroup": {}}, [
         ui("blocker", (0, 0), image=img("#00000000", raycast=True), stretch=True), panel], active=False)
 
 

@@ -202,6 +202,40 @@ TEST_F(SceneTest, TweensLandExactlyAndRunTheirCompletionOnce) {
   EXPECT_EQ(done, 1);
 }
 
+// A window clears its own motions only: a tween elsewhere (another window's closing
+// slide with its completion step) runs on to its end.
+TEST_F(SceneTest, ClearingUnderAnObjectEndsOnlyItsOwnTweens) {
+  eng::Object* shop = world.create("shop");
+  eng::Object* tab = world.create("tab", shop);
+  eng::Object* other = world.create("other");
+  int other_done = 0, tab_done = 0;
+  eng::tween_local_x(*tab, 5.0f, 0.3f).on_complete([&] { ++tab_done; });
+  eng::tween_scale(*shop, {2, 2, 2}, 0.3f);
+  eng::tween_local_x(*other, 7.0f, 0.3f).on_complete([&] { ++other_done; });
+  world.run_frame(kFrame);
+  world.tweens().clear_under(shop->id());
+  EXPECT_EQ(world.tweens().count(), 1u);
+  for (int i = 0; i < 30; ++i) world.run_frame(kFrame);
+  EXPECT_EQ(other_done, 1);
+  EXPECT_FLOAT_EQ(other->local_position().x, 7.0f);
+  EXPECT_EQ(tab_done, 0);
+  EXPECT_LT(tab->local_position().x, 5.0f);
+  // An owner's motions: only those, and of one target when asked.
+  eng::Object* window = world.create("window");
+  int slid = 0;
+  eng::tween_local_x(*other, 1.0f, 0.3f).owned_by(window->id());
+  eng::tween_scale(*other, {3, 3, 3}, 0.3f).owned_by(window->id());
+  eng::tween_local_x(*tab, 2.0f, 0.3f).owned_by(window->id()).on_complete([&] { ++slid; });
+  eng::tween_scale(*tab, {4, 4, 4}, 0.3f);
+  world.tweens().clear_owned_by(window->id(), other->id());
+  EXPECT_EQ(world.tweens().count(), 2u);
+  world.tweens().clear_owned_by(window->id());
+  EXPECT_EQ(world.tweens().count(), 1u) << "the tween of no owner runs on";
+  for (int i = 0; i < 30; ++i) world.run_frame(kFrame);
+  EXPECT_EQ(slid, 0);
+  EXPECT_EQ(tab->local_scale(), glm::vec3(4));
+}
+
 TEST_F(SceneTest, ScenesSetFieldsReferencesTemplatesAndGenerators) {
   data.write(
       "templates/crate.json",
