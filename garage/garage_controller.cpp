@@ -237,13 +237,13 @@ void GarageController::on_start() {
   CarChoose(curr_car_in_screen);
   UI_Stats();
   // 8.
-  if (eng::prefs().get_int("tutorial_stage") == 13) {
-    Tutorial_Car_Access();
-  } else if (Localisation* loc = game_component<Localisation>()) {
+  // The captions speak the language in force at every stage, the tutorial's too.
+  if (Localisation* loc = game_component<Localisation>()) {
     set_text(t_speed, loc->curr_speed);
     set_text(t_cargo, loc->curr_cargo);
     set_text(t_power, loc->curr_power);
   }
+  if (eng::prefs().get_int("tutorial_stage") == 13) Tutorial_Car_Access();
 }
 
 void GarageController::show_icon(int i, bool on) {

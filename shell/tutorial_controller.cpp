@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "land/territory_controller.h"
 #include "shell/end_to_end.h"
+#include "town/house_controller.h"
 
 namespace hv {
 
@@ -39,7 +40,9 @@ const glm::vec3 kCoinEnd{223.9f, 203.1f, 0};
 constexpr int kCoinsBeforeGift = 10;
 constexpr float kGift = 3000;
 constexpr int kTerritories = 12;
+constexpr int kTownIndex = 0;
 constexpr int kGarageIndex = 1;
+constexpr int kTutorialTruck = 10;
 constexpr int kFirstRoadIndex = 2;
 
 // The texts of a phone block, in paging order; one press past the last closes it.
@@ -119,8 +122,22 @@ void TutorialPhone::describe(eng::TypeBuilder<TutorialPhone>& t) {
 ENG_COMPONENT(TutorialPhone);
 
 eng::Object* TutorialHand::shown_target() const {
-  for (const eng::ObjRef& r : targets)
-    if (eng::Object* o = r.get(); o && o->active_in_hierarchy()) return o;
+  eng::UiSystem* ui = eng::UiSystem::current();
+  for (const eng::ObjRef& r : targets) {
+    eng::Object* o = r.get();
+    if (!o || !o->active_in_hierarchy()) continue;
+    // A greyed control is not the next step (a buy button before any crate is chosen).
+    if (eng::Button* b = o->get<eng::Button>(); b && !b->interactable) continue;
+    // Nor is one slid off the screen (the house window's rows behind the resource shop).
+    if (ui) {
+      if (const eng::UiItem* it = ui->item_of(o->id())) {
+        glm::vec2 c = it->rect.centre();
+        glm::vec2 screen(ui->screen_size());
+        if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) continue;
+      }
+    }
+    return o;
+  }
   return nullptr;
 }
 
@@ -205,6 +222,18 @@ const std::vector<eng::ObjRef>* TutorialController::controls_of(int n) const {
   }
 }
 
+const std::vector<eng::ObjRef>* TutorialController::way_of(int n) const {
+  switch (n) {
+#define HV_WAY_CASE(k) \
+  case k:              \
+    return &b##k##_way;
+    HV_TUTORIAL_HAND_BLOCKS(HV_WAY_CASE)
+#undef HV_WAY_CASE
+    default:
+      return nullptr;
+  }
+}
+
 eng::Object* TutorialController::block(int n) const {
   if (n < 1 || n > static_cast<int>(blocks.size())) return nullptr;
   return blocks[static_cast<size_t>(n - 1)].get();
@@ -242,7 +271,11 @@ void TutorialController::bind_controls() {
     const std::vector<eng::ObjRef>* controls = controls_of(n);
     if (!controls) continue;
     if (eng::Object* h = hand_of(n))
-      if (TutorialHand* hand = h->get<TutorialHand>()) hand->targets = *controls;
+      if (TutorialHand* hand = h->get<TutorialHand>()) {
+        hand->targets = *controls;
+        const std::vector<eng::ObjRef>* way = way_of(n);
+        if (way) hand->targets.insert(hand->targets.end(), way->begin(), way->end());
+      }
     bool held = false;
     for (int32_t p : press_blocks) held = held || p == n;
     for (const eng::ObjRef& r : *controls) {
@@ -272,6 +305,7 @@ void TutorialController::on_start() {
   if (s == 9 && index == kFirstRoadIndex) Block_9();
   if (s == 13 && index == kGarageIndex) Block_13();
   if (s == 16 && index == kFirstRoadIndex) Block_16();
+  if (index == kTownIndex) resume_in_town();
   if (but_garage) garage_usable(s < 15 || eng::prefs().get_int(kComplete) != 0);
   eng::log("Tutorial = " + std::to_string(eng::prefs().get_int(kComplete)));
 }
@@ -282,7 +316,108 @@ void TutorialController::Tutorial_Start() {
     Block_1();
     return;
   }
-  if (!p.has(kComplete)) p.set_int(kComplete, 0);
+  if (!p.has(kComplete, eng::PrefType::Int)) p.set_int(kComplete, 0);
+  // A tutorial left in the middle goes on where it was (the town's start opens the block
+  // under the title screen; this finds it open).
+  if (world().current_scene_index() == kTownIndex) resume_in_town();
+}
+
+bool TutorialController::any_block_shown() const {
+  for (int n = 1; n <= kBlocks; ++n)
+    if (eng::Object* b = block(n); b && b->active_self()) return true;
+  return false;
+}
+
+namespace {
+// The town's plots, shown or not.
+std::vector<HouseController*> town_houses(eng::World& w) {
+  std::vector<HouseController*> all;
+  for (eng::Object* r : w.roots()) r->get_all_in_children(all, true);
+  return all;
+}
+}  // namespace
+
+void TutorialController::resume_in_town() {
+  eng::PrefStore& p = eng::prefs();
+  if (p.get_int(kComplete) == 1 || any_block_shown()) return;
+  auto houses = town_houses(world());
+  auto any = [&](auto&& pred) {
+    for (HouseController* h : houses)
+      if (pred(*h)) return true;
+    return false;
+  };
+  // The truck of the garage's lesson, taken: the garage part is done.
+  bool truck_taken = GameController::active_car_id != 0;
+  switch (stage()) {
+    case 1:
+      Block_1();  // the gift moves the stage on in the frame it is paid: not paid yet
+      break;
+    case 2:
+      Block_2();
+      break;
+    case 3:
+      // Bought just before the quit: the house is there, the next block follows.
+      if (any([](const HouseController& h) { return h.house_buying && !h.vip_house; }))
+        Block_4();
+      else
+        Block_3();
+      break;
+    case 4:
+      Block_4();
+      break;
+    case 5:
+      Block_5();
+      break;
+    case 6:
+      Block_6();
+      break;
+    case 7:
+      Block_7();
+      break;
+    case 8:
+      Block_8();
+      break;
+    case 9:
+      // The first delivery never reached the finish (a quit or a crash on the road): the
+      // lesson goes back to the site window and the crates.
+      Block_5();
+      break;
+    case 10:
+    case 11:
+      Block_11();
+      break;
+    case 12:
+      Block_12();
+      break;
+    case 13:
+    case 14:
+      if (!truck_taken) {
+        Block_12();
+        break;
+      }
+      [[fallthrough]];
+    case 15:
+      set_stage(16);
+      show_delivery_way();
+      break;
+    case 16:
+      show_delivery_way();
+      break;
+    case 17:
+      // The house is being built: the last block follows its construction. Otherwise the
+      // crates still missing have to come first.
+      if (!any([](const HouseController& h) { return h.constructing(); })) show_delivery_way();
+      break;
+    case 18:
+      Block_18();
+      break;
+    default:
+      break;
+  }
+}
+
+void TutorialController::show_delivery_way() {
+  open_hand(16, false);
 }
 
 // ---- phone blocks ------------------------------------------------------------------
@@ -525,6 +660,9 @@ eng::Sequence TutorialController::coin_stream() {
   count_up(kGift, 0.8f);  // the wallet counts the gift up as the last coins land
   play_sound("coins");
   if (GameController* gc = game_component<GameController>()) gc->Save();
+  // Stored with the gift, in one frame: a quit from here on never pays it again.
+  set_stage(2);
+  eng::log("Tutorial gift: 3000");
   co_await eng::wait_seconds(1.0f);
   PhoneParts p = phone_parts(1);
   eng::ObjRef back(p.back), phone(p.phone), place(p.place_text);
@@ -571,9 +709,15 @@ eng::Sequence TutorialController::hand_out(int n) {
   hand_end_step(n);
 }
 
-void TutorialController::open_hand(int n) {
+void TutorialController::open_hand(int n, bool write_stage) {
   if (n == 12) garage_usable(true);
-  set_stage(n);
+  // The truck of the garage's lesson is already the active one: nothing to activate.
+  if (n == 14 && GameController::active_car_id == kTutorialTruck) {
+    set_stage(15);
+    Block_15();
+    return;
+  }
+  if (write_stage) set_stage(n);
   show_block(n, true);
   hand_leaving_[n] = false;
   start_sequence(hand_in(n));
@@ -582,7 +726,7 @@ void TutorialController::open_hand(int n) {
 void TutorialController::hand_next(int n) {
   if (n == 7) ++b7_click_count;
   if (stage() != n) return;
-  if (n == 7 && b7_click_count < 10) return;
+  if (n == 7 && b7_click_count < 10 && !control_full(7)) return;
   // A second use while the hand shrinks (a double tap, two bindings) must not open the
   // next block twice.
   if (hand_leaving_[n]) return;
@@ -591,6 +735,16 @@ void TutorialController::hand_next(int n) {
   if (n == 12) set_stage(13);
   if (n == 15) set_stage(16);
   start_sequence(hand_out(n));
+}
+
+bool TutorialController::control_full(int n) const {
+  // The plus takes no more crates (the truck or the material is at its limit): the load
+  // is as big as it gets, so the lesson goes on.
+  const std::vector<eng::ObjRef>* c = controls_of(n);
+  if (!c || c->empty()) return false;
+  eng::Object* o = c->front().get();
+  eng::Button* b = o ? o->get<eng::Button>() : nullptr;
+  return b && o->active_in_hierarchy() && !b->interactable;
 }
 
 void TutorialController::hand_end_step(int n) {
@@ -718,9 +872,8 @@ void TutorialController::EndTutorial() {
     if (t->buyed || t->timer_active) continue;
     if (eng::Object* b = t->but_buy.get()) b->set_active(true);
   }
-  eng::prefs().set_int("car_active", 0);
-  GameController::active_car_id = 0;
-  GameController::active_car_name = "breed";
+  // The truck the tutorial gave stays the player's active one: the garage's stored states
+  // and "car_active" already agree on it.
   if (eng::Object* bar = world().find("UI_end_to_end"))
     if (EndToEnd* e = bar->get<EndToEnd>()) e->ChangeCarImg();
   if (GameController* gc = game_component<GameController>()) gc->Save();
@@ -769,6 +922,7 @@ void TutorialController::describe(eng::TypeBuilder<TutorialController>& t) {
 #define HV_HAND_DESCRIBE(n)                           \
   t.field("b" #n "_hand", &C::b##n##_hand)            \
       .field("b" #n "_controls", &C::b##n##_controls) \
+      .field("b" #n "_way", &C::b##n##_way)           \
       .op("Block_" #n "_Next", &C::Block_##n##_Next);
   HV_TUTORIAL_HAND_BLOCKS(HV_HAND_DESCRIBE)
 #undef HV_HAND_DESCRIBE

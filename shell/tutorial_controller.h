@@ -36,11 +36,11 @@ class TutorialPhone : public eng::Component {
 class TutorialHand : public eng::Component {
  public:
   static constexpr float kShownScale = 0.6f;
-  std::vector<eng::ObjRef> targets;  // set by the tutorial from its block's controls
+  std::vector<eng::ObjRef> targets;  // set by the tutorial: its block's controls, then its way
   glm::vec2 offset{12, -30};         // canvas units from the middle of the control's lower edge
   bool pointing = false;
   void on_late_step() override;
-  // The first control of the list that is on screen, or nullptr.
+  // The first control of the list that is on screen and can be pressed, or nullptr.
   eng::Object* shown_target() const;
   static void describe(eng::TypeBuilder<TutorialHand>& t);
 
@@ -68,10 +68,13 @@ class TutorialController : public eng::Component {
   HV_TUTORIAL_PHONE_BLOCKS(HV_PHONE_FIELDS)
 #undef HV_PHONE_FIELDS
   // Each hand block's hand, and the controls it points at: using any of them (a click,
-  // or a press for the blocks in press_blocks) calls the block's next operation.
+  // or a press for the blocks in press_blocks) calls the block's next operation. Its way:
+  // the controls that lead to them when they are not on screen (a window to open first,
+  // after a new start), pointed at in turn and bound to nothing.
 #define HV_HAND_FIELDS(n)  \
   eng::ObjRef b##n##_hand; \
-  std::vector<eng::ObjRef> b##n##_controls;
+  std::vector<eng::ObjRef> b##n##_controls; \
+  std::vector<eng::ObjRef> b##n##_way;
   HV_TUTORIAL_HAND_BLOCKS(HV_HAND_FIELDS)
 #undef HV_HAND_FIELDS
   std::vector<int32_t> press_blocks;  // blocks whose control is held (a pedal), not clicked
@@ -129,6 +132,8 @@ class TutorialController : public eng::Component {
   PhoneParts phone_parts(int n) const;
   eng::Object* hand_of(int n) const;
   const std::vector<eng::ObjRef>* controls_of(int n) const;
+  const std::vector<eng::ObjRef>* way_of(int n) const;
+  bool control_full(int n) const;
   eng::Object* block(int n) const;
   void show_block(int n, bool on) const;
   void set_stage(int n) const;
@@ -139,7 +144,12 @@ class TutorialController : public eng::Component {
 
   void open_phone(int n);
   void phone_next(int n);
-  void open_hand(int n);
+  void open_hand(int n, bool write_stage = true);
+  // A start in the town in the middle of the tutorial: the block of the stage reached.
+  void resume_in_town();
+  // The way to the next delivery (the block 16 hand in the town), at the stage in force.
+  void show_delivery_way();
+  bool any_block_shown() const;
   void hand_next(int n);
   eng::Sequence phone_in(int n);
   eng::Sequence phone_out(int n);

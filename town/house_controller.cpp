@@ -436,6 +436,7 @@ void HouseController::SaveRevenue() {
 // ---- animations -----------------------------------------------------------------
 
 eng::Sequence HouseController::HouseConstructAnim() {
+  constructing_ = true;
   show(site_canvas, false);
   glm::quat rot = vision_rotation();
   place_camera(camera_coord);
@@ -490,6 +491,7 @@ eng::Sequence HouseController::HouseConstructAnim() {
   start_earning();
   UpgradeResourceGenerate();
   Save();
+  constructing_ = false;
   tutorial_events().house_built();
 }
 

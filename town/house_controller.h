@@ -116,6 +116,8 @@ class HouseController : public eng::Component {
   int rows() const;
   // Starts of the record's store keys: "house_" + N + "_".
   std::string key(std::string_view field) const;
+  // The construction is playing (its end finishes the house).
+  bool constructing() const { return constructing_; }
 
   void on_wake() override;
   void check_data(std::vector<std::pair<std::string, std::string>>& problems) const override;
@@ -140,6 +142,7 @@ class HouseController : public eng::Component {
 
   eng::Ref<HouseBuildController> build_controller;
   eng::Ref<HouseShopController> house_shop_controller;
+  bool constructing_ = false;
 };
 
 }  // namespace hv

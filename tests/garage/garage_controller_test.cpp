@@ -214,8 +214,8 @@ TEST_F(GarageTest, TutorialStage13OffersTruck10WhateverIsActive) {
     EXPECT_TRUE(shown("cars/car_10"));
     EXPECT_FALSE(shown("ui/icons/icon_10"));
     EXPECT_EQ(shown("ui/but_activate"), !active10);
-    EXPECT_EQ(text_of("ui/t_speed"), "scene text")
-        << "at stage 13 the captions keep the scene's texts";
+    // The tutorial's garage speaks the game's language too (its scene texts were Russian).
+    EXPECT_EQ(text_of("ui/t_speed"), "Speed") << "at stage 13 as at any other";
     if (!active10) {
       run("click ui/but_activate");
       EXPECT_EQ(hv::GameController::active_car_id, 10);

@@ -246,14 +246,16 @@ TEST_F(TutorialGame, HandBlocksActOnlyAtTheirStage) {
   EXPECT_EQ(stage(), 11);
 }
 
-// The intro's call at a stage other than 0 opens nothing and makes sure the flag exists.
-TEST_F(TutorialGame, StartingAgainInTheMiddleOpensNothing) {
+// The intro's call at a stage other than 0 makes sure the flag exists and finds the block
+// of the stage already open (the town's start opened it): nothing opens twice.
+TEST_F(TutorialGame, StartingAgainInTheMiddleFindsItsBlockOpenOnce) {
   seed([](eng::PrefStore& p) { p.set_int("tutorial_stage", 5); });
   start();
+  EXPECT_TRUE(block_shown(5)) << "the town's start opened the stage's block";
   run("call Tutorial TutorialController Tutorial_Start");
   wait(1.0f);
   for (int n = 1; n <= 18; ++n) {
-    EXPECT_FALSE(block_shown(n)) << n;
+    EXPECT_EQ(block_shown(n), n == 5) << n;
   }
   EXPECT_EQ(stage(), 5);
   ASSERT_TRUE(eng::prefs().has("tutorial_complite"));
@@ -273,9 +275,10 @@ TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
     bool garage_usable;  // the town's garage button
   };
   const Case cases[] = {
-      {13, 0, "Garage", 13, true}, {9, 0, "Map", 0, true},     {14, 0, "Map", 0, true},
-      {16, 0, "Map", 0, false},    {15, 0, "Map", 0, false},   {999, 1, "Map", 0, true},
-      {13, 0, "Map", 0, true},     {16, 0, "Garage", 0, true}, {9, 0, "Road_1", 9, true},
+      // In the town the block of the stage reached opens (the table test below has them all).
+      {13, 0, "Garage", 13, true}, {9, 0, "Map", 5, true},     {14, 0, "Map", 12, true},
+      {16, 0, "Map", 16, false},   {15, 0, "Map", 16, false},  {999, 1, "Map", 0, true},
+      {13, 0, "Map", 12, true},    {16, 0, "Garage", 0, true}, {9, 0, "Road_1", 9, true},
       {16, 0, "Road_1", 16, true}, {17, 0, "Road_1", 0, true}, {13, 0, "Road_1", 0, true},
   };
   for (const Case& c : cases) {
@@ -284,11 +287,9 @@ TEST_F(TutorialGame, SceneStartsResumeTheInterruptedBlock) {
       p.set_int("tutorial_stage", c.stage);
       p.set_int("tutorial_complite", c.complete);
     });
-    start();
-    if (std::string(c.scene) != "Map") {
-      app().world().load_scene(c.scene);
-      wait(0.3f);
-    }
+    // The scene itself starts (the town would take its own step first).
+    GameHarness::start({.scene = c.scene});
+    wait(0.3f);
     ASSERT_EQ(value("scene"), c.scene);
     wait(0.1f);
     for (int n = 1; n <= 18; ++n) {
@@ -337,12 +338,13 @@ TEST_F(TutorialGame, TheLastPageEndsTheTutorial) {
   wait(0.5f);
   EXPECT_EQ(stage(), 999);
   EXPECT_EQ(eng::prefs().get_int("tutorial_complite"), 1);
-  EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
-  EXPECT_EQ(hv::GameController::active_car_id, 0);
-  EXPECT_EQ(hv::GameController::active_car_name, "breed");
-  EXPECT_EQ(eng::prefs().get_string("active_car_name"), "breed") << "saved";
-  EXPECT_TRUE(shown("UI_end_to_end/bar/but_garage/truck_0"));
-  EXPECT_FALSE(shown("UI_end_to_end/bar/but_garage/truck_10"));
+  // The truck the tutorial gave is not taken back.
+  EXPECT_EQ(eng::prefs().get_int("car_active"), 10);
+  EXPECT_EQ(hv::GameController::active_car_id, 10);
+  EXPECT_EQ(hv::GameController::active_car_name, "Belaz");
+  EXPECT_EQ(eng::prefs().get_string("active_car_name"), "Belaz") << "saved";
+  EXPECT_TRUE(shown("UI_end_to_end/bar/but_garage/truck_10"));
+  EXPECT_FALSE(shown("UI_end_to_end/bar/but_garage/truck_0"));
   EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), true);
   EXPECT_TRUE(terr[0]->but_buy->active_self()) << "a territory for sale shows its buy button";
   EXPECT_FALSE(terr[1]->but_buy->active_self()) << "a bought territory keeps its own state";
@@ -532,8 +534,10 @@ TEST_F(TutorialPlayThrough, ANewPlayerFromTheFirstCallToTheEnd) {
             (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
   EXPECT_EQ(stage(), 999);
   EXPECT_EQ(eng::prefs().get_int("tutorial_complite"), 1);
-  EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
-  EXPECT_EQ(hv::GameController::active_car_id, 0);
+  // Truck 10, given in the garage, stays the active one: store and catalogue agree.
+  EXPECT_EQ(eng::prefs().get_int("car_active"), 10);
+  EXPECT_EQ(eng::prefs().get_string("cars_type_10"), "active");
+  EXPECT_EQ(hv::GameController::active_car_id, 10);
   EXPECT_EQ(value("get UI_end_to_end/bar/but_garage Button interactable"), true);
   for (int t = 1; t <= 12; ++t)
     EXPECT_EQ(value("active \"Территория " + std::to_string(t) + "/land_canvas/anchor/but_buy\""),
@@ -594,10 +598,9 @@ TEST_F(TutorialGame, MotionsEndInPlaceWhenTweensAreCleared) {
   EXPECT_EQ(value("get Tutorial/block_5/hand TutorialHand pointing"), true);
 }
 
-// A finished tutorial: the intro leads to the offline income window, never to a block, and a
-// player who stopped in the middle sees neither.
+// A finished tutorial: the intro leads to the offline income window, never to a block.
 TEST_F(TutorialPlayThrough, AfterTheEndPlayOpensNoBlock) {
-  for (int stored : {999, 6}) {
+  for (int stored : {999}) {
     SCOPED_TRACE("stage " + std::to_string(stored));
     seed([&](eng::PrefStore& p) {
       p.set_int("tutorial_stage", stored);

@@ -556,20 +556,30 @@ def scene_controller():
 
 
 def tutorial():
-    """The tutorial overlay and the town's controls its hand blocks point at."""
+    """The tutorial overlay and the town's controls its hand blocks point at; each block's
+    way: the controls that lead to its own when those are not on screen (after a new start
+    the windows are closed), and the town's guide to the second delivery (block 16's hand,
+    whose own control is the first road's gas pedal)."""
     def on_plots(button):
         return [ref(plot_path(i) + "/site_canvas/anchor/" + button) for i in range(5)]
+    rows = [ref(C_BUILD + "/row_%d/img_res" % r) for r in range(5)]
+    build = on_plots("but_pop_up_build_house")
     return {"template": "tutorial", "components": {"TutorialController": {
         "but_garage": ref("UI_end_to_end/bar/but_garage"),
         "b2_controls": on_plots("but_pop_up_buy_plant"),
         "b3_controls": [ref(WIN_SHOP + "/panel/kind_0/but_money")],
-        "b5_controls": on_plots("but_pop_up_build_house"),
+        "b3_way": on_plots("but_pop_up_buy_plant"),
+        "b5_controls": build,
         # The row icons, then the other ways to the shop: the window's own, the journey's marks.
         "b6_controls": [ref(C_BUILD + "/row_%d/img_res" % r) for r in range(2)] + [ref(C_BUILD + "/but_shop")]
         + on_plots("but_jorney"),
+        "b6_way": build,
         "b7_controls": [ref(RES_PANEL + "/but_plus")],
+        "b7_way": rows + build,
         "b8_controls": [ref(RES_PANEL + "/but_buy_money"), ref(RES_PANEL + "/but_buy_ruby")],
-        "b12_controls": [ref("UI_end_to_end/bar/but_garage")]}}}
+        "b8_way": [ref(RES_PANEL + "/but_plus")] + rows + build,
+        "b12_controls": [ref("UI_end_to_end/bar/but_garage")],
+        "b16_way": [ref(RES_PANEL + "/but_buy_money"), ref(RES_PANEL + "/but_plus")] + rows + build}}}
 
 
 def plot_path(i):
