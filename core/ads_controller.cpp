@@ -93,13 +93,29 @@ void AdsController::on_app_pause(bool paused) {
 }
 
 void AdsController::Play_Reward() {
+  ++asked_;
   eng::RewardedVideoService::instance().show(eng::prefs().get_string("ads_placement"));
 }
 
 void AdsController::RewardedVideoAdRewardedEvent(const std::string& placement) {
   eng::log("Placement = " + placement);
+  if (asked_ <= 0 || paid_) {
+    eng::log("a reward reported for no video asked for, or twice for one: nothing paid");
+    return;
+  }
+  paid_ = true;
   // The reward follows the stored placement, not the name the service reports.
   grant_reward(eng::prefs().get_string("ads_placement"));
+}
+
+void AdsController::RewardedVideoAdClosedEvent() {
+  // Every video shown ends with its close, rewarded or not.
+  if (asked_ > 0) --asked_;
+  paid_ = false;
+}
+
+void AdsController::RewardedVideoAdShowFailedEvent(const std::string&) {
+  if (asked_ > 0) --asked_;
 }
 
 void AdsController::describe(eng::TypeBuilder<AdsController>& t) {

@@ -46,7 +46,7 @@ void CarCharasteristic::fit_lists() {
 void CarCharasteristic::Load() {
   fit_lists();
   eng::PrefStore& s = eng::prefs();
-  if (!s.has("car_carrying_0")) return;
+  if (!s.has("car_carrying_0", eng::PrefType::Float)) return;
   for (size_t i = 0; i < car_name.size(); ++i) {
     std::string n = std::to_string(i);
     for (const PerTruck& p : kPerTruck) (this->*p.list)[i] = s.get_float(p.key + n);

@@ -31,6 +31,14 @@ class CargoController : public eng::Component {
   // Shows the carried material's cargo model on the truck (defined with the road scene).
   void Load_Resource();
 
+  // A paid delivery is stored with its payment, in the frame of the purchase. Once the
+  // truck moves off the crates are the run's (lost ones are lost); one whose truck never
+  // moved (the game ended on the way to the road) is paid back when the game starts again.
+  static constexpr const char* kPaidMoneyKey = "delivery_paid_money";
+  static constexpr const char* kPaidRubyKey = "delivery_paid_ruby";
+  static void store_paid_delivery(float money, float ruby);
+  static void delivery_under_way();
+
   // The crate limit of a resource index; 0 outside the catalogue.
   int32_t limit_of(int resource_index) const;
   // The crate weight of a resource index; 0 when the list has no such entry.

@@ -19,6 +19,19 @@ eng::Object* find_part(eng::World& w, std::string_view name) {
 }
 }  // namespace
 
+void CargoController::store_paid_delivery(float money, float ruby) {
+  eng::PrefStore& p = eng::prefs();
+  p.set_float(kPaidMoneyKey, money);
+  p.set_float(kPaidRubyKey, ruby);
+}
+
+void CargoController::delivery_under_way() {
+  eng::PrefStore& p = eng::prefs();
+  if (!p.has(kPaidMoneyKey) && !p.has(kPaidRubyKey)) return;
+  p.remove(kPaidMoneyKey);
+  p.remove(kPaidRubyKey);
+}
+
 void CargoController::Load_Resource() {
   eng::PrefStore& p = eng::prefs();
   if (p.get_int("restart") == 0) {

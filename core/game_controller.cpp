@@ -1,5 +1,6 @@
 #include "core/game_controller.h"
 
+#include "core/cargo_controller.h"
 #include "core/ports.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
@@ -17,10 +18,30 @@ int32_t GameController::active_car_id = 0;
 
 void GameController::Load() {
   eng::PrefStore& p = eng::prefs();
-  active_car_name = p.has("active_car_name") ? p.get_string("active_car_name") : "breed";
-  active_car_id = p.has("active_car_id") ? p.get_int("active_car_id") : 0;
-  money = p.has("money") ? p.get_float("money") : 0.0f;
-  ruby = p.has("ruby") ? p.get_float("ruby") : 10.0f;
+  // A value stored with another type counts as absent: its default stands.
+  using T = eng::PrefType;
+  active_car_name =
+      p.has("active_car_name", T::String) ? p.get_string("active_car_name") : "breed";
+  active_car_id = p.has("active_car_id", T::Int) ? p.get_int("active_car_id") : 0;
+  money = p.has("money", T::Float) ? p.get_float("money") : 0.0f;
+  ruby = p.has("ruby", T::Float) ? p.get_float("ruby") : 10.0f;
+  refund_unstarted_delivery();
+}
+
+void GameController::refund_unstarted_delivery() {
+  eng::PrefStore& p = eng::prefs();
+  const char* money_key = CargoController::kPaidMoneyKey;
+  const char* ruby_key = CargoController::kPaidRubyKey;
+  if (!p.has(money_key) && !p.has(ruby_key)) return;
+  float back_money = p.get_float(money_key), back_ruby = p.get_float(ruby_key);
+  money += back_money;
+  ruby += back_ruby;
+  p.remove(money_key);
+  p.remove(ruby_key);
+  // The refund and the wallet that holds it are stored in one frame.
+  Save();
+  eng::log("a delivery paid for never reached the road: " + std::to_string(back_money) +
+           " coins and " + std::to_string(back_ruby) + " rubies back");
 }
 
 void GameController::Save() {

@@ -16,7 +16,7 @@ class GameController : public eng::Component {
   static std::string active_car_name;
   static int32_t active_car_id;
 
-  // Reads the four values, each only when its key exists (else its default).
+  // Reads the four values, each only when its key exists with its type (else its default).
   void Load();
   // Writes them in a fixed order: active_car_name, active_car_id, money, ruby.
   void Save();
@@ -30,6 +30,8 @@ class GameController : public eng::Component {
 
  private:
   void stamp_and_save();
+  // A delivery paid for whose road never started (the game ended first) is paid back.
+  void refund_unstarted_delivery();
 };
 
 // The name of the persistent object and of its template.

@@ -43,8 +43,12 @@ const std::string* Localisation::curr_text(std::string_view key) const {
 
 void Localisation::on_wake() {
   eng::PrefStore& p = eng::prefs();
-  // Only a Russian system gets Russian; Ukrainian, Belarusian and the rest get English.
-  if (!p.has("lang")) p.set_string("lang", eng::device_language() == "ru" ? "rus" : "eng");
+  // Only a Russian system gets Russian; Ukrainian, Belarusian and the rest get English. A
+  // stored value that is neither language (or not text at all) counts as none: with it
+  // every text would stay blank.
+  const std::string stored = p.has("lang", eng::PrefType::String) ? p.get_string("lang") : "";
+  if (stored != "rus" && stored != "eng")
+    p.set_string("lang", eng::device_language() == "ru" ? "rus" : "eng");
   lang = p.get_string("lang");
   ChangeLang();
 }

@@ -113,5 +113,10 @@
   X(seconds_short) \
   X(offline_limit) \
   X(collect) \
-  X(choose)
+  X(choose) \
+  /* figures of the houses and the journey */ \
+  X(per_sec) \
+  X(level) \
+  X(next_level) \
+  X(choose_house)
 // clang-format on

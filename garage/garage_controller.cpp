@@ -133,7 +133,7 @@ void GarageController::fit_lists() {
 
 void GarageController::Load() {
   eng::PrefStore& p = eng::prefs();
-  if (!p.has("car_active")) return;
+  if (!p.has("car_active", eng::PrefType::Int)) return;
   int32_t stored = p.get_int("car_active");
   if (stored >= 0 && stored < truck_count()) {
     car_active = stored;
@@ -432,6 +432,8 @@ void GarageController::upgrade(int track) {
       if (float* l = entry(cc->car_power_lvl, i)) *l = *l + 1.0f;
     }
     cc->Save();
+    // The price is stored with the upgrade, in the same frame.
+    if (GameController* gc = game_component<GameController>()) gc->Save();
     UI_Stats();
     shell_screens().refresh_top_bar();
   } else {

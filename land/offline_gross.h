@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/time_stamp.h"
 #include "engine/scene/fwd.h"
 #include "engine/ui/widgets.h"
 
@@ -15,7 +16,7 @@ class Localisation;
 
 class OfflineGross : public eng::Component {
  public:
-  static constexpr int32_t kMaxPaidSeconds = 3 * 3600;
+  static constexpr int32_t kMaxPaidSeconds = kMostSecondsAway;
 
   eng::ObjRef popUp;
   eng::Ref<eng::Image> pop_up_fade;

@@ -1,5 +1,7 @@
 #include "land/territory_controller.h"
 
+#include <algorithm>
+
 #include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/pop_up_tween.h"
@@ -51,23 +53,30 @@ void TerritoryController::Save() {
 
 void TerritoryController::Load() {
   eng::PrefStore& p = eng::prefs();
-  if (p.has(key("territory_", "buyed"))) buyed = p.get_int(key("territory_", "buyed")) == 1;
-  if (p.has(key("h"))) {
+  // A value stored with another type counts as absent: the scene's value stands.
+  if (p.has(key("territory_", "buyed"), eng::PrefType::Int))
+    buyed = p.get_int(key("territory_", "buyed")) == 1;
+  if (p.has(key("h"), eng::PrefType::Int)) {
     h = p.get_int(key("h"));
     m = p.get_int(key("m"));
     s = p.get_int(key("s"));
     time_now = p.get_float(key("time_now"));
     time_start = p.get_float(key("time_start"));
   }
-  // The time away comes off field by field, without a borrow: the ticks mend what is
-  // left below zero. A stamp in the future counts as no time away, a broken one as none.
-  if (auto away = time_since_stamp(key("territory", "LastSession"))) {
-    h -= away->hours;
-    m -= away->minutes;
-    s -= away->seconds;
-    if (h < 0) {
+  // The whole time away comes off the clock (days too), borrowing between hours, minutes
+  // and seconds; the clearing done grows with it. A stamp in the future counts as no time
+  // away, a broken one as none.
+  if (auto away = time_since_stamp(key("territory", "LastSession")); away && !buyed) {
+    const int64_t gone = static_cast<int64_t>(away->total_seconds);
+    const int64_t left = int64_t{h} * 3600 + int64_t{m} * 60 + s - gone;
+    time_now = std::min(time_now + static_cast<float>(gone), std::max(time_start, time_now));
+    if (left < 0) {
       Buying();
       Save();
+    } else {
+      h = static_cast<int32_t>(left / 3600);
+      m = static_cast<int32_t>(left / 60 % 60);
+      s = static_cast<int32_t>(left % 60);
     }
   }
   if (p.get_int(key("territory", "active")) == 1) TimerStart();

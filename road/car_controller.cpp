@@ -56,6 +56,8 @@ void CarController::Restart() {
 void CarController::on_frame() {
   eng::Object* truck = player.get();
   if (!truck) return;
+  // The truck moves off: the paid crates are on their way, no longer to be paid back.
+  if (WheelVehicle::gaz > 0) CargoController::delivery_under_way();
   if (eng::Text* t = t_speed.get())
     if (WheelVehicle* v = vehicle_of(truck)) {
       const int whole = static_cast<int>(std::abs(std::trunc(v->speed)));

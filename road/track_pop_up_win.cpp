@@ -9,6 +9,7 @@
 #include "core/ports.h"
 #include "core/reach.h"
 #include "core/scene_change.h"
+#include "road/car_controller.h"
 #include "engine/platform/log.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -24,11 +25,16 @@ constexpr int32_t kMostNeedEntries = 1000;
 // The crates on offer come back onto the truck, if the win popup is still there.
 [[maybe_unused]] const RewardGrant kPlusReward = register_reward("plus_res", [] {
   if (auto* win = reach<TrackPopUpWin>("PopUp_Win", "reward for a screen that is gone"))
-    CargoController::curr_res_count += win->res_plus;
+    win->give_bonus();
 });
 }  // namespace
 
 eng::SpriteRef hud_material_icon(eng::World& w) {
+  // The truck's display as the level knows it: the popups carry pictures of the same name,
+  // and a search by name could find the popup's own (a brick whatever was carried).
+  if (eng::Object* lc = w.find("Level Controller"))
+    if (auto* cc = lc->get<CarController>())
+      if (eng::Image* img = cc->res_img.get()) return img->sprite;
   eng::Object* o = w.find("res_img");
   eng::Image* img = o ? o->get<eng::Image>() : nullptr;
   return img ? img->sprite : eng::SpriteRef{};
@@ -49,6 +55,18 @@ void TrackPopUpWin::on_start() {
     if (eng::Object* b = but_res_reward.get()) b->set_active(false);
   if (eng::Text* t = t_res_plus.get()) t->set(std::to_string(res_plus));
   if (eng::Image* img = res_img.get()) img->sprite = hud_material_icon(world());
+}
+
+void TrackPopUpWin::give_bonus() {
+  if (res_plus <= 0) return;  // given already, or nothing was lost
+  const int32_t loaded = CargoController::load_res_count;
+  CargoController::curr_res_count =
+      std::min(CargoController::curr_res_count + res_plus, std::max(loaded, 0));
+  res_plus = 0;
+  if (eng::Object* b = but_res_reward.get()) b->set_active(false);
+  if (eng::Text* t = t_res_count.get())
+    t->set(std::to_string(CargoController::curr_res_count) + "/" + std::to_string(loaded));
+  if (eng::Text* t = t_res_plus.get()) t->set("0");
 }
 
 void TrackPopUpWin::But_Reward() {

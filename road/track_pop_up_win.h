@@ -19,6 +19,8 @@ class TrackPopUpWin : public eng::Component {
 
   void But_Ok();
   void But_Reward();
+  // The watched video's crates back onto the truck: once a run, never past the load.
+  void give_bonus();
 
   // Adds the crates on the truck to every need entry of the delivery's house that asks
   // for the carried material, in the store.

@@ -176,7 +176,9 @@ void HouseController::Load() {
   flag("plant_active", plant_active);
   flag("house_build", house_build);
   revenue = p.get_float("house_" + std::to_string(house_id) + "revenue");
-  if (p.has(key("revenue_per_sec"))) revenue_in_sec = p.get_float(key("revenue_per_sec"));
+  // A value stored with another type counts as absent (here as everywhere a reader has a default).
+  if (p.has(key("revenue_per_sec"), eng::PrefType::Float))
+    revenue_in_sec = p.get_float(key("revenue_per_sec"));
   if (house_buying && !house_build) Builder();
   if (house_buying && shop) house_obj = shop->houses[static_cast<size_t>(buying_house_id)];
   builder_lvl = p.get_int(key("builder_lvl"));
@@ -190,13 +192,14 @@ void HouseController::Load() {
     res_id.push_back(p.get_int(key("res_id_" + n)));
   }
   std::string lvl_key = std::to_string(house_id) + "house_lvl";
-  house_lvl = p.has(lvl_key) ? p.get_int(lvl_key) : 1;
+  house_lvl = p.has(lvl_key, eng::PrefType::Int) ? p.get_int(lvl_key) : 1;
   std::string stamp = "House_Revenue_Save" + std::to_string(house_id);
   if (p.has(stamp)) {
-    // Only the minutes and seconds of the time away count, at the plain rate.
-    if (auto away = time_since_stamp(stamp)) {
-      revenue += revenue_in_sec * static_cast<float>(away->minutes * 60);
-      revenue += revenue_in_sec * static_cast<float>(away->seconds);
+    // The whole time on the road counts (hours too), at the plain rate, capped as the
+    // offline window caps it; the time after the game was left is the offline window's.
+    if (auto away = seconds_since_stamp_until_left(stamp, "LastSession")) {
+      double paid = std::min(*away, static_cast<double>(kMostSecondsAway));
+      revenue += revenue_in_sec * static_cast<float>(paid);
     }
     p.remove(stamp);
   }
@@ -209,7 +212,7 @@ void HouseController::Save() {
   p.set_float(key("revenue_per_sec"), revenue_in_sec);
   p.set_int(key("buying_house_id"), buying_house_id);
   std::string lvl_key = std::to_string(house_id) + "house_lvl";
-  p.set_int(lvl_key, p.has(lvl_key) ? house_lvl : 1);
+  p.set_int(lvl_key, p.has(lvl_key, eng::PrefType::Int) ? house_lvl : 1);
   p.set_int(key("house_buying"), house_buying ? 1 : 0);
   p.set_int(key("plant_active"), plant_active ? 1 : 0);
   p.set_int(key("house_build"), house_build ? 1 : 0);
@@ -474,7 +477,7 @@ eng::Sequence HouseController::HouseConstructAnim() {
   show(part_builder, false);
   house_build = true;
   eng::PrefStore& p = eng::prefs();
-  if (p.has(key("revenue_per_sec"))) {
+  if (p.has(key("revenue_per_sec"), eng::PrefType::Float)) {
     revenue_in_sec = p.get_float(key("revenue_per_sec"));
   } else {
     size_t k = static_cast<size_t>(buying_house_id);
@@ -599,7 +602,8 @@ void HouseController::But_PopUp_Build_House() {
     set_text(t_header_1, loc->curr_home);
     set_text(t_header_2, loc->curr_home);
     set_text(t_building_process_1, loc->curr_building_process);
-    set_text(t_building_process_2, loc->curr_building_process);
+    // A finished house is not under construction: its face asks for the next level.
+    set_text(t_building_process_2, loc->curr_next_level);
   }
   PopUpTween* tween = game_component<PopUpTween>();
   int n = rows();
@@ -652,9 +656,13 @@ void HouseController::But_PopUp_Build_House() {
       for (int v : curr_res_count) have += static_cast<float>(v);
       for (int v : need_res_count) need += static_cast<float>(v);
       set_fill(back_building_progress_upg, progress(have, need));
-      set_text(t_revenue_in_sec_in_pop_up, format_general(revenue_in_sec * 2) + "/sec");
-      set_text(t_house_lvl, "Level " + std::to_string(house_lvl));
     }
+    // What the house pays per second (the cycle pays 40 x the rate in 10 s), in words of
+    // the language in force.
+    set_text(t_revenue_in_sec_in_pop_up,
+             format_general(revenue_in_sec * 4) + (loc ? loc->curr_per_sec : std::string("/sec")));
+    set_text(t_house_lvl, (loc ? loc->curr_level : std::string("Level")) + " " +
+                              std::to_string(house_lvl));
     if (eng::Object* o = but_money_give_in_pop_up.get())
       if (auto* btn = o->get<eng::Button>()) {
         eng::Ref<HouseController> self(this);

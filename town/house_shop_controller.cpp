@@ -74,6 +74,8 @@ void HouseShopController::buy(int kind, float& wallet, const std::vector<float>&
   CameraPan::scroll_accept = true;
   wallet -= cost;
   play_sound("buy");
+  // The price is stored in the frame the house is: a crash never keeps one without the other.
+  if (auto* g = game_component<GameController>()) g->Save();
 }
 
 void HouseShopController::But_BuyHouse_Money(int house_id) {

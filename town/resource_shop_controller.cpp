@@ -250,6 +250,7 @@ void ResourceShopController::But_BuyRes_Money() {
   GameController::money -= total;
   play_sound("buy");
   if (auto* g = game_component<GameController>()) g->Save();
+  CargoController::store_paid_delivery(total, 0.0f);
   CargoController::load_res_name = active_res_id;
   CargoController::load_res_count = curr_res_count;
   CargoController::curr_res_count = curr_res_count;
@@ -266,6 +267,7 @@ void ResourceShopController::But_BuyRes_Ruby() {
   GameController::ruby -= total;
   play_sound("buy");
   if (auto* g = game_component<GameController>()) g->Save();
+  CargoController::store_paid_delivery(0.0f, total);
   send_delivery();
 }
 

@@ -83,9 +83,10 @@ TEST(BadStore, EverySceneStartsAndRuns) {
     hv::Driver d(app, out);
     d.frames(180);
     EXPECT_EQ(app.world().scene_name(), scene) << "nothing sent the game elsewhere by mistake";
-    // The wallet's keys are present with other types: the store reads them as 0.
+    // The wallet's keys are present with other types: they count as absent, so their
+    // defaults stand (0 coins, 10 rubies).
     EXPECT_FLOAT_EQ(hv::GameController::money, 0.0f);
-    EXPECT_FLOAT_EQ(hv::GameController::ruby, 0.0f);
+    EXPECT_FLOAT_EQ(hv::GameController::ruby, 10.0f);
     d.run_line("pause");
     d.frames(2);
     app.quit();

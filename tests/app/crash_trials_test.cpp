@@ -1,7 +1,9 @@
 // Progress survives crashes: a scripted session (buying, collecting, buying crates,
 // upgrading) is killed at a random frame, again and again. After each crash the save
 // passes SQLite's integrity check and holds exactly what the same session had committed
-// by that frame, as recorded by a twin run that stops there instead of crashing.
+// by that frame, as recorded by a twin run that stops there instead of crashing. And a
+// kill right after each kind of purchase never leaves the item without its payment, or
+// the payment without its item, once the game has started again.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -228,4 +231,172 @@ TEST_P(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
 }
 INSTANTIATE_TEST_SUITE_P(Shards, CrashTrials, ::testing::Range(0, kShards));
 
+
+// ---- a kill right after each kind of purchase ------------------------------------------
+
+constexpr float kMoney = 50000.0f, kRubies = 500.0f;
+
+void seed_rich(const std::string& path) {
+  seed(path);
+  eng::PrefStore s;
+  ASSERT_TRUE(s.open(path));
+  s.set_float("ruby", kRubies);
+  s.commit_durable();
+}
+
+// Runs `lines`, then `after` frames more, then dies with no notification.
+void purchase_then_kill(const std::string& store, const std::vector<std::string>& lines,
+                        int after) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    eng::random_seed(7);
+    hv::Options o;
+    o.headless = true;
+    o.prefs = store;
+    o.lang = "eng";
+    hv::GameApp app(o);
+    if (!app.start()) _exit(3);
+    test::skip_intro(app.world());
+    std::ostringstream out;
+    hv::Driver d(app, out);
+    for (const std::string& line : lines)
+      if (!d.run_line(line)) _exit(4);  // the purchase never happened: the trial is wrong
+    d.frames(after);
+    std::raise(SIGKILL);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the purchase did not run (exit " << WEXITSTATUS(status)
+                                   << ")";
+}
+
+// Starts the game again on the store, lets it run a second, quits, and dumps the store.
+void start_again_and_dump(const std::string& store, const std::string& dump) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    hv::Options o;
+    o.headless = true;
+    o.prefs = store;
+    o.lang = "eng";
+    hv::GameApp app(o);
+    if (!app.start()) _exit(3);
+    test::skip_intro(app.world());
+    std::ostringstream out;
+    hv::Driver d(app, out);
+    d.frames(60);
+    app.quit();
+    eng::prefs().close();
+    eng::PrefStore s;
+    if (!s.open(store)) _exit(5);
+    std::ofstream f(dump);
+    for (const std::string& k : s.keys()) {
+      auto t = *s.type_of(k);
+      std::string v = t == eng::PrefType::Int     ? std::to_string(s.get_int(k))
+                      : t == eng::PrefType::Float ? std::to_string(s.get_float(k))
+                                                  : s.get_string(k);
+      f << k << '\t' << eng::pref_type_name(t) << '\t' << v << '\n';
+    }
+    f.close();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string value_of(const Dump& d, const std::string& key) {
+  auto it = d.find(key);
+  return it == d.end() ? std::string() : it->second.second;
+}
+float number_of(const Dump& d, const std::string& key, float absent) {
+  std::string v = value_of(d, key);
+  return v.empty() ? absent : std::stof(v);
+}
+
+struct Purchase {
+  const char* name;
+  std::vector<std::string> way;  // the way to it; its last line is the purchase
+  bool rubies;                   // paid with rubies, not coins
+  std::function<bool(const Dump&)> has_item;
+  bool other_untouched = true;  // the other currency is not spent on the way
+};
+
+std::vector<Purchase> purchases() {
+  const std::string garage = "call UI_end_to_end EndToEnd But_Change_Car";
+  auto house = [](int id) {
+    return [id](const Dump& d) { return value_of(d, "house_" + std::to_string(id) + "_house_buying") == "1"; };
+  };
+  auto truck = [](int i) {
+    return [i](const Dump& d) {
+      return value_of(d, "cars_type_" + std::to_string(i)) == "active" &&
+             value_of(d, "car_active") == std::to_string(i);
+    };
+  };
+  auto level = [](const char* track) {
+    return [track](const Dump& d) { return number_of(d, std::string(track) + "_lvl_0", 0) >= 1; };
+  };
+  // Crates: a delivery whose truck never moved off is paid back at the next start, so
+  // nothing of it is left either way.
+  auto no_delivery = [](const Dump& d) {
+    return d.count("delivery_paid_money") + d.count("delivery_paid_ruby") > 0;
+  };
+  auto land_bought = [](const Dump& d) {
+    return value_of(d, "territory1active") == "1" || value_of(d, "territory_1buyed") == "1";
+  };
+  const std::string res = "call SceneController ResourceShopController Settings 0";
+  const std::string plus = "click pop_up_res_shop/panel/but_plus";
+  const std::string land = "click \"Территория 1/land_canvas/anchor/but_buy\"";
+  return {
+      // As found: a truck upgrade was stored, its price not.
+      {"carrying upgrade", {garage, "wait 2", "click ui/stats/row_carrying/but_carrying_upg"}, false,
+       level("car_carrying")},
+      {"speed upgrade", {garage, "wait 2", "click ui/stats/row_speed/but_speed_upg"}, false,
+       level("car_speed")},
+      {"power upgrade", {garage, "wait 2", "click ui/stats/row_power/but_power_upg"}, false,
+       level("car_power")},
+      {"house for coins", {"wait 0.5", "click Place_1/site_canvas/anchor/but_pop_up_buy_plant",
+                           "wait 1", "click pop_up_buy_houses/panel/kind_0/but_money"}, false, house(1)},
+      {"house for rubies", {"wait 0.5", "click Place_4/site_canvas/anchor/but_pop_up_buy_plant",
+                            "wait 1", "click pop_up_buy_houses/panel/kind_0/but_ruby"}, true, house(4)},
+      {"crates for coins", {"wait 0.5", res, "wait 1", plus, plus, "click pop_up_res_shop/panel/but_buy_money"},
+       false, no_delivery},
+      {"crates for rubies", {"wait 0.5", res, "wait 1", plus, plus, "click pop_up_res_shop/panel/but_buy_ruby"},
+       true, no_delivery},
+      {"truck for coins", {garage, "wait 2", "call @GarageController GarageController CarChoose 1",
+                           "click ui/but_buy_money"}, false, truck(1)},
+      {"truck for rubies", {garage, "wait 2", "call @GarageController GarageController CarChoose 2",
+                            "click ui/but_buy_ruby"}, true, truck(2)},
+      {"land", {"wait 0.5", land}, false, land_bought},
+      {"land opened for rubies", {"wait 0.5", land, "wait 1", "click territory_pop_up/panel/but_reward"},
+       true, [](const Dump& d) { return value_of(d, "territory_1buyed") == "1"; }, false},
+  };
+}
+
+TEST(CrashTrials, AKillRightAfterEachPurchaseKeepsThePaymentWithWhatItBought) {
+  fs::path dir = fs::temp_directory_path() / ("hv_buy_crash_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string store = (dir / "prefs.sqlite3").string();
+  const std::string dump = (dir / "after.txt").string();
+  for (const Purchase& p : purchases()) {
+    for (int after : {0, 2}) {
+      SCOPED_TRACE(std::string(p.name) + ", killed " + std::to_string(after) + " frames after");
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(store + suffix);
+      seed_rich(store);
+      purchase_then_kill(store, p.way, after);
+      start_again_and_dump(store, dump);
+      Dump d = read_dump(dump);
+      const float money = number_of(d, "money", 0), ruby = number_of(d, "ruby", 10);
+      const bool paid = p.rubies ? ruby < kRubies : money < kMoney;
+      if (p.other_untouched) {
+        EXPECT_EQ(p.rubies ? money : ruby, p.rubies ? kMoney : kRubies) << "the other currency";
+      }
+      EXPECT_EQ(paid, p.has_item(d)) << (paid ? "paid, and nothing to show for it"
+                                              : "bought, and never paid for");
+    }
+  }
+  fs::remove_all(dir);
+}
 }  // namespace

@@ -93,12 +93,22 @@ TEST_F(CoreTest, StoredValuesLoadEachByItsOwnKey) {
   }
 }
 
-TEST_F(CoreTest, ValueOfTheWrongTypeReadsAsAbsentZero) {
-  // The key exists, so Load takes the store's reading of it, which is 0 for a mistyped value.
-  eng::prefs().set_string("ruby", "lots");
+// As found: a ruby stored as text read 0 instead of 10, a truck name stored as a number ""
+// instead of "breed". A value stored with another type counts as absent: its default.
+TEST_F(CoreTest, ValueOfTheWrongTypeReadsAsAbsent) {
+  eng::PrefStore& p = eng::prefs();
+  p.set_string("ruby", "lots");
+  p.set_int("active_car_name", 7);
+  p.set_string("active_car_id", "3");
+  p.set_int("money", 500);
   GameController gc;
   gc.Load();
-  EXPECT_EQ(GameController::ruby, 0.0f);
+  EXPECT_EQ(GameController::ruby, 10.0f);
+  EXPECT_EQ(GameController::active_car_name, "breed");
+  EXPECT_EQ(GameController::active_car_id, 0);
+  EXPECT_EQ(GameController::money, 0.0f);
+  // The store's own typed read is unchanged: 0 for a mistyped value.
+  EXPECT_EQ(p.get_float("ruby"), 0.0f);
 }
 
 TEST_F(CoreTest, PauseStampsAndSavesResumeWritesNothingQuitDoesBoth) {

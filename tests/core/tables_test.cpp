@@ -248,21 +248,38 @@ TEST_F(CoreTest, UnknownStoredLanguageChangesNothing) {
   EXPECT_EQ(loc->curr_shop, before);
   EXPECT_FALSE(eng::log_contains("Language Change"));
 
-  // At start-up too: the texts in force stay as the template left them (empty).
-  eng::World w;
-  Localisation* fresh = make_table();
-  ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(eng::prefs().get_string("lang"), "fra");
-  EXPECT_TRUE(fresh->curr_shop.empty());
+  // At start-up it counts as no language at all (as found, every text stayed blank): the
+  // device's rule picks one and stores it.
+  {
+    eng::set_device_language("de");
+    eng::World w;
+    Localisation* fresh = make_table();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(eng::prefs().get_string("lang"), "eng");
+    EXPECT_EQ(fresh->curr_shop, fresh->eng_shop);
+    EXPECT_FALSE(fresh->curr_shop.empty());
+  }
+  {
+    // A language stored as a number counts as none too.
+    eng::prefs().set_int("lang", 1);
+    eng::set_device_language("ru");
+    eng::World w;
+    Localisation* again = make_table();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(eng::prefs().get_string("lang"), "rus");
+    EXPECT_EQ(again->curr_shop, again->rus_shop);
+  }
+  eng::set_device_language("");
 }
 
 TEST_F(CoreTest, EveryTextKeyHasTextInBothLanguages) {
   Localisation* loc = make_table();
   ASSERT_NE(loc, nullptr);
-  EXPECT_EQ(Localisation::keys().size(), 109u)
+  EXPECT_EQ(Localisation::keys().size(), 113u)
       << "the table's 79 keys, the resource shop's choose_material, the pedals' brake and gas, "
          "the buttons' to_start, materials and buy_materials, the journey's pick_material and "
-         "pick_house, and the 22 words of the buttons, popups and switches";
+         "pick_house, the 22 words of the buttons, popups and switches, the rate's per_sec, the "
+         "house's level and next_level, the journey's choose_house";
   for (const auto& k : Localisation::keys()) {
     EXPECT_FALSE((loc->*k.rus).empty()) << "rus_" << k.name;
     EXPECT_FALSE((loc->*k.eng).empty()) << "eng_" << k.name;

@@ -1,5 +1,6 @@
 // The end of a run: the finish, the win popup with its bonus and its crediting of the
 // house, the lose popup's way back to the town, and the popups' controller.
+#include "core/ads_controller.h"
 #include "road/track_pop_up_win.h"
 #include "road/wheel_vehicle.h"
 #include "support/game_harness.h"
@@ -64,6 +65,39 @@ TEST_F(DeliveryTest, ACarefulRunOfTheFirstRoadIsCreditedToTheHouseBeforeTheTownL
   EXPECT_EQ(h->curr_res_count[2], kept);
 }
 
+// The bonus video as found: four videos credited 45 crates from a 40-crate load. It pays
+// at most the crates lost on the run, once, and one video pays once however often the
+// service reports it; the popup shows the icon of what was carried.
+TEST_F(DeliveryTest, TheBonusVideoPaysOnceAndNeverPastTheLoad) {
+  seed(store_site);
+  start_road("Road_2", "wood", 40);
+  CargoController::curr_res_count = 33;
+  must_find("PopUp_Win").set_active(true);
+  run("frames 1");
+  EXPECT_EQ(must_find<eng::Image>("PopUp_Win/panel/cargo/res_img").sprite.name, "wood")
+      << "the popup's icon is the load's, not a brick";
+  run("ad complete");
+  for (int i = 0; i < 4; ++i) {
+    run("call PopUp_Win TrackPopUpWin But_Reward\nwait 0.2");
+  }
+  EXPECT_EQ(CargoController::curr_res_count, 36);
+  // The service reports the same video twice: the second report pays nothing.
+  auto& win = must_find<hv::TrackPopUpWin>("PopUp_Win");
+  win.res_plus = 3;  // as if offered again
+  hv::CargoController::curr_res_count = 35;
+  prefs().set_string("ads_placement", "10_money");
+  hv::GameController::money = 0;
+  run("call GameController AdsController Play_Reward\nwait 0.2");
+  EXPECT_FLOAT_EQ(hv::GameController::money, 200.0f);
+  game_part<hv::AdsController>().RewardedVideoAdRewardedEvent("10_money");
+  EXPECT_FLOAT_EQ(hv::GameController::money, 200.0f) << "one video, one reward";
+  // Crates that fell after the finish still count: the bonus never lifts past the load.
+  CargoController::curr_res_count = 39;
+  win.res_plus = 3;
+  win.give_bonus();
+  EXPECT_EQ(CargoController::curr_res_count, 40);
+}
+
 TEST_F(DeliveryTest, TheWinPopupOffersTheLostCratesUpToThreeForAVideo) {
   struct Case {
     int delivered;
@@ -84,13 +118,14 @@ TEST_F(DeliveryTest, TheWinPopupOffersTheLostCratesUpToThreeForAVideo) {
     EXPECT_EQ(win->t_res_count->text, std::to_string(c.delivered) + "/10");
     EXPECT_EQ(win->t_res_plus->text, std::to_string(c.res_plus));
     if (!c.offered) continue;
-    // A video closed early adds nothing; each watched one adds the offer again.
+    // A video closed early adds nothing; a watched one adds the offer, once.
     run("ad close\nclick PopUp_Win/panel/but_res_reward\nwait 0.2");
     EXPECT_EQ(prefs().get_string("ads_placement"), "plus_res");
     EXPECT_EQ(CargoController::curr_res_count, c.delivered);
     run("ad complete\nclick PopUp_Win/panel/but_res_reward\nwait 0.2");
     EXPECT_EQ(CargoController::curr_res_count, c.delivered + c.res_plus);
-    EXPECT_TRUE(shown("PopUp_Win/panel/but_res_reward"));
+    EXPECT_FALSE(shown("PopUp_Win/panel/but_res_reward")) << "the offer is taken";
+    EXPECT_EQ(win->t_res_count->text, std::to_string(c.delivered + c.res_plus) + "/10");
     run("click PopUp_Win/panel/but_ok");
     EXPECT_EQ(prefs().get_int("house_1_curr_res_count_0"), 4 + c.delivered + c.res_plus);
   }

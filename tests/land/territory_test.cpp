@@ -131,10 +131,11 @@ struct AwayCase {
   int lh, lm, ls;     // the fields after the load
   int th, tm, ts;     // the fields after the first tick
   bool opens_at_load;
+  float done_after_tick = 101;  // time_now (100 saved) after the load and the first tick
 };
 class CatchUp : public LandTest, public ::testing::WithParamInterface<AwayCase> {};
 
-TEST_P(CatchUp, TakesTheTimeAwayOffFieldByField) {
+TEST_P(CatchUp, TakesTheWholeTimeAwayOffTheClock) {
   const AwayCase& c = GetParam();
   align_to_second();
   seed([&](eng::PrefStore& p) {
@@ -168,17 +169,23 @@ TEST_P(CatchUp, TakesTheTimeAwayOffFieldByField) {
   EXPECT_EQ(prefs().get_int("m1"), c.lm);
   ticks(1);
   EXPECT_EQ((std::vector<int>{t.h, t.m, t.s}), (std::vector<int>{c.th, c.tm, c.ts}));
-  EXPECT_FLOAT_EQ(t.time_now, 101.0f);
+  EXPECT_FLOAT_EQ(t.time_now, c.done_after_tick) << "the clearing done grows with the time away";
 }
 INSTANTIATE_TEST_SUITE_P(
     Away, CatchUp,
     ::testing::Values(
-        AwayCase{"m30s40", 1, 10, 20, 30 * 60 + 40, nullptr, 1, -20, -20, 0, 59, 59, false},
-        AwayCase{"h25", 5, 0, 0, 25 * 3600, nullptr, 4, 0, 0, 3, 59, 59, false},
+        // As found: 01:10:20 left for 30 min 40 s showed 00:59:59, not 00:39:40.
+        AwayCase{"m30s40", 1, 10, 20, 30 * 60 + 40, nullptr, 0, 39, 40, 0, 39, 39, false, 1941},
+        AwayCase{"borrow_a_minute", 1, 0, 0, 1, nullptr, 0, 59, 59, 0, 59, 58, false, 102},
+        AwayCase{"h4_of_h5", 5, 0, 0, 4 * 3600, nullptr, 1, 0, 0, 0, 59, 59, false, 5401},
+        // Whole days count too: 25 hours away open a clearing of five.
+        AwayCase{"h25", 5, 0, 0, 25 * 3600, nullptr, 0, 0, 0, 0, 0, 0, true},
         AwayCase{"h1_on_m30", 0, 30, 0, 3600, nullptr, 0, 0, 0, 0, 0, 0, true},
+        // Down to 00:00:00 at the load: the next tick opens the land.
+        AwayCase{"to_the_second", 0, 10, 0, 600, nullptr, 0, 0, 0, -1, 59, 59, false, 701},
         AwayCase{"clock_moved_back", 1, 10, 20, -3600, nullptr, 1, 10, 20, 1, 10, 19, false},
         AwayCase{"unreadable_stamp", 1, 10, 20, 0, "23.12.2026 15:00", 1, 10, 20, 1, 10, 19, false},
-        AwayCase{"day_and_minute", 2, 0, 30, 86400 + 60, nullptr, 2, -1, 30, 1, 59, 59, false}),
+        AwayCase{"day_and_minute", 2, 0, 30, 86400 + 60, nullptr, 0, 0, 0, 0, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LandTest, AFieldLeftBelowZeroByTheCatchUpShowsAsZeros) {
@@ -192,7 +199,7 @@ TEST_F(LandTest, AFieldLeftBelowZeroByTheCatchUpShowsAsZeros) {
   });
   eng::clock_advance(30 * 60 + 40);
   start();
-  EXPECT_EQ(text(kOne + "/land_canvas/but_skip/t_time"), "01:00:00");
+  EXPECT_EQ(text(kOne + "/land_canvas/but_skip/t_time"), "00:39:40");
 }
 
 // ---- the popup --------------------------------------------------------------------------

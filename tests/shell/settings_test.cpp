@@ -142,8 +142,9 @@ TEST_P(SettingsStoredLang, OpeningReappliesIt) {
 INSTANTIATE_TEST_SUITE_P(Langs, SettingsStoredLang,
                          ::testing::Values(StoredLang{"eng", false, true, "eng"},
                                            StoredLang{"rus", true, false, "rus"},
-                                           // Neither: no mark changes and the value stays.
-                                           StoredLang{"deu", true, true, "deu"}),
+                                           // Neither: it counts as none, and the device's
+                                           // language (Russian here) is stored at the start.
+                                           StoredLang{"deu", true, false, "rus"}),
                          [](const auto& info) { return std::string(info.param.lang); });
 
 TEST_F(SettingsTest, TheMapButtonResumesTimeBeforeLeaving) {

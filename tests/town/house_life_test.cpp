@@ -149,33 +149,43 @@ TEST_F(TownTest, EarningsArriveEveryTenSecondsAsFortyTimesTheRate) {
 
 struct AwayCase {
   const char* name;
-  double seconds_away;
-  float credited_seconds;
+  double seconds_away;     // from the stamp of the delivery's purchase to the town's start
+  double left_after;       // the game was left this long after the stamp; -1: never
+  float credited_seconds;  // earned at the plain rate
 };
 class CatchUp : public TownTest, public ::testing::WithParamInterface<AwayCase> {};
 
-// Only the minutes and seconds of the time on the road count, at the plain rate.
-TEST_P(CatchUp, CreditsMinutesAndSecondsOfTheTimeAway) {
-  seed([](eng::PrefStore& p) {
+// The whole time on the road counts, hours included, capped at the offline window's three
+// hours; what came after the game was left is the offline window's, never paid twice.
+TEST_P(CatchUp, CreditsTheWholeTimeAwayOnce) {
+  const AwayCase& c = GetParam();
+  const eng::DateTime bought = eng::clock_now();
+  seed([&](eng::PrefStore& p) {
     test::store_built_house(p, 0, 0, 2.0f);
     p.set_float("house_0revenue", 10.0f);
     p.set_int("house_0_all_need_res", 1);
     test::store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
+    p.set_string("House_Revenue_Save0", eng::format_stamp(bought));
+    if (c.left_after != -1)
+      p.set_string("LastSession", eng::format_stamp(eng::epoch_to_local(
+                                      eng::local_to_epoch(bought) +
+                                      static_cast<int64_t>(c.left_after))));
   });
+  eng::clock_advance(c.seconds_away);
   start();
-  house(0).SaveRevenue();
-  EXPECT_TRUE(prefs().has("House_Revenue_Save0"));
-  stop();
-  eng::clock_advance(GetParam().seconds_away);
-  start();
-  EXPECT_FLOAT_EQ(house(0).revenue, 10.0f + 2.0f * GetParam().credited_seconds);
+  EXPECT_FLOAT_EQ(house(0).revenue, 10.0f + 2.0f * c.credited_seconds);
   EXPECT_FALSE(prefs().has("House_Revenue_Save0"));
 }
-INSTANTIATE_TEST_SUITE_P(Away, CatchUp,
-                         ::testing::Values(AwayCase{"m59s59", 3599, 3599}, AwayCase{"h1", 3600, 0},
-                                           AwayCase{"h2m5s10", 2 * 3600 + 310, 310},
-                                           AwayCase{"clock_back", -500, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Away, CatchUp,
+    // As found: one hour exactly credited nothing while 59 min 59 s credited 3599 s.
+    ::testing::Values(AwayCase{"h1", 3600, -1, 3600}, AwayCase{"m59s59", 3599, -1, 3599},
+                      AwayCase{"h2m5s10", 2 * 3600 + 310, -1, 7510},
+                      AwayCase{"h5_capped", 5 * 3600, -1, 3 * 3600},
+                      AwayCase{"left_after_m10", 2 * 3600, 600, 600},
+                      AwayCase{"left_before_the_stamp", 1800, -60, 1800},
+                      AwayCase{"clock_back", -500, -1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TownTest, AStampThatCannotBeParsedCreditsNothingAndGoes) {
   seed([](eng::PrefStore& p) {

@@ -98,8 +98,12 @@ TEST_F(HouseWindow, UpgradeFaceShowsPictureLevelRateAndCollects) {
   EXPECT_TRUE(shown(kUpg + "house_img_5"));
   EXPECT_FALSE(shown(kUpg + "house_img_0"));
   EXPECT_FALSE(shown("pop_up_house_build/panel_build/canvas_build_house"));
-  EXPECT_EQ(text(kUpg + "t_house_lvl"), "Level 4");
-  EXPECT_EQ(text(kUpg + "rate/t_revenue_in_sec_in_pop_up"), "6/sec");
+  // As found, a Russian game said "Level 4" and "6/sec", half what the house pays: a rate of
+  // 3 pays 40 x 3 every ten seconds.
+  EXPECT_EQ(text(kUpg + "t_house_lvl"), "Уровень 4");
+  EXPECT_EQ(text(kUpg + "rate/t_revenue_in_sec_in_pop_up"), "12/сек");
+  EXPECT_EQ(text(kUpg + "t_building_process_2"), "Для нового уровня")
+      << "a finished house is not under construction";
   EXPECT_EQ(text(kUpg + "t_header_2"), "Дом");
   EXPECT_EQ(text(kUpg + "row_upg_1/t_res_name"), "Плитка");
   EXPECT_EQ(text(kUpg + "row_upg_0/t_res_count"), "2/10");

@@ -61,8 +61,8 @@ TEST_P(HouseShopBuy, WalletEqualToPriceBuysAndOneUnderDoesNothing) {
     EXPECT_FALSE(world().find(test::site(2) + "but_pop_up_buy_plant"));
     EXPECT_TRUE(world().find(test::site(2) + "but_pop_up_build_house"));
     EXPECT_TRUE(world().find("Place_2/builder_props"));
-    // The wallet in the store keeps its old amount until the next wallet save.
-    EXPECT_FALSE(prefs().has("money"));
+    // The wallet is stored with the house, in the frame of the purchase.
+    EXPECT_FLOAT_EQ(prefs().get_float(c.with_ruby ? "ruby" : "money"), left);
   }
 }
 

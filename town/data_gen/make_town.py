@@ -252,7 +252,8 @@ def house_shop_window():
             ui("revenue", (120, 40), (40, 8), children=[
                 ui("icon", (26, 26), (-44, 0), img(sprite="coin")),
                 ui("t_house_revenue", (90, 36), (14, 0), text=txt("", 22, "#2e7d32ff", 0, True)),
-                ui("per_sec", (60, 24), (14, -24), text=txt("/sec", 16, "#2e7d32ff", 0))]),
+                ui("per_sec", (60, 24), (14, -24), text=txt("/sec", 16, "#2e7d32ff", 0),
+                   extra={"LocalisedText": {"key": "per_sec"}})]),
             ui("but_money", (120, 44), (-47, -52), img(GREEN, rounded=True, raycast=True),
                button=button(call(SC, "HouseShopController", "But_BuyHouse_Money", [k])), children=[
                    ui("icon", (24, 24), (-44, 0), img(sprite="coin")),
@@ -513,7 +514,8 @@ def scene_controller():
         "house_money_price": [k["price"]["money"] for k in T.house_kinds],
         "house_ruby_price": [k["price"]["ruby"] for k in T.house_kinds],
         # What the shop shows: the per-second figure of the house window, twice the rate.
-        "house_revenue": [2 * k["rate"] for k in T.house_kinds],
+        # What a house of the kind really pays per second: the cycle pays 40 x rate in 10 s.
+        "house_revenue": [4 * k["rate"] for k in T.house_kinds],
         "pop_up_buy_houses": ref(WIN_SHOP),
         "pop_up_buy_res": ref(WIN_RES), "pop_up_house_build": ref(WIN_HOUSE),
         "ui_buy_plant_from_anim": ref(WIN_SHOP + "/panel"), "ui_fade_buy_plant_popup": ref(WIN_SHOP + "/fade"),
