@@ -74,6 +74,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, HouseShopBuy,
                                            BuyCase{"ruby_under", true, -1.0f, false}),
                          [](const auto& info) { return std::string(info.param.how); });
 
+// A card's figure is what a house of its kind pays per second once built. As found, kind 0
+// showed 2/sec and paid 4/sec.
+TEST_F(TownTest, ACardShowsWhatItsHousePaysPerSecond) {
+  for (int kind : {0, 6, 12}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    seed([](eng::PrefStore& p) { p.set_int("tutorial_complite", 1); });
+    start();
+    run("wait 0.5\nclick " + test::site(2) + "but_pop_up_buy_plant\nwait 1");
+    const std::string k = std::to_string(kind);
+    const std::string shown_rate =
+        value("text pop_up_buy_houses/panel/kind_" + k + "/revenue/t_house_revenue");
+    const float rate = house(0).revenue_economic.at(static_cast<size_t>(kind));
+    stop();
+    wipe_store();
+    seed([&](eng::PrefStore& p) {
+      p.set_int("tutorial_complite", 1);
+      test::store_built_house(p, 0, kind, rate);
+      p.set_int("house_0_all_need_res", 1);  // one open requirement: no level at start
+      test::store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
+    });
+    start();
+    seconds(10.0f);
+    EXPECT_EQ(shown_rate, hv::format_general(house(0).revenue / 10.0f));
+    stop();
+    wipe_store();
+  }
+}
+
 // Buys kind `kind` for plot `id` through the shop's operation.
 void buy(TownTest& t, int id, int kind) {
   hv::HouseShopController::curr_plant_name = "Place_" + std::to_string(id);
