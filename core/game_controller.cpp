@@ -20,8 +20,7 @@ void GameController::Load() {
   eng::PrefStore& p = eng::prefs();
   // A value stored with another type counts as absent: its default stands.
   using T = eng::PrefType;
-  active_car_name =
-      p.has("active_car_name", T::String) ? p.get_string("active_car_name") : "breed";
+  active_car_name = p.has("active_car_name", T::String) ? p.get_string("active_car_name") : "breed";
   active_car_id = p.has("active_car_id", T::Int) ? p.get_int("active_car_id") : 0;
   money = p.has("money", T::Float) ? p.get_float("money") : 0.0f;
   ruby = p.has("ruby", T::Float) ? p.get_float("ruby") : 10.0f;

@@ -24,8 +24,7 @@ void PopUpTween::PopUp_Open(eng::Object* gm, eng::Image* fade) {
   if (gm) gm->set_local_position({0, kHiddenY, 0});
   // A zero-length fade lands at once, so the fade-in below starts from transparent.
   if (fade) eng::tween_alpha(*fade, 0.0f, 0.0f).owned_by(win);
-  if (gm)
-    eng::tween_local_position(*gm, {0, 0, 0}, kDuration, eng::Ease::ExpoInOut).owned_by(win);
+  if (gm) eng::tween_local_position(*gm, {0, 0, 0}, kDuration, eng::Ease::ExpoInOut).owned_by(win);
   if (fade) eng::tween_alpha(*fade, kShownAlpha, kDuration).owned_by(win);
 }
 

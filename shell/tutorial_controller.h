@@ -71,8 +71,8 @@ class TutorialController : public eng::Component {
   // or a press for the blocks in press_blocks) calls the block's next operation. Its way:
   // the controls that lead to them when they are not on screen (a window to open first,
   // after a new start), pointed at in turn and bound to nothing.
-#define HV_HAND_FIELDS(n)  \
-  eng::ObjRef b##n##_hand; \
+#define HV_HAND_FIELDS(n)                   \
+  eng::ObjRef b##n##_hand;                  \
   std::vector<eng::ObjRef> b##n##_controls; \
   std::vector<eng::ObjRef> b##n##_way;
   HV_TUTORIAL_HAND_BLOCKS(HV_HAND_FIELDS)

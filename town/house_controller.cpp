@@ -661,8 +661,8 @@ void HouseController::But_PopUp_Build_House() {
     // the language in force.
     set_text(t_revenue_in_sec_in_pop_up,
              format_general(revenue_in_sec * 4) + (loc ? loc->curr_per_sec : std::string("/sec")));
-    set_text(t_house_lvl, (loc ? loc->curr_level : std::string("Level")) + " " +
-                              std::to_string(house_lvl));
+    set_text(t_house_lvl,
+             (loc ? loc->curr_level : std::string("Level")) + " " + std::to_string(house_lvl));
     if (eng::Object* o = but_money_give_in_pop_up.get())
       if (auto* btn = o->get<eng::Button>()) {
         eng::Ref<HouseController> self(this);

@@ -231,7 +231,6 @@ TEST_P(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
 }
 INSTANTIATE_TEST_SUITE_P(Shards, CrashTrials, ::testing::Range(0, kShards));
 
-
 // ---- a kill right after each kind of purchase ------------------------------------------
 
 constexpr float kMoney = 50000.0f, kRubies = 500.0f;
@@ -267,8 +266,8 @@ void purchase_then_kill(const std::string& store, const std::vector<std::string>
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the purchase did not run (exit " << WEXITSTATUS(status)
-                                   << ")";
+  ASSERT_TRUE(WIFSIGNALED(status))
+      << "the purchase did not run (exit " << WEXITSTATUS(status) << ")";
 }
 
 // Starts the game again on the store, lets it run a second, quits, and dumps the store.
@@ -326,7 +325,9 @@ struct Purchase {
 std::vector<Purchase> purchases() {
   const std::string garage = "call UI_end_to_end EndToEnd But_Change_Car";
   auto house = [](int id) {
-    return [id](const Dump& d) { return value_of(d, "house_" + std::to_string(id) + "_house_buying") == "1"; };
+    return [id](const Dump& d) {
+      return value_of(d, "house_" + std::to_string(id) + "_house_buying") == "1";
+    };
   };
   auto truck = [](int i) {
     return [i](const Dump& d) {
@@ -350,27 +351,52 @@ std::vector<Purchase> purchases() {
   const std::string land = "click \"Территория 1/land_canvas/anchor/but_buy\"";
   return {
       // As found: a truck upgrade was stored, its price not.
-      {"carrying upgrade", {garage, "wait 2", "click ui/stats/row_carrying/but_carrying_upg"}, false,
+      {"carrying upgrade",
+       {garage, "wait 2", "click ui/stats/row_carrying/but_carrying_upg"},
+       false,
        level("car_carrying")},
-      {"speed upgrade", {garage, "wait 2", "click ui/stats/row_speed/but_speed_upg"}, false,
+      {"speed upgrade",
+       {garage, "wait 2", "click ui/stats/row_speed/but_speed_upg"},
+       false,
        level("car_speed")},
-      {"power upgrade", {garage, "wait 2", "click ui/stats/row_power/but_power_upg"}, false,
+      {"power upgrade",
+       {garage, "wait 2", "click ui/stats/row_power/but_power_upg"},
+       false,
        level("car_power")},
-      {"house for coins", {"wait 0.5", "click Place_1/site_canvas/anchor/but_pop_up_buy_plant",
-                           "wait 1", "click pop_up_buy_houses/panel/kind_0/but_money"}, false, house(1)},
-      {"house for rubies", {"wait 0.5", "click Place_4/site_canvas/anchor/but_pop_up_buy_plant",
-                            "wait 1", "click pop_up_buy_houses/panel/kind_0/but_ruby"}, true, house(4)},
-      {"crates for coins", {"wait 0.5", res, "wait 1", plus, plus, "click pop_up_res_shop/panel/but_buy_money"},
-       false, no_delivery},
-      {"crates for rubies", {"wait 0.5", res, "wait 1", plus, plus, "click pop_up_res_shop/panel/but_buy_ruby"},
-       true, no_delivery},
-      {"truck for coins", {garage, "wait 2", "call @GarageController GarageController CarChoose 1",
-                           "click ui/but_buy_money"}, false, truck(1)},
-      {"truck for rubies", {garage, "wait 2", "call @GarageController GarageController CarChoose 2",
-                            "click ui/but_buy_ruby"}, true, truck(2)},
+      {"house for coins",
+       {"wait 0.5", "click Place_1/site_canvas/anchor/but_pop_up_buy_plant", "wait 1",
+        "click pop_up_buy_houses/panel/kind_0/but_money"},
+       false,
+       house(1)},
+      {"house for rubies",
+       {"wait 0.5", "click Place_4/site_canvas/anchor/but_pop_up_buy_plant", "wait 1",
+        "click pop_up_buy_houses/panel/kind_0/but_ruby"},
+       true,
+       house(4)},
+      {"crates for coins",
+       {"wait 0.5", res, "wait 1", plus, plus, "click pop_up_res_shop/panel/but_buy_money"},
+       false,
+       no_delivery},
+      {"crates for rubies",
+       {"wait 0.5", res, "wait 1", plus, plus, "click pop_up_res_shop/panel/but_buy_ruby"},
+       true,
+       no_delivery},
+      {"truck for coins",
+       {garage, "wait 2", "call @GarageController GarageController CarChoose 1",
+        "click ui/but_buy_money"},
+       false,
+       truck(1)},
+      {"truck for rubies",
+       {garage, "wait 2", "call @GarageController GarageController CarChoose 2",
+        "click ui/but_buy_ruby"},
+       true,
+       truck(2)},
       {"land", {"wait 0.5", land}, false, land_bought},
-      {"land opened for rubies", {"wait 0.5", land, "wait 1", "click territory_pop_up/panel/but_reward"},
-       true, [](const Dump& d) { return value_of(d, "territory_1buyed") == "1"; }, false},
+      {"land opened for rubies",
+       {"wait 0.5", land, "wait 1", "click territory_pop_up/panel/but_reward"},
+       true,
+       [](const Dump& d) { return value_of(d, "territory_1buyed") == "1"; },
+       false},
   };
 }
 
@@ -393,8 +419,8 @@ TEST(CrashTrials, AKillRightAfterEachPurchaseKeepsThePaymentWithWhatItBought) {
       if (p.other_untouched) {
         EXPECT_EQ(p.rubies ? money : ruby, p.rubies ? kMoney : kRubies) << "the other currency";
       }
-      EXPECT_EQ(paid, p.has_item(d)) << (paid ? "paid, and nothing to show for it"
-                                              : "bought, and never paid for");
+      EXPECT_EQ(paid, p.has_item(d))
+          << (paid ? "paid, and nothing to show for it" : "bought, and never paid for");
     }
   }
   fs::remove_all(dir);

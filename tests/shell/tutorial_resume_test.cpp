@@ -135,7 +135,8 @@ class TutorialResume : public test::GameHarness, public ::testing::WithParamInte
     if (block != 7) {
       const std::string material =
           value("get SceneController ResourceShopController active_res_id").get<std::string>();
-      eng::Object* o = world().find("Place_" + std::to_string(hv::ResourceShopController::house_id));
+      eng::Object* o =
+          world().find("Place_" + std::to_string(hv::ResourceShopController::house_id));
       const auto* house = o ? o->get<hv::HouseController>() : nullptr;
       want = 0;
       if (house)

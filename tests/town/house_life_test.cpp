@@ -167,9 +167,9 @@ TEST_P(CatchUp, CreditsTheWholeTimeAwayOnce) {
     test::store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
     p.set_string("House_Revenue_Save0", eng::format_stamp(bought));
     if (c.left_after != -1)
-      p.set_string("LastSession", eng::format_stamp(eng::epoch_to_local(
-                                      eng::local_to_epoch(bought) +
-                                      static_cast<int64_t>(c.left_after))));
+      p.set_string("LastSession",
+                   eng::format_stamp(eng::epoch_to_local(eng::local_to_epoch(bought) +
+                                                         static_cast<int64_t>(c.left_after))));
   });
   eng::clock_advance(c.seconds_away);
   start();
