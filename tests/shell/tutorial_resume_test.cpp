@@ -7,6 +7,7 @@
 #include "core/game_controller.h"
 #include "engine/platform/clock.h"
 #include "engine/platform/log.h"
+#include "engine/scene/json.h"
 #include "engine/ui/ui_system.h"
 #include "land/offline_gross.h"
 #include "shell/tutorial_controller.h"
