@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -400,29 +401,44 @@ std::vector<Purchase> purchases() {
   };
 }
 
-TEST(CrashTrials, AKillRightAfterEachPurchaseKeepsThePaymentWithWhatItBought) {
-  fs::path dir = fs::temp_directory_path() / ("hv_buy_crash_" + std::to_string(getpid()));
+// One purchase a case (each a few restarts of the game, well inside a test's time limit
+// under the sanitizers); the first is the fault as found.
+class PurchaseCrash : public ::testing::TestWithParam<int> {};
+
+TEST_P(PurchaseCrash, AKillRightAfterItKeepsThePaymentWithWhatItBought) {
+  const std::vector<Purchase> all = purchases();
+  const Purchase& p = all.at(static_cast<size_t>(GetParam()));
+  fs::path dir = fs::temp_directory_path() /
+                 ("hv_buy_crash_" + std::to_string(getpid()) + "_" + std::to_string(GetParam()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string store = (dir / "prefs.sqlite3").string();
   const std::string dump = (dir / "after.txt").string();
-  for (const Purchase& p : purchases()) {
-    for (int after : {0, 2}) {
-      SCOPED_TRACE(std::string(p.name) + ", killed " + std::to_string(after) + " frames after");
-      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(store + suffix);
-      seed_rich(store);
-      purchase_then_kill(store, p.way, after);
-      start_again_and_dump(store, dump);
-      Dump d = read_dump(dump);
-      const float money = number_of(d, "money", 0), ruby = number_of(d, "ruby", 10);
-      const bool paid = p.rubies ? ruby < kRubies : money < kMoney;
-      if (p.other_untouched) {
-        EXPECT_EQ(p.rubies ? money : ruby, p.rubies ? kMoney : kRubies) << "the other currency";
-      }
-      EXPECT_EQ(paid, p.has_item(d))
-          << (paid ? "paid, and nothing to show for it" : "bought, and never paid for");
+  for (int after : {0, 2}) {
+    SCOPED_TRACE(std::string(p.name) + ", killed " + std::to_string(after) + " frames after");
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(store + suffix);
+    seed_rich(store);
+    purchase_then_kill(store, p.way, after);
+    start_again_and_dump(store, dump);
+    Dump d = read_dump(dump);
+    const float money = number_of(d, "money", 0), ruby = number_of(d, "ruby", 10);
+    const bool paid = p.rubies ? ruby < kRubies : money < kMoney;
+    if (p.other_untouched) {
+      EXPECT_EQ(p.rubies ? money : ruby, p.rubies ? kMoney : kRubies) << "the other currency";
     }
+    EXPECT_EQ(paid, p.has_item(d))
+        << (paid ? "paid, and nothing to show for it" : "bought, and never paid for");
   }
   fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, PurchaseCrash,
+                         ::testing::Range(0, static_cast<int>(purchases().size())),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           std::string n;
+                           for (char c :
+                                std::string(purchases()[static_cast<size_t>(i.param)].name))
+                             if (std::isalnum(static_cast<unsigned char>(c))) n += c;
+                           return n;
+                         });
 }  // namespace
