@@ -46,6 +46,8 @@ async function buyFirstHouseByTouch(g) {
   }
   assert.ok(await g.until(async () => (await g.pref('money')) === 3000, 4), 'the gift of 3000');
   assert.ok(await g.until(async () => (await g.pref('tutorial_stage')) === 2, 3), 'stage 2');
+  // The stage moves on with the gift; the block's page slides away after it.
+  assert.ok(await g.until(async () => !(await g.active('Tutorial/block_1')), 4), 'block 1 closes');
   await g.wait(0.5);
   await g.tap(site('but_pop_up_buy_plant'));
   assert.ok(await g.until(() => g.active('pop_up_buy_houses/panel/kind_0/but_money'), 2), 'the house shop opens');
