@@ -9,11 +9,11 @@
 #include "core/ports.h"
 #include "core/reach.h"
 #include "core/scene_change.h"
-#include "road/car_controller.h"
 #include "engine/platform/log.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
+#include "road/car_controller.h"
 
 namespace hv {
 
