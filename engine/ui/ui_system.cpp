@@ -98,6 +98,16 @@ void UiSystem::layout(World& w) {
            screen.y, Turn{});
     }
   }
+  // Parts drawn at an order of their own move among the canvases of that order (after
+  // them, as a later canvas of the same order would); the rest keeps the walk's order.
+  if (reordered_) {
+    std::stable_sort(items_.begin(), items_.end(), [](const UiItem& a, const UiItem& b) {
+      return a.canvas_order < b.canvas_order;
+    });
+    index_.clear();
+    for (size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].object, i);
+    reordered_ = false;
+  }
 }
 
 // Rects are computed bottom-left up, then stored top-left down.
@@ -125,6 +135,10 @@ void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_
   if (CanvasGroup* g = o.get<CanvasGroup>()) {
     alpha *= g->alpha;
     deaf = deaf || !g->blocks_pointer;
+  }
+  if (DrawOrder* d = o.get<DrawOrder>()) {
+    order = d->order;
+    reordered_ = true;
   }
   if (Button* b = o.get<Button>()) {
     if (!b->interactable) {

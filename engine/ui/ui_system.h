@@ -90,6 +90,7 @@ class UiSystem : public Service {
   std::unordered_set<ObjectId> visible_;
   std::unordered_set<ObjectId> seen_;
   uint64_t seen_version_ = ~0ull;
+  bool reordered_ = false;  // the last walk met a part drawn at an order of its own
 };
 
 }  // namespace eng

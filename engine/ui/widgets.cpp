@@ -112,6 +112,11 @@ void CanvasGroup::describe(TypeBuilder<CanvasGroup>& t) {
 }
 ENG_COMPONENT(CanvasGroup);
 
+void DrawOrder::describe(TypeBuilder<DrawOrder>& t) {
+  t.field("order", &DrawOrder::order).no_steps();
+}
+ENG_COMPONENT(DrawOrder);
+
 void Button::click() {
   if (!interactable) return;
   ObjectId self = object_id();

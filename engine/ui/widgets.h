@@ -100,6 +100,14 @@ class CanvasGroup : public Component {
   static void describe(TypeBuilder<CanvasGroup>& t);
 };
 
+// An object of a canvas (and all under it) drawn and hit at another order than its
+// canvas's: a window's corner opener sits with the top bar, under every open window.
+class DrawOrder : public Component {
+ public:
+  int order = 0;  // as a canvas's sort_order
+  static void describe(TypeBuilder<DrawOrder>& t);
+};
+
 class Button : public Component {
  public:
   bool interactable = true;         // not pressable: greyed and deaf

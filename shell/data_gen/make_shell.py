@@ -55,6 +55,9 @@ def ui(name, size, pos=(0, 0), image=None, text=None, button=None, children=None
 
 img = S.image
 txt = S.text
+# The corner openers draw with the top bar (its canvas order), under every window of a scene;
+# their own windows stay on top of the rest.
+UNDER_WINDOWS = {"DrawOrder": {"order": 10}}
 
 
 # ---- intro ----------------------------------------------------------------------------
@@ -179,7 +182,7 @@ def shop_popup():
            extra={"LocalisedText": {"key": "shop_open"}}),
         wallet, close, special_page(), money_page(), cars_page()])
     opener = ui("but_open", (220, 60), (206, -130), img(ORANGE, rounded=True, raycast=True), anchor=(0, 1),
-                button=clicks(call(".", "PopUpShop", "OpenShop")), children=[
+                button=clicks(call(".", "PopUpShop", "OpenShop")), extra=UNDER_WINDOWS, children=[
                     ui("coin", (34, 34), (-84, 0), img(sprite="coin")),
                     ui("plus", (24, 24), (-56, 0), img(sprite="plus")),
                     ui("t_caption", (140, 50), (26, 0), text=txt("", 28, WHITE, 1, True, False),
@@ -235,7 +238,7 @@ def settings_popup():
         ui("t_loading", (600, 80), text=txt("", 44, WHITE, 1, True, False),
            extra={"LocalisedText": {"key": "loading"}})])
     opener = ui("but_settings", (64, 64), (50, -130), img(NIGHT_2, rounded=True, raycast=True), anchor=(0, 1),
-                button=clicks(call(".", "PopUpSettings", "PopUp_Open")), children=[
+                button=clicks(call(".", "PopUpSettings", "PopUp_Open")), extra=UNDER_WINDOWS, children=[
                     ui("icon", (44, 44), image=img(sprite="gear"))])
     ctrl = {
         "ui_pop_up": ref("panel"), "ui_fade_popup": ref("fade"),
