@@ -66,16 +66,7 @@ void JorneyController::But_Deliver(int house_id) {
   HouseController* h = o ? o->get<HouseController>() : nullptr;
   if (!shop || !h) return;
   // The row of that material still open, else the first that names it.
-  int row = -1;
-  for (int i = 0; i < h->rows(); ++i) {
-    const size_t r = static_cast<size_t>(i);
-    if (h->need_res_name[r] != res_name) continue;
-    if (row < 0) row = i;
-    if (h->curr_res_count[r] < h->need_res_count[r]) {
-      row = i;
-      break;
-    }
-  }
+  const int row = h->first_missing_row(res_name);
   if (row < 0) return;
   But_Close();
   // No house window stands behind the shop: its close leaves the town in front.

@@ -98,6 +98,17 @@ int HouseController::rows() const {
   return std::max(0, std::min(all_need_res, static_cast<int>(n)));
 }
 
+int HouseController::first_missing_row(std::string_view material) const {
+  int named = -1;
+  for (int i = 0; i < rows(); ++i) {
+    const size_t r = static_cast<size_t>(i);
+    if (!material.empty() && need_res_name[r] != material) continue;
+    if (curr_res_count[r] < need_res_count[r]) return i;
+    if (named < 0 && !material.empty()) named = i;
+  }
+  return named;
+}
+
 // ---- start-up -------------------------------------------------------------------
 
 void HouseController::on_wake() {

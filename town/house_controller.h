@@ -114,6 +114,9 @@ class HouseController : public eng::Component {
 
   // Requirement rows that every list holds (never more than all_need_res).
   int rows() const;
+  // The first row still short of crates, of `material` (a name key) when one is named;
+  // with none of it short, the first row naming it. -1 when there is no such row.
+  int first_missing_row(std::string_view material = {}) const;
   // Starts of the record's store keys: "house_" + N + "_".
   std::string key(std::string_view field) const;
   // The construction is playing (its end finishes the house).

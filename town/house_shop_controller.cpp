@@ -95,12 +95,8 @@ void HouseShopController::But_Shop() {
   if (!shop) return;
   eng::Object* o = world().find("Place_" + std::to_string(ResourceShopController::house_id));
   const HouseController* h = o ? o->get<HouseController>() : nullptr;
-  const int n = h ? h->rows() : 0;
-  int row = 0;
-  while (row < n &&
-         h->curr_res_count[static_cast<size_t>(row)] >= h->need_res_count[static_cast<size_t>(row)])
-    ++row;
-  if (row < n)
+  const int row = h ? h->first_missing_row() : -1;
+  if (row >= 0)
     shop->Settings(row);
   else
     shop->ShowChooseMaterial();
