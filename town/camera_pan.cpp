@@ -1,10 +1,14 @@
 #include "town/camera_pan.h"
 
+#include <cmath>
+
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "core/cargo_controller.h"
 #include "engine/input/input_service.h"
 #include "engine/platform/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/scene_views.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -89,7 +93,41 @@ void CameraPan::on_frame() {
   if (p.x < min_x) p.x = min_x;
   if (p.y > max_y) p.y = p.z = max_y;
   if (p.y < min_y) p.y = p.z = min_y;
+  keep_over_town(p);
   if (p != object().world_position()) object().set_world_position(p);
+}
+
+void CameraPan::keep_over_town(glm::vec3& p) const {
+  if (!(town_max.x > town_min.x && town_max.y > town_min.y)) return;
+  const eng::CameraView* view = object().get<eng::CameraView>();
+  if (!view) return;
+  eng::Camera cam = view->camera();
+  cam.world[3] = glm::vec4(p, 1.0f);
+  const glm::vec2 vp = viewport();
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(vp.x, 0), glm::vec2(0, vp.y), vp}) {
+    auto g = eng::ray_plane(eng::screen_ray(cam, corner, vp), {0, 0, 0}, {0, 1, 0});
+    if (!g) return;  // a corner above the horizon: no footprint to keep
+    lo = glm::min(lo, glm::vec2(g->x, g->z));
+    hi = glm::max(hi, glm::vec2(g->x, g->z));
+  }
+  // How far the footprint must move along each ground axis.
+  auto shift = [](float lo, float hi, float min, float max) {
+    if (hi - lo >= max - min) return (min + max) / 2 - (lo + hi) / 2;
+    if (lo < min) return min - lo;
+    if (hi > max) return max - hi;
+    return 0.0f;
+  };
+  p.x += shift(lo.x, hi.x, town_min.x, town_max.x);
+  // Along z the camera moves in its plane z = y, which carries the footprint by
+  // 1 - f.z / f.y for each unit (f: the view's direction).
+  const float dz = shift(lo.y, hi.y, town_min.y, town_max.y);
+  const glm::vec3 f = eng::screen_ray(cam, vp * 0.5f, vp).direction;
+  if (dz != 0 && std::abs(f.y) > 1e-4f) {
+    const float a = dz / (1.0f - f.z / f.y);
+    p.y += a;
+    p.z += a;
+  }
 }
 
 void CameraPan::describe(eng::TypeBuilder<CameraPan>& t) {
@@ -102,6 +140,8 @@ void CameraPan::describe(eng::TypeBuilder<CameraPan>& t) {
       .field("min_x", &CameraPan::min_x)
       .field("max_y", &CameraPan::max_y)
       .field("min_y", &CameraPan::min_y)
+      .field("town_min", &CameraPan::town_min)
+      .field("town_max", &CameraPan::town_max)
       .field("wheel_step", &CameraPan::wheel_step)
       .op("PanTouch", &CameraPan::PanTouch);
 }

@@ -14,6 +14,9 @@ class CameraPan : public eng::Component {
   float zoom_speed = 0.05f;
   float max_x = 0, min_x = 0;
   float max_y = 0, min_y = 0;
+  // The town's ground area (x, z) the view stays over: the ground under the screen's
+  // corners never passes it, and a view wider than it is centred on it. None when empty.
+  glm::vec2 town_min{0, 0}, town_max{0, 0};
   // Orthographic size per mouse-wheel step (desktop zoom).
   float wheel_step = 3;
 
@@ -28,6 +31,8 @@ class CameraPan : public eng::Component {
   eng::Sequence fly_to_last_house();
   void pinch_zoom();
   void set_size_clamped(float s);
+  // Moves `p` (the camera's place) so that its view stays over the town's area.
+  void keep_over_town(glm::vec3& p) const;
   // The world point under a screen point, on the camera's own plane (depth 0).
   glm::vec3 world_point(glm::vec2 screen) const;
   glm::vec3 touchStart{0};

@@ -1,5 +1,7 @@
 // The town camera: drags that start on the town, pinches within the size bounds, the
 // position bounds, the flight to the last delivery's house; and the perspective pan.
+#include "engine/render/camera.h"
+
 #include "core/cargo_controller.h"
 #include "engine/input/input_service.h"
 #include "engine/platform/log.h"
@@ -16,6 +18,20 @@ class TownCamera : public test::GameHarness {
   eng::Object& cam() { return must_find("Main Camera"); }
   hv::CameraPan& pan() { return must_find<hv::CameraPan>("Main Camera"); }
   float size() { return must_find<eng::CameraView>("Main Camera").orthographic_size; }
+  // The ground (x, z) under the screen's corners: its least and greatest corner.
+  std::pair<glm::vec2, glm::vec2> footprint() {
+    const eng::Camera c = must_find<eng::CameraView>("Main Camera").camera();
+    const glm::vec2 vp(1280, 720);
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(vp.x, 0), glm::vec2(0, vp.y), vp}) {
+      auto g = eng::ray_plane(eng::screen_ray(c, corner, vp), {0, 0, 0}, {0, 1, 0});
+      EXPECT_TRUE(g.has_value());
+      if (!g) continue;
+      lo = glm::min(lo, glm::vec2(g->x, g->z));
+      hi = glm::max(hi, glm::vec2(g->x, g->z));
+    }
+    return {lo, hi};
+  }
 };
 
 TEST_F(TownCamera, FliesToTheHouseOfTheLastDeliveryAtStart) {
@@ -49,13 +65,54 @@ TEST_F(TownCamera, ADragOnTheTownMovesTheCameraInThePlaneWhereZIsY) {
   EXPECT_NEAR(after.x - before.x, 200.0f / 7.2f, 0.5f);
   run("touch_up 1\nframes 1");
   EXPECT_FALSE(hv::CameraPan::scroll_accept);
-  // Far past the top bound: held at y = z = max_y.
+  // Far past the top: held where the view's far edge meets the town's, in the plane z = y.
   run("touch_down 1 640 200\nframes 1");
   for (int i = 0; i < 10; ++i)
     run("touch_move 1 640 " + std::to_string(200 + 60 * (i + 1)) + "\nframes 1");
   run("touch_up 1\nframes 1");
-  EXPECT_FLOAT_EQ(cam().world_position().y, pan().max_y);
-  EXPECT_FLOAT_EQ(cam().world_position().z, pan().max_y);
+  EXPECT_LE(cam().world_position().y, pan().max_y);
+  EXPECT_FLOAT_EQ(cam().world_position().z, cam().world_position().y);
+  EXPECT_NEAR(footprint().second.y, pan().town_max.y, 0.01f);
+}
+
+// As found: zoomed out, the camera went past the town onto the empty grass and the sky. The
+// ground under every corner of the screen stays within the town's area, at any zoom and
+// however far the drag goes, and the view can still reach every edge of it.
+TEST_F(TownCamera, TheViewStaysOverTheTown) {
+  start();
+  run("wait 0.5");
+  for (float zoom : {pan().zoonOutMax, 50.0f, pan().zoomOutMin}) {
+    must_find<eng::CameraView>("Main Camera").orthographic_size = zoom;
+    struct Drag {
+      const char* way;
+      int dx, dy;  // where the drag took the view, along x and along the ground's z
+    };
+    for (const Drag& d :
+         {Drag{"left", -1, 0}, Drag{"right", 1, 0}, Drag{"far", 0, 1}, Drag{"near", 0, -1}}) {
+      SCOPED_TRACE(std::string(d.way) + " at size " + std::to_string(zoom));
+      // Where a long drag would leave it: far off the town (in the plane z = y).
+      const glm::vec3 c = cam().world_position();
+      cam().set_world_position({c.x + 400.0f * d.dx, c.y + 200.0f * d.dy, c.z + 200.0f * d.dy});
+      run("frames 1");
+      auto [lo, hi] = footprint();
+      EXPECT_GE(lo.x, pan().town_min.x - 0.01f);
+      EXPECT_LE(hi.x, pan().town_max.x + 0.01f);
+      EXPECT_GE(lo.y, pan().town_min.y - 0.01f);
+      EXPECT_LE(hi.y, pan().town_max.y + 0.01f);
+      // Pushed to that side's edge (or centred where the view is the wider).
+      const bool wide = d.dx != 0 ? hi.x - lo.x >= pan().town_max.x - pan().town_min.x
+                                  : hi.y - lo.y >= pan().town_max.y - pan().town_min.y;
+      if (!wide) {
+        const float edge = d.dx < 0 ? lo.x : d.dx > 0 ? hi.x : d.dy > 0 ? hi.y : lo.y;
+        const float town = d.dx < 0   ? pan().town_min.x
+                           : d.dx > 0 ? pan().town_max.x
+                           : d.dy > 0 ? pan().town_max.y
+                                      : pan().town_min.y;
+        EXPECT_NEAR(edge, town, 0.01f) << "the view reaches that edge of the town";
+      }
+      EXPECT_NEAR(cam().world_position().z, cam().world_position().y, 1e-3f);
+    }
+  }
 }
 
 TEST_F(TownCamera, ADragThatStartsOnAWindowNeverMovesTheCamera) {

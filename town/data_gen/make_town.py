@@ -595,6 +595,11 @@ def plot_path(i):
 GRASS_LIT = "#89c176ff"
 
 
+# Half the span of the streets, across (x) and along (z): the town's ground area.
+TOWN_HALF_X = 150
+TOWN_HALF_Z = 105
+
+
 def ground():
     # No grass under the town: the plots, the streets and the closed land cover the ground,
     # and the camera clears to the grass's lit colour round and between them. A software
@@ -602,10 +607,10 @@ def ground():
     kids = []
     # Streets between the rows and the columns.
     for r in (-1.5, -0.5, 0.5, 1.5):
-        kids.append(obj("street_r%g" % r, shape("box", (300, 0.12, 7), (0, 0.06, 0), "#5f6066ff"),
+        kids.append(obj("street_r%g" % r, shape("box", (2 * TOWN_HALF_X, 0.12, 7), (0, 0.06, 0), "#5f6066ff"),
                         position=(0, 0, Z0 + r * SPACING)))
     for c in (-3.5, -2.5, -1.5, -0.5, 0.5, 1.5, 2.5, 3.5):
-        kids.append(obj("street_c%g" % c, shape("box", (7, 0.1, 210), (0, 0.05, 0), "#66676dff"),
+        kids.append(obj("street_c%g" % c, shape("box", (7, 0.1, 2 * TOWN_HALF_Z), (0, 0.05, 0), "#66676dff"),
                         position=(c * SPACING, 0, Z0)))
     trees = []
     for j in range(24):
@@ -625,7 +630,9 @@ def camera():
         "CameraView": {"orthographic": True, "orthographic_size": 50, "near_clip": 0.3, "far_clip": 600,
                        "clear_color": GRASS_LIT},
         "CameraPan": {"zoomOutMin": 35, "zoonOutMax": 65, "zoom_speed": 0.08,
-                      "min_x": -110, "max_x": 110, "min_y": (Z0 - 80) / 2, "max_y": (Z0 + 80) / 2}},
+                      "min_x": -110, "max_x": 110, "min_y": (Z0 - 80) / 2, "max_y": (Z0 + 80) / 2,
+                      # The view stays over the streets' span (x, ground z): never past the town.
+                      "town_min": [-TOWN_HALF_X, Z0 - TOWN_HALF_Z], "town_max": [TOWN_HALF_X, Z0 + TOWN_HALF_Z]}},
         position=(x, z / 2, z / 2), rotation=(45, 0, 0))
 
 
