@@ -1,7 +1,6 @@
 #include "town/camera_pan.h"
 
 #include <cmath>
-
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
