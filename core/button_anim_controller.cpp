@@ -2,6 +2,7 @@
 
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
+#include "engine/time/sequence.h"
 
 namespace hv {
 
@@ -11,14 +12,14 @@ void ButtonAnimController::on_pointer_press(const eng::PointerInfo&) {
 
 void ButtonAnimController::on_pointer_release(const eng::PointerInfo&) {
   release_ = eng::tween_scale(object(), {1, 1, 1}, 0.25f);
-  release_pending_ = true;
+  start_sequence(settle());
 }
 
-void ButtonAnimController::on_late_step() {
-  if (!release_pending_) return;
-  release_pending_ = false;
-  // A click of this frame that cleared every tween (a shop page) must not leave the button
-  // shrunk: the way back starts again.
+// Looked at once, after the click: a button costs a frame nothing while nobody touches it.
+eng::Sequence ButtonAnimController::settle() {
+  co_await eng::next_frame();
+  // A click that cleared every tween (a shop page) must not leave the button shrunk: the
+  // way back starts again.
   if (!release_.running() && object().local_scale() != glm::vec3(1, 1, 1))
     release_ = eng::tween_scale(object(), {1, 1, 1}, 0.25f);
 }

@@ -14,12 +14,11 @@ class ButtonAnimController : public eng::Component {
   void on_pointer_release(const eng::PointerInfo&) override;
   void on_became_visible() override;
   void on_became_invisible() override;
-  void on_late_step() override;
   static void describe(eng::TypeBuilder<ButtonAnimController>& t);
 
  private:
+  eng::Sequence settle();
   eng::TweenHandle release_;
-  bool release_pending_ = false;
 };
 
 }  // namespace hv

@@ -12,6 +12,8 @@ namespace hv {
 std::string Localisation::lang;
 
 namespace {
+uint64_t g_texts_changes = 1;
+
 #define HV_KEY_ROW(k) \
   Localisation::Key{#k, &Localisation::rus_##k, &Localisation::eng_##k, &Localisation::curr_##k},
 const Localisation::Key kKeys[] = {HV_TEXT_KEYS(HV_KEY_ROW)};
@@ -53,7 +55,12 @@ void Localisation::on_wake() {
   ChangeLang();
 }
 
+uint64_t Localisation::texts_changes() {
+  return g_texts_changes;
+}
+
 void Localisation::ChangeLang() {
+  ++g_texts_changes;
   lang = eng::prefs().get_string("lang");
   // Any other stored value leaves the texts in force as they are.
   if (lang == "rus") {

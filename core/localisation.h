@@ -1,6 +1,7 @@
 #pragma once
 // The language table: every on-screen text of the game in Russian, in English, and in
 // the language in force. Screens read only the curr_ column.
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
@@ -31,6 +32,8 @@ class Localisation : public eng::Component {
 
   // Makes the stored language the one in force: copies its column into curr_.
   void ChangeLang();
+  // Counts the changes of the texts in force (any instance's); labels redraw when it moves.
+  static uint64_t texts_changes();
 
   // One text key with its three columns.
   struct Key {

@@ -8,11 +8,18 @@
 
 namespace hv {
 
+void LocalisedText::on_enable() {
+  shown_ = 0;
+}
+
 void LocalisedText::on_frame() {
+  // Looked up again only when the language changed since (or the label came back).
+  if (shown_ == Localisation::texts_changes()) return;
   const Localisation* loc = game_component<Localisation>();
   eng::Text* t = object().get<eng::Text>();
   if (!loc || !t) return;
   if (const std::string* s = loc->curr_text(key); s && t->text != *s) t->set(*s);
+  shown_ = Localisation::texts_changes();
 }
 
 void LocalisedText::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {

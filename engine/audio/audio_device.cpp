@@ -137,7 +137,7 @@ void release_samples(const float* data) {
     if (v.data == data) v = Voice{};
 }
 
-std::vector<AudioSource*>& live_sources() {
+std::vector<AudioSource*>& headless_playing() {
   static auto* v = new std::vector<AudioSource*>;
   return *v;
 }
@@ -204,9 +204,10 @@ int AudioDevice::voices_playing() {
 
 void AudioDevice::advance(double seconds) {
   if (seconds <= 0) return;
-  // Copy: a source may not go away during this loop, but be safe against re-entry.
-  std::vector<AudioSource*> sources = audio_detail::live_sources();
-  for (AudioSource* src : sources) src->headless_advance(seconds);
+  // Only what plays, from the back: a source that ends leaves the list where it stood.
+  std::vector<AudioSource*>& sources = audio_detail::headless_playing();
+  for (size_t i = sources.size(); i-- > 0;)
+    if (i < sources.size()) sources[i]->headless_advance(seconds);
 }
 
 }  // namespace eng

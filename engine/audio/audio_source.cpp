@@ -42,9 +42,7 @@ audio_detail::Voice& voice(int index) {
 
 }  // namespace
 
-AudioSource::AudioSource() : id_(next_source_id()) {
-  audio_detail::live_sources().push_back(this);
-}
+AudioSource::AudioSource() : id_(next_source_id()) {}
 
 AudioSource::AudioSource(std::shared_ptr<AudioClip> clip) : AudioSource() {
   clip_ = std::move(clip);
@@ -75,13 +73,13 @@ AudioSource::AudioSource(AudioSource&& o) noexcept
       play_count_(o.play_count_),
       id_(o.id_),
       channel_(o.channel_),
-      headless_playing_(o.headless_playing_),
       headless_pos_(o.headless_pos_) {
   // The sound keeps playing under its id, which now belongs to this source.
   o.id_ = next_source_id();
   o.channel_ = -1;
-  o.headless_playing_ = false;
-  audio_detail::live_sources().push_back(this);
+  bool playing = o.headless_playing_;
+  o.set_headless_playing(false);
+  set_headless_playing(playing);
 }
 
 AudioSource& AudioSource::operator=(AudioSource&& o) noexcept {
@@ -95,16 +93,26 @@ AudioSource& AudioSource::operator=(AudioSource&& o) noexcept {
   id_ = o.id_;  // the sound keeps playing under its id
   o.id_ = next_source_id();
   channel_ = o.channel_;
-  headless_playing_ = o.headless_playing_;
   headless_pos_ = o.headless_pos_;
   o.channel_ = -1;
-  o.headless_playing_ = false;
+  bool playing = o.headless_playing_;
+  o.set_headless_playing(false);
+  set_headless_playing(playing);
   return *this;
 }
 
 AudioSource::~AudioSource() {
   stop();
-  std::erase(audio_detail::live_sources(), this);
+}
+
+void AudioSource::set_headless_playing(bool on) {
+  if (on == headless_playing_) return;
+  headless_playing_ = on;
+  std::vector<AudioSource*>& list = audio_detail::headless_playing();
+  if (on)
+    list.push_back(this);
+  else
+    std::erase(list, this);
 }
 
 void AudioSource::set_clip(std::shared_ptr<AudioClip> clip) {
@@ -135,7 +143,7 @@ void AudioSource::play() {
 
   const std::vector<float>* data = clip_->device_samples();
   if (!data) {  // headless: the source keeps its own clock
-    headless_playing_ = true;
+    set_headless_playing(true);
     headless_pos_ = 0.0;
     return;
   }
@@ -155,7 +163,7 @@ void AudioSource::play() {
 }
 
 void AudioSource::stop() {
-  headless_playing_ = false;
+  set_headless_playing(false);
   headless_pos_ = 0.0;
   if (channel_ >= 0 && AudioDevice::is_open()) {
     audio_detail::MixerLock lock;

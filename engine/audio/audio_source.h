@@ -43,6 +43,7 @@ class AudioSource {
   friend class AudioDevice;
   bool owns_channel() const;
   void headless_advance(double seconds);
+  void set_headless_playing(bool on);  // keeps the device's list of them
 
   std::shared_ptr<AudioClip> clip_;
   float volume_ = 1.0f;

@@ -42,7 +42,8 @@ void mix(float* out, int frames, int channels);
 // Silences every voice that plays from this sample buffer (its clip lets go of it).
 void release_samples(const float* data);
 
-std::vector<AudioSource*>& live_sources();
+// The sources that play without a device (each keeps its own clock), in no order.
+std::vector<AudioSource*>& headless_playing();
 std::vector<const AudioClip*>& live_clips();
 
 }  // namespace audio_detail

@@ -59,6 +59,15 @@ struct KeyedFields {
   FieldInfo field;
 };
 
+// What a component class does in the frame loop, beyond the lifecycle calls every one gets.
+enum StepHook : uint8_t {
+  kStartHook = 1,
+  kFixedHook = 2,
+  kFrameHook = 4,
+  kLateHook = 8,
+  kAppHooks = 16,  // pause and quit
+};
+
 struct ComponentType {
   std::string name;
   std::unique_ptr<Component> (*make)() = nullptr;
@@ -66,6 +75,9 @@ struct ComponentType {
   std::vector<KeyedFields> keyed;
   std::vector<OpInfo> ops;
   bool steps = true;  // false: the frame loop never calls its step hooks
+  // The step hooks the class overrides (StepHook bits): the frame loop visits a component
+  // only in the passes its class takes part in. All of them for a class described by hand.
+  uint8_t hooks = 0xff;
   // A field by name: the fixed ones first, then the keyed ones.
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
@@ -408,10 +420,27 @@ std::unique_ptr<Component> make_component() {
   return std::make_unique<C>();
 }
 
+// The step hooks C (or a class between it and Component) overrides: a member that C only
+// inherits from Component names Component's own.
+template <class C>
+constexpr uint8_t step_hooks_of() {
+  uint8_t h = 0;
+  if (!std::is_same_v<decltype(&C::on_start), void (Component::*)()>) h |= kStartHook;
+  if (!std::is_same_v<decltype(&C::on_fixed_step), void (Component::*)()>) h |= kFixedHook;
+  if (!std::is_same_v<decltype(&C::on_frame), void (Component::*)()>) h |= kFrameHook;
+  if (!std::is_same_v<decltype(&C::on_late_step), void (Component::*)()>) h |= kLateHook;
+  if (!std::is_same_v<decltype(&C::on_app_pause), void (Component::*)(bool)> ||
+      !std::is_same_v<decltype(&C::on_app_quit), void (Component::*)()>)
+    h |= kAppHooks;
+  return h;
+}
+
 // Registers C under its name; C provides `static void describe(TypeBuilder<C>&)`.
 template <class C>
 bool register_component(const char* name) {
-  TypeBuilder<C> b(begin_component_type(name, &make_component<C>, typeid(C)));
+  ComponentType& t = begin_component_type(name, &make_component<C>, typeid(C));
+  t.hooks = step_hooks_of<C>();
+  TypeBuilder<C> b(t);
   C::describe(b);
   return true;
 }

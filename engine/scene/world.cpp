@@ -507,17 +507,28 @@ void World::rebuild_lists() {
   std::stable_sort(live_.begin(), live_.end(), [](Component* a, Component* b) {
     return a->owner_->created_seq_ < b->owner_->created_seq_;
   });
+  fixed_.clear();
+  frame_.clear();
+  late_.clear();
+  unstarted_.clear();
+  for (Component* c : live_) {
+    uint8_t h = c->type_ ? c->type_->hooks : 0xff;
+    if (h & kFixedHook) fixed_.push_back(c);
+    if (h & kFrameHook) frame_.push_back(c);
+    if (h & kLateHook) late_.push_back(c);
+    if (!c->started_) unstarted_.push_back(c);
+  }
   lists_dirty_ = false;
 }
 
 template <class F>
-void World::each_live(F&& f) {
+void World::each_live(const std::vector<Component*>& list, F&& f) {
   if (lists_dirty_) rebuild_lists();
   // The list stays as it is during the pass; changes take effect at the next pass.
   ++walking_;
-  size_t n = live_.size();
-  for (size_t i = 0; i < n && i < live_.size(); ++i) {
-    Component* c = live_[i];
+  size_t n = list.size();
+  for (size_t i = 0; i < n && i < list.size(); ++i) {
+    Component* c = list[i];
     if (c->owner_->destroyed_ || !c->enabled_ || !c->owner_->active_in_hierarchy_) continue;
     f(c);
   }
@@ -540,14 +551,24 @@ void World::run_frame(float real_seconds) {
   // 2. start steps for components that have not started
   if (lists_dirty_) rebuild_lists();
   starting_.clear();
-  for (Component* c : live_)
-    if (!c->started_ && c->woke_ && c->enabled_ && c->owner_->active_in_hierarchy() &&
-        !c->owner_->destroyed_)
-      starting_.push_back(c);
-  for (Component* c : starting_) {
-    if (c->started_ || c->owner_->destroyed_ || !c->is_live()) continue;
-    c->started_ = true;
-    c->on_start();
+  // Whether a component may start changes only with the objects (woken, enabled, active,
+  // destroyed), each of which moves the structure version: an unchanged world has nothing
+  // new to start.
+  if (start_checked_ != structure_version_) {
+    start_checked_ = structure_version_;
+    for (Component* c : unstarted_)
+      if (!c->started_ && c->woke_ && c->enabled_ && c->owner_->active_in_hierarchy() &&
+          !c->owner_->destroyed_)
+        starting_.push_back(c);
+  }
+  if (!starting_.empty()) {
+    for (Component* c : starting_) {
+      if (c->started_ || c->owner_->destroyed_ || !c->is_live()) continue;
+      c->started_ = true;
+      c->on_start();
+    }
+    // What started leaves the list (a start that changed the objects rebuilt it anyway).
+    if (!lists_dirty_) std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
   }
   // 3. fixed steps: components, physics, contact events
   time_.accumulator_ += time_.delta_;
@@ -558,7 +579,7 @@ void World::run_frame(float real_seconds) {
       break;
     }
     time_.in_fixed_step_ = true;
-    each_live([](Component* c) {
+    each_live(fixed_, [](Component* c) {
       if (c->started_) c->on_fixed_step();
     });
     for (Service* s : services_) s->physics_phase(*this, GameTime::kFixedStep);
@@ -567,7 +588,7 @@ void World::run_frame(float real_seconds) {
     ++steps;
   }
   // 4. frame steps
-  each_live([](Component* c) {
+  each_live(frame_, [](Component* c) {
     if (c->started_) c->on_frame();
   });
   // 5. timed sequences whose wait is over
@@ -575,7 +596,7 @@ void World::run_frame(float real_seconds) {
   // 6. tweens
   tweens_.advance(time_.delta_);
   // 7. late steps
-  each_live([](Component* c) {
+  each_live(late_, [](Component* c) {
     if (c->started_) c->on_late_step();
   });
   // 8. deferred destroys, then a requested scene change
@@ -616,7 +637,7 @@ void World::remove_service(Service* s) {
 void World::send_pause(bool paused) {
   {
     DestroyScope scope(*this);
-    each_live([paused](Component* c) { c->on_app_pause(paused); });
+    each_live(live_, [paused](Component* c) { c->on_app_pause(paused); });
   }
   if (paused)
     for (Service* s : services_) s->durable_commit(*this);
@@ -625,7 +646,7 @@ void World::send_pause(bool paused) {
 void World::send_quit() {
   {
     DestroyScope scope(*this);
-    each_live([](Component* c) { c->on_app_quit(); });
+    each_live(live_, [](Component* c) { c->on_app_quit(); });
   }
   for (Service* s : services_) s->durable_commit(*this);
 }

@@ -168,7 +168,7 @@ class World {
   void run_sequences();
   void unload_scene();
   template <class F>
-  void each_live(F&& f);
+  void each_live(const std::vector<Component*>& list, F&& f);
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
@@ -185,7 +185,12 @@ class World {
   NameIndex by_name_;
   NameIndex by_tag_;
   std::unordered_map<ObjectId, std::shared_ptr<const Json>> sources_;
+  // Components of classes that step, in creation order; and those of them that take part
+  // in each pass (a button that only answers presses costs a frame nothing).
   std::vector<Component*> live_;
+  std::vector<Component*> fixed_, frame_, late_;
+  std::vector<Component*> unstarted_;
+  uint64_t start_checked_ = ~0ull;  // the structure version the start step last looked at
   std::vector<Component*> starting_;
   bool lists_dirty_ = true;
   uint64_t structure_version_ = 0;

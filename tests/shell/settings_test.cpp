@@ -110,10 +110,23 @@ TEST_F(SettingsTest, LanguageButtonsMoveTheMarkAndSwitchEveryText) {
   EXPECT_FALSE(shown("PopUp_Settings/panel/but_rus/toggle_rus"));
   EXPECT_EQ(header(), loc()->eng_settings) << "the header is refilled at once";
   EXPECT_EQ(loc()->curr_money, loc()->eng_money) << "the whole table follows";
+  auto label = [&](const char* path) {
+    return value(std::string("text ") + path).get<std::string>();
+  };
+  const char* map_caption = "PopUp_Settings/panel/but_map/t_caption";  // a label of the table
+  frames(1);
+  EXPECT_EQ(label(map_caption), loc()->eng_to_town) << "a shown label follows in the next frame";
   ASSERT_TRUE(run("click PopUp_Settings/panel/but_rus"));
   EXPECT_EQ(eng::prefs().get_string("lang"), "rus");
   EXPECT_EQ(header(), loc()->rus_settings);
   EXPECT_EQ(loc()->curr_money, loc()->rus_money);
+  frames(1);
+  EXPECT_EQ(label(map_caption), loc()->rus_to_town);
+  // A label hidden while the language changed shows the new one once it is back.
+  ASSERT_TRUE(run("click PopUp_Settings/panel/but_eng"));
+  must_find("PopUp_Settings/loading").set_active(true);
+  frames(1);
+  EXPECT_EQ(label("PopUp_Settings/loading/t_loading"), loc()->eng_loading);
 }
 
 // What opening shows for the stored language.

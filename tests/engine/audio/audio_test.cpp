@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
@@ -175,6 +176,34 @@ TEST(AudioHeadless, CopiesTakeSettingsNotTheSound) {
   EXPECT_TRUE(c.is_playing()) << "a moved source carries its sound";
   c.set_clip(tone("test_swish", 0.45, 300));
   EXPECT_FALSE(c.is_playing()) << "changing the clip stops the old one";
+}
+
+// The headless clock reaches a playing sound wherever its source was moved to, and leaves
+// alone the source it was moved from and one that is gone (the sanitizers see a stale one).
+TEST(AudioHeadless, TheClockFollowsMovedSourcesAndForgetsDestroyedOnes) {
+  ASSERT_TRUE(AudioDevice::open(AudioMode::headless));
+  std::vector<AudioSource> many;
+  for (int i = 0; i < 3; ++i) {
+    many.emplace_back(blip());  // growing moves the ones already playing
+    many.back().play();
+  }
+  {
+    AudioSource gone(blip());
+    gone.play();
+  }
+  AudioSource moved_to;
+  moved_to = std::move(many[0]);
+  AudioSource built_from(std::move(many[1]));
+  AudioDevice::advance(0.01);
+  EXPECT_NEAR(moved_to.position(), 0.01, 1e-9);
+  EXPECT_NEAR(built_from.position(), 0.01, 1e-9);
+  EXPECT_NEAR(many[2].position(), 0.01, 1e-9);
+  EXPECT_FALSE(many[0].is_playing());
+  EXPECT_FALSE(many[1].is_playing());
+  AudioDevice::advance(1.0);
+  EXPECT_FALSE(moved_to.is_playing()) << "a moved one-shot still ends by itself";
+  EXPECT_FALSE(built_from.is_playing());
+  EXPECT_FALSE(many[2].is_playing());
 }
 
 // The mixer itself, on a hand-made voice: gain, pitch, the end of a one-shot, a loop's wrap.

@@ -53,6 +53,24 @@ class Spawner : public eng::Component {
 };
 ENG_COMPONENT(Spawner);
 
+// Steps only in frames; its start is still owed before the first of them.
+class FrameOnly : public eng::Component {
+ public:
+  bool started = false;
+  void on_start() override { started = true; }
+  void on_frame() override { steps().push_back(started ? "f.frame" : "f.frame-unstarted"); }
+  static void describe(eng::TypeBuilder<FrameOnly>&) {}
+};
+ENG_COMPONENT(FrameOnly);
+
+// Overrides nothing itself: every step it takes comes from the class between.
+class QuietStepper : public Stepper {
+ public:
+  QuietStepper() : Stepper("q") {}
+  static void describe(eng::TypeBuilder<QuietStepper>&) {}
+};
+ENG_COMPONENT(QuietStepper);
+
 class FrameContract : public ::testing::Test {
  protected:
   void SetUp() override { steps().clear(); }
@@ -128,6 +146,32 @@ TEST_F(FrameContract, NoFixedOrFrameStepBeforeAComponentHasStarted) {
   steps().clear();
   world.run_frame(0.02f);
   EXPECT_EQ(steps(), (std::vector<std::string>{"new.start", "new.fixed", "new.frame", "new.late"}));
+}
+
+// A component is visited only in the passes its class overrides, but never misses one it
+// does: a hook inherited from a class of the game counts, and an object shown or a component
+// switched on after many idle frames still starts and steps.
+TEST_F(FrameContract, EachClassGetsExactlyTheStepsItOverridesHoweverLateItComesAlive) {
+  world.create("quiet")->add<QuietStepper>();
+  world.create("frame_only")->add<FrameOnly>();
+  eng::Object* later = stepper("later");
+  later->set_active(false);
+  eng::Object* off = world.create("off");
+  off->add<Stepper>("off")->set_enabled(false);
+  world.run_frame(0.0f);
+  EXPECT_EQ(count("q.start"), 1);
+  steps().clear();
+  world.run_frame(0.02f);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"q.fixed", "q.frame", "f.frame", "q.late"}));
+  for (int i = 0; i < 30; ++i) world.run_frame(0.0f);  // nothing changes
+  steps().clear();
+  later->set_active(true);
+  off->get<Stepper>()->set_enabled(true);
+  world.run_frame(0.02f);
+  for (const char* who : {"later", "off"})
+    for (const char* step : {".start", ".fixed", ".frame", ".late"})
+      EXPECT_EQ(count(std::string(who) + step), 1) << who << step;
+  EXPECT_EQ(count("f.frame-unstarted"), 0);
 }
 
 }  // namespace
