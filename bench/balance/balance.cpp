@@ -238,8 +238,11 @@ class Player {
     }
     wait(0.5f);
   }
-  void drive_style() {
-    line(style_ == Style::Reckless ? "autodrive reckless" : "autodrive careful");
+  // The reckless driver keeps full gas, but drives a material that twice arrived with no
+  // crate at all (armchairs tip over any rail) carefully from then on, as a player would.
+  void drive_style(const std::string& material) {
+    const bool reckless = style_ == Style::Reckless && lost_whole_[material] < 2;
+    line(reckless ? "autodrive reckless" : "autodrive careful");
   }
 
   // ---- what the town holds -----------------------------------------------------------------
@@ -390,8 +393,7 @@ class Player {
                                           {"power", "ui/stats/row_power/but_power_upg"}};
   // The next level's price of a track of truck i: the stored one, else the table's first.
   float upgrade_price(int t, int i) {
-    const std::string key =
-        std::string(kUpgrades[t].track) + "_upgrade_price_" + std::to_string(i);
+    const std::string key = std::string(kUpgrades[t].track) + "_upgrade_price_" + std::to_string(i);
     if (eng::prefs().has(key)) return eng::prefs().get_float(key);
     return table_["trucks"][i]["upgrade_price"][kUpgrades[t].track].get<float>();
   }
@@ -503,7 +505,10 @@ class Player {
     wait(1.0f);
     int count = 0;
     const float price = price_of(material);
-    while (count < n.missing && (count + 1) * price <= GameController::money &&
+    // The reckless driver knows the road takes its share: it loads twice what is missing
+    // (the shop stops at a full truck).
+    const int want = style_ == Style::Reckless ? 2 * n.missing : n.missing;
+    while (count < want && (count + 1) * price <= GameController::money &&
            click("pop_up_res_shop/panel/but_plus"))
       ++count;
     if (count == 0 || !click("pop_up_res_shop/panel/but_buy_money")) {
@@ -516,7 +521,7 @@ class Player {
     spent_on_crates_ += count * price;
     for (int i = 0; i < 60 && !on_road(); ++i) frames(1);
     wait(0.5f);
-    drive_style();
+    drive_style(material);
     bool won = false, lost = false;
     for (int i = 0; i < 300 * 4 && !won && !lost; ++i) {
       wait(0.25f);
@@ -526,6 +531,13 @@ class Player {
     line("autodrive off");
     ++deliveries_;
     const int left = won ? hv::CargoController::curr_res_count : 0;
+    if (left == 0 && count > 0) ++lost_whole_[material];
+    if (trace_)
+      std::fprintf(stderr, "  run of %d %s: %s, %d kept\n", count, material.c_str(),
+                   won    ? "won"
+                   : lost ? "lost"
+                          : "stuck",
+                   left);
     crates_lost_ += count - left;
     crates_delivered_ += left;
     if (won)
@@ -611,7 +623,10 @@ class Player {
     note_hour_marks();
     const bool can = something_affordable();
     if (can) {
-      dead_ = std::max(dead_, t - affordable_since_);
+      if (t - affordable_since_ > dead_) {
+        dead_ = t - affordable_since_;
+        dead_from_ = affordable_since_;
+      }
       affordable_since_ = t;
     }
   }
@@ -636,7 +651,9 @@ class Player {
     }
     for (auto* t : lands())
       if (land_for_sale(t) && t->price <= m) return true;
-    return truck_to_buy(m) >= 0 || upgrade_affordable(m);
+    for (size_t i = 0; i < trucks_.size(); ++i)
+      if (truck_state(static_cast<int>(i)) == "blocked" && trucks_[i].price <= m) return true;
+    return upgrade_affordable(m);
   }
 
   Style style_;
@@ -651,10 +668,12 @@ class Player {
   std::ostringstream out_;
   std::vector<Truck> trucks_;
   eng::Json table_;
-  double end_ = 0, played_ = 0, last_sample_ = -10, affordable_since_ = 0, dead_ = 0;
+  double end_ = 0, played_ = 0, last_sample_ = -10, affordable_since_ = 0, dead_ = 0,
+         dead_from_ = 0;
   float earned_ = 0, spent_on_crates_ = 0;
   std::map<int, float> per_hour_, earned_at_;
   std::map<int, double> first_kind_;
+  std::map<std::string, int> lost_whole_;  // runs of a material that arrived with no crate
   int deliveries_ = 0, crates_lost_ = 0, crates_delivered_ = 0, trucks_bought_ = 0,
       upgrades_bought_ = 0, houses_bought_ = 0, lands_bought_ = 0;
 
@@ -679,7 +698,8 @@ class Player {
         spent_on_crates_);
     std::printf("houses bought %d, land bought %d, trucks bought %d, upgrades bought %d\n",
                 houses_bought_, lands_bought_, trucks_bought_, upgrades_bought_);
-    std::printf("longest stretch with nothing affordable to buy: %.1f min\n", dead_ / 60);
+    std::printf("longest stretch with nothing affordable to buy: %.1f min (from %s)\n", dead_ / 60,
+                clock_text(dead_from_).c_str());
   }
 };
 
