@@ -171,6 +171,7 @@ void read_trucks(Content& c) {
     t.text_key = row.text("text_key");
     t.size_class = row.text("model.class");
     t.engine_sound = row.text("engine_sound");
+    t.free_from_start = row.has("garage_state") && row.text("garage_state") == "free";
     if (row.has("camera")) {
       TruckCamera cam;
       cam.distance = row.number("camera.distance");

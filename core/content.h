@@ -26,6 +26,7 @@ struct TruckInfo {
   std::string size_class;             // its model's size class: small, medium, big
   std::optional<TruckCamera> camera;  // none: the road scene's own
   std::string engine_sound;
+  bool free_from_start = false;  // every player owns it from the first garage visit
 };
 
 struct HouseKindInfo {

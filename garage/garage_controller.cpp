@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/content.h"
 #include "core/game_audio.h"
 #include "core/game_controller.h"
 #include "core/localisation.h"
@@ -21,8 +22,6 @@ namespace {
 const char* const kBlocked = "blocked";
 const char* const kFree = "free";
 const char* const kActive = "active";
-// Owned by every player from the first start.
-const int kOwnedFromStart[] = {3, 6, 9, 10, 11, 12, 13, 14};
 const int kTutorialTruck = 10;
 
 bool known_state(const std::string& s) {
@@ -220,17 +219,21 @@ void GarageController::on_start() {
   }
   // 5.
   refresh_arrows();
-  // 6. The trucks every player owns.
-  for (int i : kOwnedFromStart) {
-    if (i >= truck_count()) continue;
+  // 6. The trucks every player owns: the truck table's free rows (a save that holds more
+  // of them free keeps them). The visit then stores the catalogue.
+  bool any_free = false;
+  const std::vector<TruckInfo>& table = content().trucks;
+  for (int i = 0; i < truck_count() && i < static_cast<int>(table.size()); ++i) {
+    if (!table[static_cast<size_t>(i)].free_from_start) continue;
     show_icon(i, false);
     std::string& s = cars_type[static_cast<size_t>(i)];
     if (s != kActive) s = kFree;
-    if (i == 3 || i == 6 || i == 9) {
-      if (gc) gc->Save();
-      UI_Stats();
-      Save();
-    }
+    any_free = true;
+  }
+  if (any_free) {
+    if (gc) gc->Save();
+    UI_Stats();
+    Save();
   }
   show(but_mercedec, true);
   // 7.

@@ -1,6 +1,7 @@
 #include "town/house_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/cargo_controller.h"
@@ -42,6 +43,9 @@ int building_requirements(int kind) {
 }
 // More stored rows than any window shows is a broken record, not a house.
 constexpr int kMaxStoredRows = 64;
+// The most crates one requirement asks for, whatever the level.
+constexpr float kMostCrates = 1.0e6f;
+constexpr int kMostLevelSteps = 64;
 
 void set_fill(const eng::Ref<eng::Image>& r, float f) {
   if (eng::Image* i = r.get()) i->fill = f;
@@ -303,6 +307,12 @@ int HouseController::crate_count(int a) const {
                 : 0.0f;
   // Single precision, one operation at a time: the -20 % is a product by -0.2.
   float base = m * k;
+  // A level-up's requirements grow with the level, never past what an int counts (a stored
+  // level of a broken save may be anything).
+  if (house_lvl > 1 && res_level_growth > 0 && std::isfinite(res_level_growth)) {
+    const int steps = std::min(house_lvl - 1, kMostLevelSteps);
+    base = std::min(base * std::pow(res_level_growth, static_cast<float>(steps)), kMostCrates);
+  }
   float down = base * -0.2f;
   float up = base * 0.2f;
   float lowf = base + down;
@@ -760,6 +770,7 @@ void HouseController::describe(eng::TypeBuilder<HouseController>& t) {
       .field("house_shop_controller", &H::house_shop_controller)
       .field("res_max", &H::res_max)
       .field("res_coeff", &H::res_coeff)
+      .field("res_level_growth", &H::res_level_growth)
       .field("on_level_up", &H::on_level_up)
       .field("t_header_1", &H::t_header_1)
       .field("t_header_2", &H::t_header_2)

@@ -63,6 +63,9 @@ class HouseController : public eng::Component {
   std::vector<float> revenue_economic;
   std::vector<float> res_max;
   std::vector<float> res_coeff;
+  // Each level above the first asks for this many times the crates of the level before (a
+  // level doubles the pay): 1 keeps every level's requirements those of the first.
+  float res_level_growth = 1;
   // Scene: what plays when the house goes up a level as the town starts (its level-up).
   std::vector<eng::Binding> on_level_up;
 

@@ -34,7 +34,9 @@ class Tables:
         self.truck_bars = self.truck_file["bars"]
         self.truck_classes = self.truck_file["model_classes"]
         self.materials = self._read("materials.json")["materials"]
-        self.house_kinds = self._read("house_kinds.json")["house_kinds"]
+        kinds = self._read("house_kinds.json")
+        self.house_kinds = kinds["house_kinds"]
+        self.house_level_growth = kinds.get("level_growth", 1.0)
         plots = self._read("town_plots.json")
         self.vip_plots = plots["vip_plots"]
         self.building_site = plots["building_site"]

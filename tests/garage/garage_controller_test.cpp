@@ -5,14 +5,17 @@
 namespace garage_test {
 namespace {
 
-const int kOwned[] = {3, 6, 9, 10, 11, 12, 13, 14};
-
+// As found, trucks 3, 6, 9 and 10-14 (the strongest among them) were free from the first
+// visit, whatever the truck table said, so no truck for sale was worth its price: the
+// table's free rows are the trucks every player owns.
 TEST_F(GarageTest, FreshStoreShowsTheSceneCatalogueWithTheOwnedTrucksFree) {
   open();
   hv::GarageController& c = g();
+  const std::vector<int> owned = owned_from_start();
+  ASSERT_FALSE(owned.empty());
   for (int i = 0; i < test::truck_count(); ++i) {
     SCOPED_TRACE(i);
-    bool own = i == 0 || std::find(std::begin(kOwned), std::end(kOwned), i) != std::end(kOwned);
+    bool own = i == 0 || std::find(owned.begin(), owned.end(), i) != owned.end();
     EXPECT_EQ(c.cars_type[i], i == 0 ? "active" : own ? "free" : "blocked");
     EXPECT_EQ(shown("ui/icons/icon_" + std::to_string(i)), !own);
     EXPECT_EQ(shown("cars/car_" + std::to_string(i)), i == 0) << "only the truck on screen shows";
@@ -35,7 +38,7 @@ TEST_F(GarageTest, FreshStoreShowsTheSceneCatalogueWithTheOwnedTrucksFree) {
   EXPECT_EQ(text_of("ui/t_car_name"), "Breeze");
   EXPECT_EQ(query("get \"Main Camera\" GarageCamera target"), "cars/car_0");
 
-  run("call @GarageController GarageController CarChoose 3");
+  run("call @GarageController GarageController CarChoose " + std::to_string(owned.front()));
   EXPECT_TRUE(shown("ui/but_activate")) << "an owned truck offers activation";
   EXPECT_FALSE(shown("ui/but_buy_money"));
   run("call @GarageController GarageController CarChoose 4");
@@ -112,26 +115,28 @@ TEST_F(GarageTest, BuyingNeedsTheWholePriceAndMakesTheTruckActive) {
 
 TEST_F(GarageTest, ActivationSwapsActiveAndFree) {
   open();
-  run("call @GarageController GarageController CarChoose 3\nclick ui/but_activate");
+  const int k = owned_from_start().at(0);
+  run("call @GarageController GarageController CarChoose " + std::to_string(k) +
+      "\nclick ui/but_activate");
   hv::GarageController& c = g();
-  EXPECT_EQ(c.cars_type[3], "active");
+  EXPECT_EQ(c.cars_type[k], "active");
   EXPECT_EQ(c.cars_type[0], "free");
-  EXPECT_EQ(c.car_active, 3);
-  EXPECT_EQ(hv::GameController::active_car_id, 3);
-  EXPECT_EQ(hv::GameController::active_car_name, table().car_name[3]);
-  EXPECT_EQ(store().get_string("active_car_name"), "Jeep");
+  EXPECT_EQ(c.car_active, k);
+  EXPECT_EQ(hv::GameController::active_car_id, k);
+  EXPECT_EQ(hv::GameController::active_car_name, table().car_name[k]);
+  EXPECT_EQ(store().get_string("active_car_name"), hv::content().trucks.at(k).name);
   EXPECT_EQ(store().get_string("cars_type_0"), "free");
   EXPECT_FALSE(shown("ui/but_activate"));
 
   // Asking again for the truck that is already active keeps one active truck.
   run("call @GarageController GarageController But_Activate");
   EXPECT_EQ(std::count(c.cars_type.begin(), c.cars_type.end(), "active"), 1);
-  EXPECT_EQ(c.cars_type[3], "active");
+  EXPECT_EQ(c.cars_type[k], "active");
   // A locked truck is bought, never activated for nothing.
   run("call @GarageController GarageController CarChoose 1\ncall @GarageController "
       "GarageController But_Activate");
   EXPECT_EQ(c.cars_type[1], "blocked");
-  EXPECT_EQ(c.car_active, 3);
+  EXPECT_EQ(c.car_active, k);
 }
 
 TEST_F(GarageTest, ArrowsStayInsideTheCatalogue) {
@@ -167,6 +172,9 @@ TEST_F(GarageTest, ArrowsStayInsideTheCatalogue) {
 }
 
 TEST_F(GarageTest, ReopeningWithTruck14ActiveKeepsItActive) {
+  Catalogue cat = Catalogue::standard();
+  cat.cars_type.at(14) = "free";
+  write_garage(cat);
   open();
   run("call @GarageController GarageController CarChoose 14\nclick ui/but_activate");
   run("call @GarageController GarageController But_GoMap");
@@ -286,6 +294,7 @@ TEST_F(GarageTest, ShortPriceListsNeverReadPastTheirEnd) {
     s.set_int("car_active", 0);
     for (int i = 0; i < test::truck_count(); ++i)
       s.set_string("cars_type_" + std::to_string(i), i == 0 ? "active" : "blocked");
+    s.set_string("cars_type_12", "free");
     s.set_float("speed_upgrade_price_3", 500);
     s.set_float("speed_upgrade_price_7", 1);  // no entry 7 in the scene: never read
   });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/car_charasteristic.h"
+#include "core/content.h"
 #include "engine/scene/json.h"
 #include "garage/garage_camera.h"
 #include "garage/garage_controller.h"
@@ -12,6 +13,14 @@
 #include "support/game_harness.h"
 
 namespace garage_test {
+
+// The trucks every player owns from the first visit: the truck table's free rows.
+inline std::vector<int> owned_from_start() {
+  std::vector<int> out;
+  for (const hv::TruckInfo& t : hv::content().trucks)
+    if (t.free_from_start) out.push_back(t.index);
+  return out;
+}
 
 // Scene lists of the test garage. Truck i costs 100 * (i + 1) coins and i + 1 rubies.
 struct Catalogue {

@@ -129,7 +129,12 @@ TEST_F(RealGarageTest, ArrowsWalkTheWholeCatalogueAndTheHouseLeadsToTown) {
   ASSERT_TRUE(finish_scene_change());
   EXPECT_EQ(world().scene_name(), "Map");
   EXPECT_EQ(eng::prefs().get_int("car_active"), 0);
-  EXPECT_EQ(eng::prefs().get_string("cars_type_3"), "free");
+  for (const hv::TruckInfo& t : hv::content().trucks) {
+    if (t.index == 0) continue;
+    EXPECT_EQ(eng::prefs().get_string("cars_type_" + std::to_string(t.index)),
+              t.free_from_start ? "free" : "blocked")
+        << "truck " << t.index;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ TEST_F(GarageTest, UpgradeArithmeticIn32BitFloats) {
   hv::CarCharasteristic& t = table();
   hv::GarageController& c = g();
   t.car_power[0] = 100;
+  const float carrying_1 = t.car_carrying[1];  // the template's
   ASSERT_EQ(t.car_carrying[0], 2.0f);
   ASSERT_EQ(t.car_speed[0], 60.0f);
   struct Step {
@@ -39,7 +40,7 @@ TEST_F(GarageTest, UpgradeArithmeticIn32BitFloats) {
   EXPECT_EQ(store().get_float("car_carrying_0"), 8.5999994f);
   EXPECT_EQ(store().get_float("power_upgrade_price_0"), 1689.9999f);
   // The others trucks keep their values.
-  EXPECT_EQ(t.car_carrying[1], 2.5f);
+  EXPECT_EQ(t.car_carrying[1], carrying_1);
   EXPECT_EQ(c.carrying_upgrade_price[1], 1000.0f);
 }
 
@@ -77,7 +78,8 @@ TEST_F(GarageTest, ButtonDisappearsAtTheCapAndLockedTrucksOfferNone) {
     EXPECT_FALSE(shown(b)) << b;
   EXPECT_EQ(text_of("ui/but_carrying_upg/t"), "1000");
   EXPECT_EQ(text_of("ui/t_carrying_lvl"), "0");
-  EXPECT_FLOAT_EQ(g().carrying_progress_bar->fill, 2.5f / table().car_carying_max);
+  EXPECT_FLOAT_EQ(g().carrying_progress_bar->fill,
+                  table().car_carrying[1] / table().car_carying_max);
 }
 
 TEST_F(GarageTest, BarsClampToFull) {
@@ -93,7 +95,11 @@ TEST_F(GarageTest, BarsClampToFull) {
 
 TEST_F(GarageTest, OneUpgradeStoresEveryTruckAndEveryPriceList) {
   open(5000);
-  run("call @GarageController GarageController CarChoose 9\nclick ui/but_power_upg");
+  const int k = owned_from_start().at(0);
+  const std::string n = std::to_string(k);
+  const float power = table().car_power.at(k), power_8 = table().car_power.at(8);
+  const float price = g().power_upgrade_price.at(k);
+  run("call @GarageController GarageController CarChoose " + n + "\nclick ui/but_power_upg");
   const char* table_keys[] = {"car_carrying_",     "car_speed_",     "car_power_",
                               "car_carrying_lvl_", "car_speed_lvl_", "car_power_lvl_"};
   const char* price_keys[] = {"carrying_upgrade_price_", "speed_upgrade_price_",
@@ -103,19 +109,19 @@ TEST_F(GarageTest, OneUpgradeStoresEveryTruckAndEveryPriceList) {
     for (const char* k : table_keys) EXPECT_TRUE(store().has(k + n)) << k << n;
     for (const char* k : price_keys) EXPECT_TRUE(store().has(k + n)) << k << n;
   }
-  EXPECT_EQ(store().get_float("car_power_lvl_9"), 1.0f);
-  EXPECT_EQ(store().get_float("car_power_9"), 1200.0f + 1200.0f * 0.03f);
-  EXPECT_EQ(store().get_float("car_power_8"), 2100.0f);
-  EXPECT_EQ(store().get_float("power_upgrade_price_9"), 1300.0f);
+  EXPECT_EQ(store().get_float("car_power_lvl_" + n), 1.0f);
+  EXPECT_EQ(store().get_float("car_power_" + n), power + power * 0.03f);
+  EXPECT_EQ(store().get_float("car_power_8"), power_8);
+  EXPECT_EQ(store().get_float("power_upgrade_price_" + n), price * 1.3f);
   close();
 
   // The next run loads both families.
   open();
-  EXPECT_EQ(table().car_power_lvl[9], 1.0f);
-  EXPECT_EQ(g().power_upgrade_price[9], 1300.0f);
-  run("call @GarageController GarageController CarChoose 9");
+  EXPECT_EQ(table().car_power_lvl.at(k), 1.0f);
+  EXPECT_EQ(g().power_upgrade_price.at(k), price * 1.3f);
+  run("call @GarageController GarageController CarChoose " + n);
   EXPECT_EQ(text_of("ui/t_power_lvl"), "1");
-  EXPECT_EQ(text_of("ui/but_power_upg/t"), "1300");
+  EXPECT_EQ(text_of("ui/but_power_upg/t"), std::to_string(static_cast<int>(price * 1.3f)));
 }
 
 }  // namespace

@@ -312,3 +312,44 @@ TEST_F(TownTest, AHouseThatGoesUpALevelAsTheTownStartsPlaysItsLevelUp) {
 }
 
 }  // namespace
+
+// As found, every level asked for the crates of the first while its pay doubled, so a
+// house's pay per crate doubled with each level and the town's income ran away. A level's
+// requirements grow by the town's level growth: the pay per crate delivered stays that of
+// the first level-up, and a broken stored level asks for no more than an int holds.
+TEST_F(TownTest, ALevelsCratesGrowAsFastAsItsPay) {
+  seed([](eng::PrefStore& p) {
+    p.set_int("tutorial_complite", 1);
+    test::store_built_house(p, 0, 3, 7.0f);
+    p.set_int("house_0_all_need_res", 1);
+    test::store_requirement(p, 0, 0, "Доска", "wood", 0, 10, 0);
+  });
+  start();
+  hv::HouseController& h = house(0);
+  const float g = h.res_level_growth;
+  ASSERT_GE(g, 1.5f) << "the town's table grows the requirements";
+  const float coeff = h.res_coeff.at(3);
+  struct Case {
+    int level;
+    float scale;  // the level's crates over the first level-up's
+  };
+  for (Case c : {Case{1, 1}, Case{2, g}, Case{3, g * g}, Case{6, g * g * g * g * g}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    h.house_lvl = c.level;
+    h.UpgradeResourceGenerate();
+    ASSERT_EQ(h.rows(), 3);
+    for (int i = 0; i < h.rows(); ++i) {
+      const float base = h.res_max.at(static_cast<size_t>(h.res_id[i])) * coeff * c.scale;
+      EXPECT_GE(h.need_res_count[i], static_cast<int>(base * 0.8f) - 1) << "row " << i;
+      EXPECT_LE(h.need_res_count[i], static_cast<int>(base * 1.2f)) << "row " << i;
+    }
+  }
+  for (int level : {200, 1 << 30}) {
+    h.house_lvl = level;
+    h.UpgradeResourceGenerate();
+    for (int n : h.need_res_count) {
+      EXPECT_GT(n, 0) << "level " << level;
+      EXPECT_LE(n, 1'200'000) << "level " << level;
+    }
+  }
+}

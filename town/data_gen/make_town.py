@@ -455,6 +455,7 @@ def plot(i, path):
         "revenue_economic": [k["rate"] for k in T.house_kinds],
         "res_max": [m["base_count"] for m in T.materials],
         "res_coeff": [k["res_coeff"] for k in T.house_kinds],
+        "res_level_growth": T.house_level_growth,
         "on_level_up": [call(path, "HouseController", "CheckHouseUpgrade")],
     }
     hc.update(win)
