@@ -84,9 +84,10 @@ def stat_row(key, y, caption, bar_color):
             obj("t_%s_lvl" % key, (-5, 0), {"RectTransform": rt((1,0),(1,1),(1,0.5),(30,0)), "Text": text("0", 24, True, 2)})]),
         obj("but_%s_upg" % key, (-6, 8), {"RectTransform": rt((1,0),(1,0),(1,0),(130,60)), "Image": {"color": "#2f8f5bff", "rounded": True},
                                            "Button": {"on_click": [gcall({"carrying": "But_Carrying_Upgrade", "speed": "But_Speed_Upgrade", "power": "But_Power_Upgrade"}[key])]}}, [
-            obj("plus", (6, 0), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(26,26)), "Image": {"sprite": "plus", "raycast_target": False}}),
-            obj("coin", (34, 0), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(26,26)), "Image": {"sprite": "coin", "raycast_target": False}}),
-            obj("t_%s_upgrade_price" % key, (-6, 0), {"RectTransform": rt((1,0),(1,1),(1,0.5),(64,0)), "Text": text("0", 22, True, 2)})]),
+            obj("plus", (5, 0), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(22,22)), "Image": {"sprite": "plus", "raycast_target": False}}),
+            obj("coin", (28, 0), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(22,22)), "Image": {"sprite": "coin", "raycast_target": False}}),
+            # Six digits on one line (a price grows with every level).
+            obj("t_%s_upgrade_price" % key, (-5, 0), {"RectTransform": rt((1,0),(1,1),(1,0.5),(74,0)), "Text": {**text("0", 18, True, 2), "wrap": False}})]),
     ])
 stats = obj("stats", (30, -20), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(440,440)), "Image": {"color": "#101820cc", "rounded": True, "raycast_target": False}}, [
     obj("t_car_name", (0, -14), {"RectTransform": rt((0,1),(1,1),(0.5,1),(-30,50)), "Text": {**text("", 30, True), "wrap": False}}),
