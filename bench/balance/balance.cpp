@@ -605,6 +605,7 @@ class Player {
     eng::clock_advance(seconds);
     played_ += seconds;
     start_game();
+    note_hour_marks();  // the hours away end before the window pays
     if (shown("pop_up_offline_gross")) {
       auto* o = world().find_component<hv::OfflineGross>();
       const float cost = o ? o->cost : 0;
@@ -632,12 +633,12 @@ class Player {
   }
   void note_hour_marks() {
     const double t = std::min(now(), end_);
-    for (int h : {1, 3, 6, 12})
-      if (t >= h * 3600.0 && !per_hour_.count(h)) {
-        per_hour_[h] = earned_ - earned_at_[h - 1];
-      }
+    // Hour h's coins: those collected from its start to its end (an hour passed away,
+    // or on the road at its start, counts what was collected then).
     for (int h = 0; h <= 12; ++h)
       if (t >= h * 3600.0 && !earned_at_.count(h)) earned_at_[h] = earned_;
+    for (int h : {1, 3, 6, 12})
+      if (t >= h * 3600.0 && !per_hour_.count(h)) per_hour_[h] = earned_ - earned_at_[h - 1];
   }
   bool something_affordable() {
     if (!app_ || scene() != "Map") return true;  // on the road: the player is busy
@@ -685,10 +686,25 @@ class Player {
       auto it = first_kind_.find(k);
       std::printf(" %d=%s", k, it == first_kind_.end() ? "-" : clock_text(it->second).c_str());
     }
-    std::printf("\ncoins per hour:");
-    for (int h : {1, 3, 6, 12}) {
-      auto it = per_hour_.find(h);
-      std::printf("  at %dh %.0f", h, it == per_hour_.end() ? 0.0f : it->second);
+    // The player away for hours is paid when it comes back: its figures are the coins per
+    // hour since the mark before.
+    if (style_ == Style::Idle) {
+      std::printf("\ncoins per hour (since the mark before):");
+      int before = 0;
+      for (int h : {1, 3, 6, 12}) {
+        auto a = earned_at_.find(h), b = earned_at_.find(before);
+        const float v = a != earned_at_.end() && b != earned_at_.end()
+                            ? (a->second - b->second) / static_cast<float>(h - before)
+                            : 0.0f;
+        std::printf("  at %dh %.0f", h, v);
+        before = h;
+      }
+    } else {
+      std::printf("\ncoins per hour:");
+      for (int h : {1, 3, 6, 12}) {
+        auto it = per_hour_.find(h);
+        std::printf("  at %dh %.0f", h, it == per_hour_.end() ? 0.0f : it->second);
+      }
     }
     std::printf(
         "\ndeliveries %d, crates delivered %d, crates lost %d (%.1f %%), crates cost %.0f\n",
