@@ -21,7 +21,8 @@ TEST(Economy, NoVipPlotEarnsMoreThanTheCheapestHouse) {
   const eng::Json kinds = table("house_kinds.json")["house_kinds"];
   float cheapest = kinds.at(0)["rate"].get<float>();
   for (const auto& k : kinds) cheapest = std::min(cheapest, k["rate"].get<float>());
-  for (const auto& v : table("town_plots.json")["vip_plots"]) {
+  const eng::Json plots = table("town_plots.json");
+  for (const auto& v : plots["vip_plots"]) {
     EXPECT_LE(v["revenue"].get<float>(), cheapest) << "plot " << v["plot"];
     EXPECT_GT(v["revenue"].get<float>(), 0.0f) << "plot " << v["plot"] << " still earns";
   }
@@ -51,7 +52,8 @@ Trucks trucks() {
                        state != "blocked", r["upgrade_price"]["carrying"].get<float>()});
   }
   out.levels = static_cast<int>(t["bars"]["car_carying_max_lvl"].get<float>());
-  for (const auto& m : table("materials.json")["materials"])
+  const eng::Json materials = table("materials.json");
+  for (const auto& m : materials["materials"])
     out.most_load = std::max(out.most_load, m["crate_limit"].get<int>() * m["tonn"].get<float>());
   return out;
 }
