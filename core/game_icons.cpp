@@ -1,14 +1,19 @@
 #include "core/game_icons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/trigonometric.hpp>
 #include <glm/vec3.hpp>
 #include <map>
 
 #include "core/content.h"
 #include "engine/platform/log.h"
+#include "engine/render/mesh.h"
+#include "engine/render/scene_views.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/render/vector_canvas.h"
 #include "engine/scene/json.h"
@@ -836,6 +841,142 @@ eng::IconPainter truck_painter(const Json& row, const std::string& label) {
   return [t](C& c) { paint_truck(c, t); };
 }
 
+// --- houses ----------------------------------------------------------------------
+// A house's picture is its model: the parts of its model file, turned to show the front
+// and one side, seen from above as the town's camera sees it, each face shaded by a sun
+// and painted back to front, with one dark outline round the whole.
+
+// Andrew's monotone chain: the convex outline of a face's points, anticlockwise.
+Contour convex_hull(std::vector<V> pts) {
+  std::sort(pts.begin(), pts.end(), [](V a, V b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (pts.size() < 3) return pts;
+  auto cross = [](V o, V a, V b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+  Contour h(2 * pts.size());
+  size_t k = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+    h[k++] = pts[i];
+  }
+  for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(h[k - 2], h[k - 1], pts[i - 1]) <= 0) --k;
+    h[k++] = pts[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+struct PaintedFace {
+  Contour outline;  // design units
+  glm::vec4 colour;
+};
+
+struct PaintedPart {
+  float depth = 0;  // along the view: larger is farther
+  std::vector<PaintedFace> faces;
+};
+
+const eng::MeshData& unit_mesh(const eng::ModelPart& p) {
+  static std::map<std::pair<int, std::pair<int, int>>, eng::MeshData> cache;
+  int kind = static_cast<int>(p.kind);
+  int seg = (p.kind == eng::PrimitiveKind::cylinder || p.kind == eng::PrimitiveKind::sphere)
+                ? std::clamp(p.segments, 3, 24)
+                : 0;
+  int taper = p.kind == eng::PrimitiveKind::cylinder ? static_cast<int>(std::lround(p.taper * 1000)) : 0;
+  auto key = std::make_pair(kind, std::make_pair(seg, taper));
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  eng::MeshData m;
+  switch (p.kind) {
+    case eng::PrimitiveKind::cylinder: m = eng::make_cylinder(seg, p.taper); break;
+    case eng::PrimitiveKind::sphere: m = eng::make_sphere(seg); break;
+    case eng::PrimitiveKind::wedge: m = eng::make_wedge(); break;
+    case eng::PrimitiveKind::plane: m = eng::make_plane(); break;
+    default: m = eng::make_box(); break;
+  }
+  return cache.emplace(key, std::move(m)).first->second;
+}
+
+void paint_model(C& c, const eng::ModelRecipe& r) {
+  // The town's view of a house turned to face it: a turn about y, then 40 degrees down.
+  const glm::mat4 turn = glm::rotate(glm::mat4(1.0f), glm::radians(215.0f), glm::vec3(0, 1, 0));
+  const float pitch = glm::radians(40.0f);
+  const glm::vec3 up(0, std::cos(pitch), std::sin(pitch));  // screen up, in the world
+  const glm::vec3 ahead(0, -std::sin(pitch), std::cos(pitch));
+  const glm::vec3 to_sun = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.4f));
+  std::vector<PaintedPart> parts;
+  V lo(1e30f), hi(-1e30f);
+  for (const eng::ModelPart& p : r.parts) {
+    if (p.kind == eng::PrimitiveKind::blob || p.kind == eng::PrimitiveKind::blob_rect) continue;
+    const glm::mat4 m = turn * p.local;
+    const eng::MeshData& mesh = unit_mesh(p);
+    PaintedPart out;
+    out.depth = glm::dot(glm::vec3(m * glm::vec4(0, 0, 0, 1)), ahead);
+    // The faces turned towards the eye, gathered by their plane.
+    std::vector<std::pair<glm::vec3, std::vector<V>>> planes;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+      glm::vec3 w[3];
+      for (int k = 0; k < 3; ++k)
+        w[k] = glm::vec3(m * glm::vec4(mesh.vertices[mesh.indices[i + k]].position, 1.0f));
+      glm::vec3 n = glm::cross(w[1] - w[0], w[2] - w[0]);
+      if (glm::length(n) < 1e-9f) continue;
+      n = glm::normalize(n);
+      if (glm::dot(n, ahead) > -0.02f) continue;  // faces away
+      auto same = std::find_if(planes.begin(), planes.end(),
+                               [&](const auto& q) { return glm::dot(q.first, n) > 0.999f; });
+      if (same == planes.end()) {
+        planes.push_back({n, {}});
+        same = planes.end() - 1;
+      }
+      for (const glm::vec3& v : w) same->second.push_back(V(v.x, -glm::dot(v, up)));
+    }
+    for (auto& [n, pts] : planes) {
+      float light = 0.6f + 0.1f * n.y + 0.45f * std::max(0.0f, glm::dot(n, to_sun));
+      glm::vec4 col = p.colour;
+      col = glm::vec4(glm::min(glm::vec3(col) * light, glm::vec3(1.0f)), 1.0f);
+      Contour hull = convex_hull(pts);
+      for (V v : hull) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+      }
+      out.faces.push_back({std::move(hull), col});
+    }
+    if (!out.faces.empty()) parts.push_back(std::move(out));
+  }
+  if (parts.empty()) return;
+  // Fit the picture into the icon, standing on its lower edge.
+  const float margin = 7;
+  V span = glm::max(hi - lo, V(1e-3f));
+  float k = std::min((100 - 2 * margin) / span.x, (100 - 2 * margin) / span.y);
+  V origin(50 - (lo.x + hi.x) * 0.5f * k, 100 - margin - hi.y * k);
+  auto place = [&](const Contour& cs) {
+    Contour o;
+    o.reserve(cs.size());
+    for (V v : cs) o.push_back(origin + v * k);
+    return o;
+  };
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const PaintedPart& a, const PaintedPart& b) { return a.depth > b.depth; });
+  c.ellipse({50, 100 - margin - 2}, {span.x * k * 0.5f + 2, 5}, glm::vec4(0.1f, 0.12f, 0.18f, 0.22f));
+  for (const PaintedPart& p : parts)
+    for (const PaintedFace& f : p.faces) c.shape({place(f.outline)}, kInk, kOutline);
+  // A little grown, so that the faces of one part meet without a seam.
+  for (const PaintedPart& p : parts)
+    for (const PaintedFace& f : p.faces) c.shape({place(f.outline)}, f.colour, 0.3f);
+}
+
+// The picture of a model file's house; empty (and a problem) when there is no such file.
+eng::IconPainter model_painter(const std::string& model, const std::string& file,
+                               const std::string& label) {
+  std::string why;
+  if (!eng::model_recipe(model, &why)) {
+    problem(file, label, "template", "no model file \"" + model + "\": " + why);
+    return {};
+  }
+  return [model](C& c) {
+    if (const eng::ModelRecipe* r = eng::model_recipe(model)) paint_model(c, *r);
+  };
+}
+
 const std::vector<std::pair<const char*, std::function<void(C&)>>>& interface_icons() {
   static const std::vector<std::pair<const char*, std::function<void(C&)>>> icons = {
       {"coin", paint_coin},
@@ -867,6 +1008,10 @@ std::string truck_icon_name(int index) {
 
 }  // namespace
 
+std::string vip_house_icon_name(int plot) {
+  return "vip_house_" + std::to_string(plot);
+}
+
 void register_game_icons() {
   problems().clear();
   // The icons of rows that are gone since the last registration go with them.
@@ -887,6 +1032,16 @@ void register_game_icons() {
     for (size_t i = 0; i < rows->size(); ++i)
       if (eng::IconPainter p = truck_painter((*rows)[i], "row " + std::to_string(i)))
         add(truck_icon_name(static_cast<int>(i)), std::move(p));
+  // The houses' pictures under their templates' names, then the VIP plots'.
+  for (const HouseKindInfo& h : content().house_kinds)
+    if (eng::IconPainter p = model_painter(h.template_name, "house_kinds.json",
+                                           "row " + std::to_string(h.index)))
+      add(h.template_name, std::move(p));
+  for (size_t i = 0; i < content().vip_plots.size(); ++i) {
+    std::string name = vip_house_icon_name(content().vip_plots[i].plot);
+    if (eng::IconPainter p = model_painter(name, "town_plots.json", "vip_plots " + std::to_string(i)))
+      add(name, std::move(p));
+  }
   for (const auto& [name, paint] : interface_icons()) add(name, paint);
   for (const eng::DataProblem& p : problems()) eng::log_problem("icons: " + p.text());
 }
@@ -899,6 +1054,8 @@ std::vector<std::string> game_icon_names() {
   std::vector<std::string> out;
   for (const ResourceInfo& r : content().materials) out.push_back(r.code);
   for (const TruckInfo& t : content().trucks) out.push_back(truck_icon_name(t.index));
+  for (const HouseKindInfo& h : content().house_kinds) out.push_back(h.template_name);
+  for (const VipPlotInfo& v : content().vip_plots) out.push_back(vip_house_icon_name(v.plot));
   for (const auto& [name, paint] : interface_icons()) out.emplace_back(name);
   return out;
 }

@@ -13,6 +13,9 @@
 //   {"arc": [x, y], "radius": R, "width": W, "from": DEG, "to": DEG}
 // each with "colour": "#rrggbb[aa]" or "colours": [TOP, BOTTOM] (a vertical gradient) and
 // "outline": true for the icons' dark outline behind it.
+// A house kind's picture is its model (data/models/<template>.json, the parts its house is
+// drawn from), named as its template; a VIP plot's is "vip_house_" + its plot number.
+//
 // A truck's recipe: {"cab": bonneted | cab_over | rounded, "bed": flatbed | box_van |
 // tipper | tanker | side_boards, "colour": "#rrggbb", "rear_axles": 1 | 2,
 // "wheel_radius": R}.
@@ -27,7 +30,9 @@ namespace hv {
 void register_game_icons();
 // What the icon recipes of the tables lack, by file, row and field.
 const std::vector<eng::DataProblem>& game_icon_problems();
-// The names the game registers, in order: materials, trucks, then the interface's.
+// The names the game registers, in order: materials, trucks, houses, then the interface's.
 std::vector<std::string> game_icon_names();
+// The picture of the VIP house on that plot (also its model file's name).
+std::string vip_house_icon_name(int plot);
 
 }  // namespace hv

@@ -15,11 +15,13 @@ The town scene gets, by name (what is there already is replaced), and nothing el
 """
 import functools
 import os
+import random
 import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 from hvdata import patch  # noqa: E402
+from hvdata import pieces as P  # noqa: E402
 from hvdata import scene as S  # noqa: E402
 from hvdata import tables  # noqa: E402
 from hvdata.scene import call, ref  # noqa: E402
@@ -49,12 +51,6 @@ def ui(name, size, pos=(0, 0), image=None, text=None, button=None, children=None
        stretch=False, extra=None):
     return S.ui(name, size, pos, image, text, button, children, active, stretched=stretch, extra=extra,
                 digits=3)
-
-
-def part(name, kind, size, at, color, rotation=None):
-    """A 3D piece standing on `at` (its base): one Shape on a child object."""
-    offset = [0, size[1] / 2, 0] if kind != "plane" else [0, 0, 0]
-    return obj(name, {"Shape": S.shape(kind, S.vec(size, 3), color, offset)}, position=at, rotation=rotation)
 
 
 # ---- windows --------------------------------------------------------------------------------
@@ -110,44 +106,52 @@ def offline_gross():
 
 
 # ---- closed land -------------------------------------------------------------------------
-TRUNK = "#6d4c41ff"
-CROWNS = ["#2e7d32ff", "#388e3cff", "#1b5e20ff", "#43a047ff"]
-ROCK = ["#8d8d8dff", "#9e9e9eff", "#757575ff"]
-FENCE = "#8d6e63ff"
+# Wild, shut land over a closed plot: rough grass, brush, trees, rocks, a fallen log and a
+# weathered fence. One model per layout: each closed plot draws in one go.
+GROUND = ["#8fb865ff", "#97b96aff", "#88b062ff"]
+ROUGH = ["#7fa95aff", "#a4bf70ff", "#9bb25eff"]
+TRUNK = "#8a6446ff"
+CROWNS = ["#5e9f4eff", "#6aa853ff", "#579748ff", "#7bb35aff"]
+ROCK = ["#b3ada2ff", "#a59f95ff", "#c0bab0ff"]
+FENCE = "#b08a64ff"
+FLOWERS = ["#f2d35eff", "#f4f0e6ff", "#e89ac4ff"]
 
 
-def tree(name, at, h, crown):
-    """A trunk and a crown of eight sides: the closed land holds many of them."""
-    x, z = at
-    crown_part = part("crown", "cylinder", (h * 0.7, h * 0.75, h * 0.7), (0, h * 0.35, 0), crown)
-    crown_part["components"]["Shape"]["segments"] = 8
-    trunk = part("trunk", "cylinder", (1.2, h * 0.4, 1.2), (0, 0, 0), TRUNK)
-    trunk["components"]["Shape"]["segments"] = 6
-    return obj(name, None, [trunk, crown_part], position=(x, 0, z))
-
-
-def rock(name, at, s, k):
-    x, z = at
-    return part(name, "box", (s, s * 0.6, s * 0.8), (x, 0, z), ROCK[k % 3], rotation=(0, 25 + k * 40, 0))
+def wild_tree(x, z, h, k):
+    if k % 3 == 0:  # a pine
+        col = CROWNS[k % 4]
+        return [P.cylinder(0.8, h * 0.3, (x, h * 0.15, z), TRUNK, 5),
+                P.cone(h * 0.55, h * 0.5, (x, h * 0.45, z), col, 6),
+                P.cone(h * 0.4, h * 0.42, (x, h * 0.75, z), P.shade(col, 1.08), 6)]
+    return [P.cylinder(0.9, h * 0.4, (x, h * 0.2, z), TRUNK, 5),
+            P.sphere((h * 0.62, h * 0.55, h * 0.62), (x, h * 0.62, z), CROWNS[k % 4], 6),
+            P.sphere((h * 0.4, h * 0.36, h * 0.4), (x + h * 0.2, h * 0.5, z + h * 0.15),
+                     P.shade(CROWNS[(k + 1) % 4], 1.06), 5)]
 
 
 def fence(half=17.0):
-    """One rail along each side and posts at the corners and midpoints: the land is shut."""
-    kids = []
-    rails = ((0, half, (2 * half, 0.5, 0.3)), (half, 0, (0.3, 0.5, 2 * half)),
-             (0, -half, (2 * half, 0.5, 0.3)), (-half, 0, (0.3, 0.5, 2 * half)))
-    for side, (cx, cz, size) in enumerate(rails):
-        kids.append(part("rail_%d" % side, "box", size, (cx, 1.5, cz), FENCE))
-    for i, (x, z) in enumerate(((-half, -half), (0, -half), (half, -half), (half, 0),
-                                (half, half), (0, half), (-half, half), (-half, 0))):
-        kids.append(part("post_%d" % i, "box", (0.7, 2.6, 0.7), (x, 0, z), "#5d4037ff"))
-    return obj("fence", None, kids)
+    """Two rails along each side, posts every few metres, one rail fallen: the land is shut."""
+    out = []
+    for cx, cz, along_x in ((0, half, True), (half, 0, False), (0, -half, True), (-half, 0, False)):
+        for y in (0.8, 1.6):
+            size = (2 * half, 0.3, 0.25) if along_x else (0.25, 0.3, 2 * half)
+            out.append(P.box(size, (cx, y, cz), FENCE))
+        for k in range(7):
+            t = -half + k * (2 * half / 6)
+            at = (t, 1.0, cz) if along_x else (cx, 1.0, t)
+            out.append(P.box((0.5, 2.0, 0.5), at, P.shade(FENCE, 0.88)))
+    return out
 
 
 def closed_land(v):
-    """One closed plot: rough ground, a fence round it, trees, rocks, stumps."""
-    kids = [part("ground", "box", (35, 0.35, 35), (0, 0, 0), ["#6b8e4eff", "#7a8f52ff", "#627f47ff"][v]),
-            fence()]
+    """One closed plot: rough ground, a fence round it, trees, brush, rocks, stumps."""
+    rnd = random.Random(31 + v)
+    parts = [P.box((35, 0.35, 35), (0, 0.175, 0), GROUND[v])]
+    for k in range(9):  # patches of rougher grass
+        x, z = rnd.uniform(-13, 13), rnd.uniform(-13, 13)
+        parts.append(P.cylinder(rnd.uniform(5, 9), 0.12, (x, 0.38, z), ROUGH[(k + v) % 3], 7,
+                                depth=rnd.uniform(4, 8)))
+    parts += fence()
     layouts = [
         {"trees": [(-9, -8, 10), (-2, -11, 8), (7, -6, 11), (10, 8, 9), (-10, 7, 8), (2, 9, 10)],
          "rocks": [(-3, 1, 3.5), (6, 2, 2.5), (-12, -1, 2.2)], "stumps": [(1, -3), (12, -12)]},
@@ -157,14 +161,21 @@ def closed_land(v):
          "rocks": [(-4, -2, 3), (2, 5, 3.6), (9, 2, 2.2), (-10, -4, 2.6)], "stumps": [(-2, 11), (0, -6)]},
     ][v]
     for i, (x, z, h) in enumerate(layouts["trees"]):
-        kids.append(tree("tree_%d" % i, (x, z), h, CROWNS[(i + v) % 4]))
-    for i, (x, z, s) in enumerate(layouts["rocks"]):
-        kids.append(rock("rock_%d" % i, (x, z), s, i + v))
+        parts += wild_tree(x, z, h, i + v)
+    for i, (x, z, sz) in enumerate(layouts["rocks"]):
+        parts.append(P.sphere((sz, sz * 0.6, sz * 0.8), (x, 0.35 + sz * 0.2, z), ROCK[(i + v) % 3], 5,
+                              rotation=(0, 25 + i * 40, 0)))
     for i, (x, z) in enumerate(layouts["stumps"]):
-        stump = part("stump_%d" % i, "cylinder", (1.6, 1.0, 1.6), (x, 0, z), "#795548ff")
-        stump["components"]["Shape"]["segments"] = 6
-        kids.append(stump)
-    return obj("closed_land_%d" % v, None, kids)
+        parts.append(P.cylinder(1.6, 1.0, (x, 0.85, z), "#a07a56ff", 6))
+    for k in range(10):  # brush and wild flowers
+        x, z = rnd.uniform(-14, 14), rnd.uniform(-14, 14)
+        s = rnd.uniform(1.2, 2.4)
+        parts.append(P.sphere((s * 1.4, s, s * 1.2), (x, 0.35 + s * 0.3, z), ROUGH[k % 3], 5))
+        if k % 3 == 0:
+            parts.append(P.box((0.6, 0.5, 0.6), (x + s * 0.6, 0.6, z + 0.4), FLOWERS[k % 3]))
+    parts.append(P.cylinder(1.0, 7, (rnd.uniform(-6, 6), 0.85, rnd.uniform(-6, 6)), TRUNK, 6,
+                            rotation=(0, rnd.uniform(0, 180), 90)))  # a fallen log
+    return obj("closed_land_%d" % v, P.model(parts, gradient=0.12))
 
 
 # ---- the town scene -------------------------------------------------------------------------

@@ -32,6 +32,9 @@ std::vector<std::string> required_names() {
   for (const hv::ResourceInfo& r : hv::resource_catalogue()) n.push_back(r.code);
   for (const hv::TruckInfo& t : hv::content().trucks)
     n.push_back("truck_" + std::to_string(t.index));
+  for (const hv::HouseKindInfo& h : hv::content().house_kinds) n.push_back(h.template_name);
+  for (const hv::VipPlotInfo& v : hv::content().vip_plots)
+    n.push_back("vip_house_" + std::to_string(v.plot));
   for (const char* s :
        {"coin", "ruby",       "lock",        "hand",  "phone", "check",  "plus",   "minus",
         "dust", "arrow_left", "arrow_right", "close", "gear",  "play",   "house",  "garage",

@@ -1,6 +1,8 @@
 """The looks the generators build from the content tables: every material's crate, seen
 from above as the chase camera sees a load, shows its own colour and stands out from
-every bed's floor; every truck has a body of its own."""
+every bed's floor; every truck has a body of its own; the house kinds grow along the
+shop's list, each with a shape of its own that stands on its plot; nothing in the town
+is near-black."""
 import json
 import math
 import os
@@ -106,6 +108,109 @@ class Trucks(unittest.TestCase):
         self.assertEqual(len(set(looks)), len(rows), looks)
         for r in rows:
             self.assertIn(r["model"]["look"], truck_looks.LOOKS, r["name"])
+
+
+def model_parts(name):
+    return [p for p in load("models/%s.json" % name)["parts"] if p["kind"] not in ("blob", "blob_rect")]
+
+
+VOLUME = {"box": 1.0, "wedge": 0.5, "cylinder": math.pi / 4, "sphere": math.pi / 6, "plane": 0.0}
+
+
+def volume(parts):
+    """What a model holds, part by part (a cone's or a frustum's share of its cylinder)."""
+    total = 0.0
+    for p in parts:
+        w, h, d = p["size"]
+        t = p.get("taper", 1.0)
+        share = (1 + t + t * t) / 3 if p["kind"] == "cylinder" else 1.0
+        total += VOLUME[p["kind"]] * w * h * d * share
+    return total
+
+
+def outline(parts, cell=1.0):
+    """The cells a model covers seen from its front (x, y) and from its side (z, y), each
+    part taken as the box round it, `cell` metres square."""
+    seen = set()
+    for p in parts:
+        lo, hi = bounds(p)
+        for view, axis in (("front", 0), ("side", 2)):
+            for i in range(int(math.floor(lo[axis] / cell)), int(math.ceil(hi[axis] / cell))):
+                for j in range(int(math.floor(lo[1] / cell)), int(math.ceil(hi[1] / cell))):
+                    seen.add((view, i, j))
+    return seen
+
+
+class Houses(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.kinds = load("house_kinds.json")["house_kinds"]
+        cls.parts = [model_parts(k["template"]) for k in cls.kinds]
+
+    def test_the_kinds_grow_along_the_shop(self):
+        # Neighbours may trade places (a shop beside a family home); three kinds on, a
+        # house is always the bigger, and the last is the biggest of all.
+        v = [volume(p) for p in self.parts]
+        for i in range(len(v)):
+            for j in range(i + 3, len(v)):
+                with self.subTest(smaller=self.kinds[i]["template"], bigger=self.kinds[j]["template"]):
+                    self.assertGreater(v[j], v[i])
+        self.assertEqual(max(v), v[-1])
+        self.assertEqual(min(v), v[0])
+        # And in detail: the last kinds are made of more than the first.
+        self.assertGreater(min(len(p) for p in self.parts[-4:]), 1.5 * len(self.parts[0]))
+
+    def test_every_kind_has_a_shape_of_its_own(self):
+        views = [outline(p) for p in self.parts]
+        for i in range(len(views)):
+            for j in range(i + 1, len(views)):
+                with self.subTest(self.kinds[i]["template"], other=self.kinds[j]["template"]):
+                    a, b = views[i], views[j]
+                    self.assertGreater(len(a ^ b) / len(a | b), 0.15)
+
+    def test_every_house_stands_on_its_plot(self):
+        # Turned a quarter round on its plot, as the town turns them: none may reach the
+        # street beyond its pavement.
+        half = 14.0 + 2.5
+        for k, parts in zip(self.kinds, self.parts):
+            with self.subTest(k["template"]):
+                reach = 0.0
+                for p in parts:
+                    lo, hi = bounds(p)
+                    for x in (lo[0], hi[0]):
+                        for z in (lo[2], hi[2]):
+                            reach = max(reach, abs(x + z) / math.sqrt(2), abs(x - z) / math.sqrt(2))
+                self.assertLess(reach, half)
+
+
+class TownColours(unittest.TestCase):
+    def test_nothing_in_the_town_is_near_black(self):
+        # Once the first house was an almost black box in the town's light.
+        def colours(o, where):
+            for c in (o.get("components") or {}).values():
+                if isinstance(c, dict):
+                    for p in c.get("parts", []):
+                        if p["kind"] not in ("blob", "blob_rect"):
+                            yield where, p["colour"]
+                    if "kind" in c and "color" in c:
+                        yield where, c["color"]
+            for k in o.get("children", []):
+                yield from colours(k, where + "/" + k.get("name", "?"))
+
+        found = list(colours({"children": load("scenes/Map.json")["objects"]}, "Map"))
+        for name in os.listdir(os.path.join(ROOT, "data", "models")):
+            if not name.startswith("crate_"):
+                for p in load("models/" + name)["parts"]:
+                    if p["kind"] not in ("blob", "blob_rect"):
+                        found.append((name, p["colour"]))
+        for t in ("closed_land_0", "closed_land_1", "closed_land_2"):
+            found += list(colours(load("templates/%s.json" % t), t))
+        self.assertGreater(len(found), 1000)
+        for where, c in found:
+            if c.endswith("00"):
+                continue  # see-through: no surface
+            with self.subTest(where, colour=c):
+                self.assertGreater(P.luma(c), 0.33)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #pragma once
 // A data folder with the game's own content tables and persistent object, changed by a
 // test: the content tables are read from it from apply() to the end of the test.
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -29,6 +30,9 @@ class ChangedTables {
   void apply() {
     for (auto& [name, j] : tables) data->write(name, j.dump());
     data->write("templates/GameController.json", game_object.dump());
+    // The model files the rows draw their houses' pictures from.
+    for (const auto& e : std::filesystem::directory_iterator(eng::source_tree() + "/data/models"))
+      data->write("models/" + e.path().filename().string(), read_json(e.path().string()).dump());
     hv::reload_content();
   }
   ~ChangedTables() {

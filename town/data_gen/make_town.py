@@ -13,10 +13,14 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from hvdata import models  # noqa: E402
+from hvdata import pieces as P  # noqa: E402
 from hvdata import scene as S  # noqa: E402
 from hvdata import tables  # noqa: E402
 from hvdata.scene import call, ref, tmpl  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import house_looks  # noqa: E402
+import town_looks  # noqa: E402
 
 T = tables.load()
 KINDS = len(T.house_kinds)
@@ -86,14 +90,30 @@ def shape(kind, size, offset=(0, 0, 0), color="#ccccccff"):
 part = S.part
 
 
+# Every house's model is one model file (data/models), named as its template: the game
+# bakes it into one mesh and paints the house's picture from the same parts.
+SITE_MODEL = "building_site"
+
+
 def house_model(k):
-    row = T.house_kinds[k]
-    return models.model(row["template"], row["model"], row["colour"])
+    return obj(T.house_kinds[k]["template"], P.recipe(T.house_kinds[k]["template"]))
 
 
 def building_site(name):
     """Fence, stacked crates, a crane: the building site (also sent to the road's finish)."""
-    return models.model(name, T.building_site)
+    return obj(name, P.recipe(SITE_MODEL))
+
+
+def vip_model_name(i):
+    return "vip_house_%d" % i
+
+
+def write_models(out):
+    for row in T.house_kinds:
+        out.model(row["template"], P.model_file(house_looks.parts(row["model"], row["colour"]), gradient=0.14))
+    for v in T.vip_plots:
+        out.model(vip_model_name(v["plot"]), P.model_file(house_looks.parts(v["model"]), gradient=0.14))
+    out.model(SITE_MODEL, P.model_file(house_looks.parts(T.building_site), gradient=0.1))
 
 
 def particles_template():
@@ -131,7 +151,7 @@ def level_badge():
 
 
 def vip_model(i):
-    return models.model("vip_house", VIP[i]["model"])
+    return obj("vip_house", P.recipe(vip_model_name(i)))
 
 
 # ---- the shared windows ----------------------------------------------------------------------
@@ -194,9 +214,9 @@ def house_window():
         close_button(SC, "HouseBuildController", (410, 260)),
     ])
     # One picture per house kind, then one per VIP plot.
-    colours = [k["colour"] for k in T.house_kinds] + [v["picture_colour"] for v in T.vip_plots]
-    pictures = [ui("house_img_%d" % k, (190, 190), (-290, 95), img(c, "house"), active=False)
-                for k, c in enumerate(colours)]
+    names = [k["template"] for k in T.house_kinds] + [vip_model_name(v["plot"]) for v in T.vip_plots]
+    pictures = [ui("house_img_%d" % k, (220, 220), (-290, 112), img(sprite=n), active=False)
+                for k, n in enumerate(names)]
     rows_u = [res_row(i, 110 - i * 80, True) for i in range(3)]
     for r in rows_u:
         r["position"][0] = 170
@@ -248,7 +268,7 @@ def house_shop_window():
         y = 150 - row * 180
         cards.append(ui("kind_%d" % k, (222, 168), (x, y), img("#ffffffff", rounded=True), children=[
             ui("t_house_name", (212, 34), (0, 62), text=txt("", 21, DARK, 1, True)),
-            ui("picture", (62, 62), (-62, 8), img(T.house_kinds[k]["colour"], "house")),
+            ui("picture", (84, 84), (-60, 4), img(sprite=T.house_kinds[k]["template"])),
             ui("revenue", (120, 40), (40, 8), children=[
                 ui("icon", (26, 26), (-44, 0), img(sprite="coin")),
                 ui("t_house_revenue", (90, 36), (14, 0), text=txt("", 22, "#2e7d32ff", 0, True)),
@@ -461,9 +481,11 @@ def plot(i, path):
     hc.update(win)
     comps = {"HouseController": hc}
     kids = [
-        part("pad", "box", (32, 0.3, 32), (0, 0, 0), "#d8c89aff" if open_plot else "#b9c48aff"),
+        # The plot: a lawn with a lot of bare sand in its middle, where a house will stand.
+        part("pad", "box", (PAD, 0.3, PAD), (0, 0, 0), "#a6d07eff"),
+        part("lot", "box", (LOT, 0.06, LOT), (0, 0.3, 0), "#e6d5a6ff"),
         obj("house_positions", position=(0, 0.3, 0)),
-        obj("builder_props", None, building_site("site")["children"], active=False, position=(0, 0.3, 0)),
+        obj("builder_props", P.recipe(SITE_MODEL), active=False, position=(0, 0.3, 0)),
         obj("part_builder", {"Particles": {"emission_rate": 6, "lifetime": 1.5, "start_speed": 2, "cone": 40,
                                            "start_size": 1.2, "end_size": 2.5, "start_color": "#c8b89aaa",
                                            "end_color": "#c8b89a00", "gravity": [0, 0.5, 0]}},
@@ -593,7 +615,16 @@ def plot_path(i):
 
 
 # The grass as the town's light shows it (its colour lit from straight above).
-GRASS_LIT = "#89c176ff"
+GRASS_LIT = town_looks.lit(town_looks.GRASS)
+STREET = 7.0          # the asphalt's width; a pavement of 2.5 m on each side
+PAD = SPACING - STREET - 5.0
+LOT = 20.0
+# The streets run between the plots and round the town.
+STREETS_X = [(c + 0.5) * SPACING for c in range(COLS[0] - 1, COLS[-1] + 1)]
+STREETS_Z = [Z0 + (r + 0.5) * SPACING for r in range(ROWS[0] - 1, ROWS[-1] + 1)]
+EDGE = (STREETS_X[-1] + STREET / 2 + 2.5, STREETS_Z[-1] - Z0 + STREET / 2 + 2.5)
+# Two parks on the meadows before and behind the town, short of the hills.
+PARKS = [(-50.0, Z0 - EDGE[1] - 24, 72.0, 32.0), (60.0, Z0 + EDGE[1] + 24, 72.0, 32.0)]
 
 
 # Half the span of the streets, across (x) and along (z): the town's ground area.
@@ -602,27 +633,19 @@ TOWN_HALF_Z = 105
 
 
 def ground():
-    # No grass under the town: the plots, the streets and the closed land cover the ground,
-    # and the camera clears to the grass's lit colour round and between them. A software
-    # rasteriser pays for every layer of the view, seen or hidden.
-    kids = []
-    # Streets between the rows and the columns.
-    for r in (-1.5, -0.5, 0.5, 1.5):
-        kids.append(obj("street_r%g" % r, shape("box", (2 * TOWN_HALF_X, 0.12, 7), (0, 0.06, 0), "#5f6066ff"),
-                        position=(0, 0, Z0 + r * SPACING)))
-    for c in (-3.5, -2.5, -1.5, -0.5, 0.5, 1.5, 2.5, 3.5):
-        kids.append(obj("street_c%g" % c, shape("box", (7, 0.1, 2 * TOWN_HALF_Z), (0, 0.05, 0), "#66676dff"),
-                        position=(c * SPACING, 0, Z0)))
-    trees = []
-    for j in range(24):
-        a = j * 2.399
-        x = math.cos(a) * (155 + (j % 3) * 10)
-        z = Z0 + math.sin(a) * (118 + (j % 2) * 8)
-        trees.append(obj("tree_%d" % j, None, [
-            part("trunk", "cylinder", (1.6, 6, 1.6), (0, 0, 0), "#6d4c41ff"),
-            part("crown", "cylinder", (8, 10, 8), (0, 6, 0), "#388e3cff")], position=(x, 0, z)))
-    kids.append(obj("trees", None, trees))
-    return obj("ground", None, kids)
+    # No grass layer under the town: the plots, the streets and the closed land cover it,
+    # and the camera clears to the grass's lit colour between them. A software rasteriser
+    # pays for every layer of the view, seen or hidden. Out past the town's edge, a ring of
+    # land carries the haze into which the hills fade.
+    town = town_looks.scenery(STREETS_X, STREETS_Z, STREET, (0, 0, Z0), PARKS).objects("streets")
+    far = town_looks.landscape((0, 0, Z0), EDGE)
+    land = far.objects("land", gradient=0.0)
+    return obj("ground", None, [town, land])
+
+
+def atmosphere():
+    # The haze starts past the town's edge and has taken the land well before the view's.
+    return town_looks.atmosphere((0, 0, Z0), EDGE[0] + 40, EDGE[0] + 230)
 
 
 def camera():
@@ -647,7 +670,7 @@ def surface():
 def generate(out):
     bar = top_bar()
     fix_left_anchor(bar)
-    objects = [bar, camera(), ground(), surface(), scene_controller()]
+    objects = [bar, camera(), atmosphere(), ground(), surface(), scene_controller()]
     for i in range(5):
         objects.append(plot(i, plot_path(i)))
     for i in VIP:
@@ -658,6 +681,7 @@ def generate(out):
     objects += [house_window(), house_shop_window(), resource_shop_window(), journey_bar(), tutorial(),
                 loading_overlay()]
     out.scene("Map", {"scene": "Map", "objects": objects})
+    write_models(out)
     for k, row in enumerate(T.house_kinds):
         out.template(row["template"], house_model(k))
     out.template("Стройка", building_site("Стройка"))

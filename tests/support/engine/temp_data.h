@@ -25,6 +25,7 @@ class TempData {
     std::filesystem::remove_all(dir_, ec);
   }
   void write(const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((dir_ / rel).parent_path());
     std::ofstream(dir_ / rel) << text;
     eng::clear_data_cache();
   }
