@@ -848,7 +848,8 @@ eng::IconPainter truck_painter(const Json& row, const std::string& label) {
 
 // Andrew's monotone chain: the convex outline of a face's points, anticlockwise.
 Contour convex_hull(std::vector<V> pts) {
-  std::sort(pts.begin(), pts.end(), [](V a, V b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(pts.begin(), pts.end(),
+            [](V a, V b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   if (pts.size() < 3) return pts;
   auto cross = [](V o, V a, V b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
   Contour h(2 * pts.size());
@@ -881,17 +882,28 @@ const eng::MeshData& unit_mesh(const eng::ModelPart& p) {
   int seg = (p.kind == eng::PrimitiveKind::cylinder || p.kind == eng::PrimitiveKind::sphere)
                 ? std::clamp(p.segments, 3, 24)
                 : 0;
-  int taper = p.kind == eng::PrimitiveKind::cylinder ? static_cast<int>(std::lround(p.taper * 1000)) : 0;
+  int taper =
+      p.kind == eng::PrimitiveKind::cylinder ? static_cast<int>(std::lround(p.taper * 1000)) : 0;
   auto key = std::make_pair(kind, std::make_pair(seg, taper));
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   eng::MeshData m;
   switch (p.kind) {
-    case eng::PrimitiveKind::cylinder: m = eng::make_cylinder(seg, p.taper); break;
-    case eng::PrimitiveKind::sphere: m = eng::make_sphere(seg); break;
-    case eng::PrimitiveKind::wedge: m = eng::make_wedge(); break;
-    case eng::PrimitiveKind::plane: m = eng::make_plane(); break;
-    default: m = eng::make_box(); break;
+    case eng::PrimitiveKind::cylinder:
+      m = eng::make_cylinder(seg, p.taper);
+      break;
+    case eng::PrimitiveKind::sphere:
+      m = eng::make_sphere(seg);
+      break;
+    case eng::PrimitiveKind::wedge:
+      m = eng::make_wedge();
+      break;
+    case eng::PrimitiveKind::plane:
+      m = eng::make_plane();
+      break;
+    default:
+      m = eng::make_box();
+      break;
   }
   return cache.emplace(key, std::move(m)).first->second;
 }
@@ -956,7 +968,8 @@ void paint_model(C& c, const eng::ModelRecipe& r) {
   };
   std::stable_sort(parts.begin(), parts.end(),
                    [](const PaintedPart& a, const PaintedPart& b) { return a.depth > b.depth; });
-  c.ellipse({50, 100 - margin - 2}, {span.x * k * 0.5f + 2, 5}, glm::vec4(0.1f, 0.12f, 0.18f, 0.22f));
+  c.ellipse({50, 100 - margin - 2}, {span.x * k * 0.5f + 2, 5},
+            glm::vec4(0.1f, 0.12f, 0.18f, 0.22f));
   for (const PaintedPart& p : parts)
     for (const PaintedFace& f : p.faces) c.shape({place(f.outline)}, kInk, kOutline);
   // A little grown, so that the faces of one part meet without a seam.
@@ -1034,12 +1047,13 @@ void register_game_icons() {
         add(truck_icon_name(static_cast<int>(i)), std::move(p));
   // The houses' pictures under their templates' names, then the VIP plots'.
   for (const HouseKindInfo& h : content().house_kinds)
-    if (eng::IconPainter p = model_painter(h.template_name, "house_kinds.json",
-                                           "row " + std::to_string(h.index)))
+    if (eng::IconPainter p =
+            model_painter(h.template_name, "house_kinds.json", "row " + std::to_string(h.index)))
       add(h.template_name, std::move(p));
   for (size_t i = 0; i < content().vip_plots.size(); ++i) {
     std::string name = vip_house_icon_name(content().vip_plots[i].plot);
-    if (eng::IconPainter p = model_painter(name, "town_plots.json", "vip_plots " + std::to_string(i)))
+    if (eng::IconPainter p =
+            model_painter(name, "town_plots.json", "vip_plots " + std::to_string(i)))
       add(name, std::move(p));
   }
   for (const auto& [name, paint] : interface_icons()) add(name, paint);

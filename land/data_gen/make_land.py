@@ -120,37 +120,33 @@ FLOWERS = ["#f2d35eff", "#f4f0e6ff", "#e89ac4ff"]
 def wild_tree(x, z, h, k):
     if k % 3 == 0:  # a pine
         col = CROWNS[k % 4]
-        return [P.cylinder(0.8, h * 0.3, (x, h * 0.15, z), TRUNK, 5),
+        return [P.cylinder(0.8, h * 0.3, (x, h * 0.15, z), TRUNK, 4),
                 P.cone(h * 0.55, h * 0.5, (x, h * 0.45, z), col, 6),
                 P.cone(h * 0.4, h * 0.42, (x, h * 0.75, z), P.shade(col, 1.08), 6)]
-    return [P.cylinder(0.9, h * 0.4, (x, h * 0.2, z), TRUNK, 5),
-            P.sphere((h * 0.62, h * 0.55, h * 0.62), (x, h * 0.62, z), CROWNS[k % 4], 6),
-            P.sphere((h * 0.4, h * 0.36, h * 0.4), (x + h * 0.2, h * 0.5, z + h * 0.15),
-                     P.shade(CROWNS[(k + 1) % 4], 1.06), 5)]
+    return [P.cylinder(0.9, h * 0.4, (x, h * 0.2, z), TRUNK, 4),
+            P.sphere((h * 0.62, h * 0.55, h * 0.62), (x, h * 0.62, z), CROWNS[k % 4], 6)]
 
 
-def fence(half=17.0):
-    """Two rails along each side, posts every few metres, one rail fallen: the land is shut."""
+def fence(half=13.6):
+    """A rail along each side on posts: the land is shut."""
     out = []
     for cx, cz, along_x in ((0, half, True), (half, 0, False), (0, -half, True), (-half, 0, False)):
-        for y in (0.8, 1.6):
-            size = (2 * half, 0.3, 0.25) if along_x else (0.25, 0.3, 2 * half)
-            out.append(P.box(size, (cx, y, cz), FENCE))
-        for k in range(7):
-            t = -half + k * (2 * half / 6)
-            at = (t, 1.0, cz) if along_x else (cx, 1.0, t)
-            out.append(P.box((0.5, 2.0, 0.5), at, P.shade(FENCE, 0.88)))
+        size = (2 * half, 0.3, 0.25) if along_x else (0.25, 0.3, 2 * half)
+        out.append(P.box(size, (cx, 1.4, cz), FENCE))
+        corner = (-half, 1.0, cz) if along_x else (cx, 1.0, half)
+        out.append(P.box((0.5, 2.0, 0.5), corner, P.shade(FENCE, 0.88)))
     return out
 
 
 def closed_land(v):
     """One closed plot: rough ground, a fence round it, trees, brush, rocks, stumps."""
     rnd = random.Random(31 + v)
-    parts = [P.box((35, 0.35, 35), (0, 0.175, 0), GROUND[v])]
-    for k in range(9):  # patches of rougher grass
-        x, z = rnd.uniform(-13, 13), rnd.uniform(-13, 13)
-        parts.append(P.cylinder(rnd.uniform(5, 9), 0.12, (x, 0.38, z), ROUGH[(k + v) % 3], 7,
-                                depth=rnd.uniform(4, 8)))
+    # As big as a plot: the pavements round it stay the street's.
+    parts = [P.box((28, 0.35, 28), (0, 0.175, 0), GROUND[v])]
+    for k in range(2):  # patches of rougher grass
+        x, z = rnd.uniform(-9, 9), rnd.uniform(-9, 9)
+        parts.append(P.cylinder(rnd.uniform(7, 11), 0.12, (x, 0.38, z), ROUGH[(k + v) % 3], 5,
+                                depth=rnd.uniform(6, 10)))
     parts += fence()
     layouts = [
         {"trees": [(-9, -8, 10), (-2, -11, 8), (7, -6, 11), (10, 8, 9), (-10, 7, 8), (2, 9, 10)],
@@ -160,22 +156,28 @@ def closed_land(v):
         {"trees": [(-12, 5, 10), (-7, -10, 9), (5, -12, 11), (12, -3, 9), (8, 10, 10)],
          "rocks": [(-4, -2, 3), (2, 5, 3.6), (9, 2, 2.2), (-10, -4, 2.6)], "stumps": [(-2, 11), (0, -6)]},
     ][v]
+    k = 0.8  # the layouts were drawn for a bigger plot
     for i, (x, z, h) in enumerate(layouts["trees"]):
-        parts += wild_tree(x, z, h, i + v)
+        parts += wild_tree(x * k, z * k, h, i + v)
     for i, (x, z, sz) in enumerate(layouts["rocks"]):
-        parts.append(P.sphere((sz, sz * 0.6, sz * 0.8), (x, 0.35 + sz * 0.2, z), ROCK[(i + v) % 3], 5,
+        x, z = x * k, z * k
+        parts.append(P.sphere((sz, sz * 0.6, sz * 0.8), (x, 0.35 + sz * 0.2, z), ROCK[(i + v) % 3], 4,
                               rotation=(0, 25 + i * 40, 0)))
     for i, (x, z) in enumerate(layouts["stumps"]):
-        parts.append(P.cylinder(1.6, 1.0, (x, 0.85, z), "#a07a56ff", 6))
-    for k in range(10):  # brush and wild flowers
-        x, z = rnd.uniform(-14, 14), rnd.uniform(-14, 14)
-        s = rnd.uniform(1.2, 2.4)
-        parts.append(P.sphere((s * 1.4, s, s * 1.2), (x, 0.35 + s * 0.3, z), ROUGH[k % 3], 5))
-        if k % 3 == 0:
-            parts.append(P.box((0.6, 0.5, 0.6), (x + s * 0.6, 0.6, z + 0.4), FLOWERS[k % 3]))
-    parts.append(P.cylinder(1.0, 7, (rnd.uniform(-6, 6), 0.85, rnd.uniform(-6, 6)), TRUNK, 6,
+        x, z = x * k, z * k
+        parts.append(P.cylinder(1.6, 1.0, (x, 0.85, z), "#a07a56ff", 4))
+    for j in range(5):  # brush and wild flowers
+        x, z = rnd.uniform(-11, 11), rnd.uniform(-11, 11)
+        s = rnd.uniform(1.4, 2.6)
+        parts.append(P.sphere((s * 1.4, s, s * 1.2), (x, 0.35 + s * 0.3, z), ROUGH[j % 3], 4))
+        if j % 3 == 0:
+            parts.append(P.box((0.6, 0.5, 0.6), (x + s * 0.6, 0.6, z + 0.4), FLOWERS[j % 3]))
+    parts.append(P.cylinder(1.0, 7, (rnd.uniform(-6, 6), 0.85, rnd.uniform(-6, 6)), TRUNK, 4,
                             rotation=(0, rnd.uniform(0, 180), 90)))  # a fallen log
-    return obj("closed_land_%d" % v, P.model(parts, gradient=0.12))
+    # The tall things first and the ground last: what they hide of it is then never
+    # filled (the parts are drawn in this order).
+    ground, rest = parts[:3], parts[3:]
+    return obj("closed_land_%d" % v, P.model(list(reversed(rest)) + list(reversed(ground)), gradient=0.12))
 
 
 # ---- the town scene -------------------------------------------------------------------------

@@ -1,6 +1,6 @@
-// The game's scenes in a window, as a player first sees them: the town, the garage and
-// each road, at the start and part of the way along; none is drawn with large areas of
-// near-black. Needs a display (run under Xvfb).
+// The game's scenes in a window, as a player first sees them: the town (new, and grown:
+// near and from above), the garage and each road, at the start and part of the way along;
+// none is drawn with large areas of near-black. Needs a display (run under Xvfb).
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 #include <unistd.h>
@@ -34,19 +34,36 @@ double dark_share(const std::string& path, int level) {
 struct Shot {
   std::string scene;
   int width = 1280;  // a desktop window, or 1560 x 720: a phone's 19.5:9
+  int height = 720;
+  // The town grown: every territory open, houses of every kind built, building sites
+  // and empty plots between them.
+  bool built = false;
 };
 
 class SceneLooks : public ::testing::TestWithParam<Shot> {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("hv_scene_looks_" + std::to_string(getpid()) + "_" + GetParam().scene + "_" +
-            std::to_string(GetParam().width));
+           ("hv_scene_looks_" + std::to_string(getpid()) + "_" + GetParam().scene +
+            (GetParam().built ? "_built_" : "_") + std::to_string(GetParam().width));
     std::filesystem::create_directories(dir_);
     eng::PrefStore& p = eng::prefs();
     p.open(dir_ + "/prefs.sqlite3");
     p.set_int("tutorial_stage", 999);
     p.set_int("tutorial_complite", 1);
+    for (int id = 0; GetParam().built && id < 35; ++id) {
+      const std::string k = "house_" + std::to_string(id) + "_";
+      if (id % 3 == 2) continue;  // an empty plot
+      p.set_int(k + "house_buying", 1);
+      p.set_int(k + "house_build", id % 3 == 0 ? 1 : 0);
+      p.set_int(k + "plant_active", 1);
+      p.set_int(k + "buying_house_id", id % 13);
+      p.set_int(k + "all_need_res", 1);
+      p.set_string(k + "need_res_id_0", "wood");
+      p.set_int(k + "need_res_count_0", 10);
+    }
+    for (int t = 1; GetParam().built && t <= 12; ++t)
+      p.set_int("territory_" + std::to_string(t) + "buyed", 1);
     p.close();
   }
   void TearDown() override {
@@ -71,6 +88,7 @@ TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
   std::string why;
   eng::WindowSettings ws;
   ws.width = GetParam().width;
+  ws.height = GetParam().height;
   auto front = hv::make_window_frontend(app, why, ws);
   ASSERT_TRUE(front) << why;
   app.set_frontend(std::move(front));
@@ -87,6 +105,31 @@ TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
       ASSERT_TRUE(d.run_script("click pop_up_offline_gross/panel/but_ok\n")) << out.str();
     }
     ASSERT_TRUE(d.run_script("wait 1.5\nscreenshot " + shots[0] + "\n")) << out.str();
+    if (GetParam().built) {
+      // At full zoom (two fingers apart), then from as high as the camera goes, over a
+      // corner of the town where the land round it shows.
+      const int w = GetParam().width, h = GetParam().height, cy = h / 2;
+      auto at = [](int id, int x, int y) {
+        return std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y);
+      };
+      shots.push_back(dir_ + "/near.png");
+      ASSERT_TRUE(d.run_script(
+          "touch_down " + at(1, w / 2 - 40, cy) + "\ntouch_down " + at(2, w / 2 + 40, cy) +
+          "\nframes 2\ntouch_move " + at(1, w / 8, cy) + "\ntouch_move " + at(2, w - w / 8, cy) +
+          "\nframes 2\ntouch_up 1\ntouch_up 2\nwait 0.5\nscreenshot " + shots.back() + "\n"))
+          << out.str();
+      shots.push_back(dir_ + "/far.png");
+      std::string drag;
+      for (int k = 0; k < 3; ++k)
+        drag += "touch_down " + at(1, w / 2, cy) + "\nframes 2\ntouch_move " +
+                at(1, w - w / 16, h - h / 16) + "\nframes 2\ntouch_up 1\nwait 0.3\n";
+      ASSERT_TRUE(d.run_script("touch_down " + at(1, w / 8, cy) + "\ntouch_down " +
+                               at(2, w - w / 8, cy) + "\nframes 2\ntouch_move " +
+                               at(1, w / 2 - 10, cy) + "\ntouch_move " + at(2, w / 2 + 10, cy) +
+                               "\nframes 2\ntouch_up 1\ntouch_up 2\n" + drag +
+                               "wait 0.5\nscreenshot " + shots.back() + "\n"))
+          << out.str();
+    }
   } else
     ASSERT_TRUE(d.run_script("wait 1\nscreenshot " + shots[0] + "\n")) << out.str();
   if (road) {
@@ -108,11 +151,13 @@ std::vector<Shot> shots() {
   std::vector<Shot> s;
   for (int w : {1280, 1560})
     for (const std::string& n : names) s.push_back({n, w});
+  s.push_back({"Map", 1280, 720, true});
+  s.push_back({"Map", 2340, 1080, true});
   return s;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneLooks, ::testing::ValuesIn(shots()), [](const auto& info) {
-  return info.param.scene + "_" + std::to_string(info.param.width);
+  return info.param.scene + (info.param.built ? "_built_" : "_") + std::to_string(info.param.width);
 });
 
 }  // namespace

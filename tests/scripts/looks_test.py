@@ -25,6 +25,8 @@ def load(name):
 def bounds(p):
     """The part's box in its model's frame (turned parts: the box around them)."""
     sx, sy, sz = (v / 2 for v in p["size"])
+    if p["kind"] == "plane":
+        sy = 0.0  # a plane's y size is no thickness
     q = P.quat_from_euler(p.get("rotation", (0, 0, 0)))
     lo, hi = [math.inf] * 3, [-math.inf] * 3
     for cx in (-sx, sx):

@@ -43,6 +43,14 @@ def _box(size, foot, colour):
     return P.foot_box(size, foot, colour)
 
 
+def pane(w, h, at, facing, colour):
+    """A flat rectangle w wide and h tall on a wall, facing out along +z, -z, +x or -x:
+    the one face that can be seen, where a box would draw six."""
+    if facing in ("+z", "-z"):
+        return P.plane(w, h, at, colour, rotation=(90 if facing == "+z" else -90, 0, 0))
+    return P.plane(h, w, at, colour, rotation=(0, 0, -90 if facing == "+x" else 90))
+
+
 def _windows_single(x0, y0, z0, w, h, d, floors, win):
     """Framed windows in every storey, on all four walls."""
     out = []
@@ -50,7 +58,7 @@ def _windows_single(x0, y0, z0, w, h, d, floors, win):
     fh = h / floors
     ww, wh = min(1.3, fh * 0.42), fh * 0.46
     for f in range(floors):
-        y = y0 + f * fh + fh * 0.3
+        y = y0 + f * fh + fh * 0.3 + wh / 2
         for side, n, span in (("front", win.get("front", 2), w), ("side", win.get("side", 1), d)):
             if n <= 0:
                 continue
@@ -59,11 +67,13 @@ def _windows_single(x0, y0, z0, w, h, d, floors, win):
                 t = -span / 2 + gap * (i + 0.5)
                 for sgn in (1, -1):
                     if side == "front":
-                        at, sz_f, sz_g = (x0 + t, y, z0 + sgn * d / 2), (ww + 0.3, wh + 0.3, 0.16), (ww, wh, 0.24)
+                        facing = "+z" if sgn > 0 else "-z"
+                        frame_at, glass_at = (x0 + t, y - 0.05, z0 + sgn * (d / 2 + 0.03)), (x0 + t, y, z0 + sgn * (d / 2 + 0.06))
                     else:
-                        at, sz_f, sz_g = (x0 + sgn * w / 2, y, z0 + t), (0.16, wh + 0.3, ww + 0.3), (0.24, wh, ww)
-                    out.append(P.foot_box(sz_f, (at[0], at[1] - 0.15, at[2]), frame))
-                    out.append(P.foot_box(sz_g, at, glass))
+                        facing = "+x" if sgn > 0 else "-x"
+                        frame_at, glass_at = (x0 + sgn * (w / 2 + 0.03), y - 0.05, z0 + t), (x0 + sgn * (w / 2 + 0.06), y, z0 + t)
+                    out.append(pane(ww + 0.3, wh + 0.35, frame_at, facing, frame))
+                    out.append(pane(ww, wh, glass_at, facing, glass))
     return out
 
 
@@ -106,11 +116,12 @@ def block(p, body):
         fh = h / floors
         dx = x0 + door.get("x", 0)
         dh = min(2.4, fh * 0.78)
-        out.append(P.foot_box((1.7, dh + 0.25, 0.2), (dx, y0, z0 + d / 2 + 0.02), FRAME))
-        out.append(P.foot_box((1.25, dh, 0.3), (dx, y0, z0 + d / 2 + 0.02), door.get("colour", DOOR)))
+        colour = door.get("colour", DOOR)
+        out.append(pane(1.7, dh + 0.25, (dx, y0 + (dh + 0.25) / 2, z0 + d / 2 + 0.03), "+z", FRAME))
+        out.append(pane(1.25, dh, (dx, y0 + dh / 2, z0 + d / 2 + 0.06), "+z", colour))
         out.append(P.foot_box((2.4, 0.22, 1.0), (dx, y0, z0 + d / 2 + 0.5), STONE))
         # The back door, for the houses turned away from the street.
-        out.append(P.foot_box((1.25, dh, 0.3), (dx, y0, z0 - d / 2 - 0.02), door.get("colour", DOOR)))
+        out.append(pane(1.25, dh, (dx, y0 + dh / 2, z0 - d / 2 - 0.04), "-z", colour))
     bal = p.get("balconies")
     if bal:
         fh = h / floors

@@ -418,7 +418,6 @@ def fix_left_anchor(o):
 def plot(i, path):
     gx, gy, gz = plot_ground(i)
     vip = i in VIP
-    open_plot = i < 5 or vip
     win = {
         "t_header_1": ref(C_BUILD + "/t_header_1"), "t_header_2": ref(C_UPG + "/t_header_2"),
         "t_building_process_1": ref(C_BUILD + "/t_building_process_1"),
@@ -481,9 +480,13 @@ def plot(i, path):
     hc.update(win)
     comps = {"HouseController": hc}
     kids = [
-        # The plot: a lawn with a lot of bare sand in its middle, where a house will stand.
-        part("pad", "box", (PAD, 0.3, PAD), (0, 0, 0), "#a6d07eff"),
-        part("lot", "box", (LOT, 0.06, LOT), (0, 0.3, 0), "#e6d5a6ff"),
+        # The plot: a lot of bare sand where a house will stand, in a frame of lawn (four
+        # strips round it, none over another: each pixel is filled once).
+        part("lot", "box", (LOT, 0.34, LOT), (0, 0, 0), "#e6d5a6ff"),
+        part("lawn_n", "box", (PAD, 0.3, (PAD - LOT) / 2), (0, 0, (PAD + LOT) / 4), "#a6d07eff"),
+        part("lawn_s", "box", (PAD, 0.3, (PAD - LOT) / 2), (0, 0, -(PAD + LOT) / 4), "#a6d07eff"),
+        part("lawn_e", "box", ((PAD - LOT) / 2, 0.3, LOT), ((PAD + LOT) / 4, 0, 0), "#a6d07eff"),
+        part("lawn_w", "box", ((PAD - LOT) / 2, 0.3, LOT), (-(PAD + LOT) / 4, 0, 0), "#a6d07eff"),
         obj("house_positions", position=(0, 0.3, 0)),
         obj("builder_props", P.recipe(SITE_MODEL), active=False, position=(0, 0.3, 0)),
         obj("part_builder", {"Particles": {"emission_rate": 6, "lifetime": 1.5, "start_speed": 2, "cone": 40,
@@ -614,10 +617,10 @@ def plot_path(i):
     return "Place_%d" % i
 
 
-# The grass as the town's light shows it (its colour lit from straight above).
-GRASS_LIT = town_looks.lit(town_looks.GRASS)
+# The pavements as the town's light shows them (their colour lit from straight above).
+PAVEMENT_LIT = town_looks.lit(town_looks.PAVEMENT)
 STREET = 7.0          # the asphalt's width; a pavement of 2.5 m on each side
-PAD = SPACING - STREET - 5.0
+PAD = SPACING - STREET - 5.0  # the pavements are 2.5 m
 LOT = 20.0
 # The streets run between the plots and round the town.
 STREETS_X = [(c + 0.5) * SPACING for c in range(COLS[0] - 1, COLS[-1] + 1)]
@@ -633,10 +636,10 @@ TOWN_HALF_Z = 105
 
 
 def ground():
-    # No grass layer under the town: the plots, the streets and the closed land cover it,
-    # and the camera clears to the grass's lit colour between them. A software rasteriser
+    # No layer under the town: the plots, the streets and the closed land cover it, and
+    # the camera clears to the pavements' lit colour between them. A software rasteriser
     # pays for every layer of the view, seen or hidden. Out past the town's edge, a ring of
-    # land carries the haze into which the hills fade.
+    # meadows carries the haze into which the hills fade.
     town = town_looks.scenery(STREETS_X, STREETS_Z, STREET, (0, 0, Z0), PARKS).objects("streets")
     far = town_looks.landscape((0, 0, Z0), EDGE)
     land = far.objects("land", gradient=0.0)
@@ -652,7 +655,7 @@ def camera():
     x, _, z = plot_ground(0)
     return obj("Main Camera", {
         "CameraView": {"orthographic": True, "orthographic_size": 50, "near_clip": 0.3, "far_clip": 600,
-                       "clear_color": GRASS_LIT},
+                       "clear_color": PAVEMENT_LIT},
         "CameraPan": {"zoomOutMin": 35, "zoonOutMax": 65, "zoom_speed": 0.08,
                       "min_x": -110, "max_x": 110, "min_y": (Z0 - 80) / 2, "max_y": (Z0 + 80) / 2,
                       # The view stays over the streets' span (x, ground z): never past the town.

@@ -12,13 +12,13 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from hvdata import pieces as P  # noqa: E402
 
-CHUNK = 90.0  # metres: the scenery is merged in squares of this size
+CHUNK = 90.0  # metres: the town's scenery is merged in squares of this size
 
-GRASS = "#8fc46eff"       # the ground between everything: the camera clears to it, lit
+GRASS = "#8fc46eff"       # the meadows round the town
 MEADOW = ["#93c46fff", "#9cc874ff", "#88bd69ff"]
 HILL = ["#8dbb6aff", "#9ac172ff", "#84b464ff", "#a3c47aff"]
 ASPHALT = "#8e9096ff"
-PAVEMENT = "#ddd6c6ff"
+PAVEMENT = "#ddd6c6ff"    # the ground between everything in the town: the camera clears to it, lit
 KERB = "#c3bcaeff"
 PAINT = "#f7f4eaff"
 LAMP_POLE = "#9aa3acff"
@@ -60,24 +60,32 @@ def lit(colour):
 class Land:
     """Static parts sorted into squares of land, one model each."""
 
-    def __init__(self):
+    def __init__(self, chunk=CHUNK):
+        self.chunk = chunk
         self.chunks = {}
 
     def add(self, parts):
         for p in parts:
-            key = (int(math.floor(p["at"][0] / CHUNK)), int(math.floor(p["at"][2] / CHUNK)))
+            key = (int(math.floor(p["at"][0] / self.chunk)), int(math.floor(p["at"][2] / self.chunk)))
             self.chunks.setdefault(key, []).append(p)
 
     def objects(self, name, gradient=0.1):
-        kids = [{"name": "%s_%d_%d" % (name, i, j), "components": P.model(ps, gradient=gradient)}
+        # The highest tops first (the nearest, seen from above): what they hide of the
+        # lower ones is then never filled, as the parts are drawn in this order.
+        def top(p):
+            return p["at"][1] + (0 if p["kind"] == "plane" else p["size"][1] / 2)
+
+        kids = [{"name": "%s_%d_%d" % (name, i, j),
+                 "components": P.model(sorted(ps, key=lambda p: -top(p)), gradient=gradient)}
                 for (i, j), ps in sorted(self.chunks.items())]
         return {"name": name, "children": kids}
 
 
 # ---- streets ---------------------------------------------------------------------------------
 def street(a, b, z_or_x, along_x, width, crossings, y=0.0):
-    """A street from a to b along x (or z) at z_or_x: asphalt, dashed centre line, a raised
-    pavement with its kerb on both sides; the dashes stop at the crossings."""
+    """A street from a to b along x (or z) at z_or_x: asphalt between two kerbs, a dashed
+    centre line that stops at the crossings. The pavements are the ground the camera
+    clears to: drawn, they would be one more layer of the view to fill."""
     length = b - a
     mid = (a + b) / 2
     out = []
@@ -90,13 +98,11 @@ def street(a, b, z_or_x, along_x, width, crossings, y=0.0):
 
     out.append(P.box(size(length, width, 0.1), at(mid, z_or_x, y + 0.05), ASPHALT))
     for side in (-1, 1):
-        v = z_or_x + side * (width / 2 + 1.25)
-        out.append(P.box(size(length, 2.5, 0.22), at(mid, v, y + 0.11), PAVEMENT))
-        out.append(P.box(size(length, 0.3, 0.26), at(mid, z_or_x + side * (width / 2 + 0.15), y + 0.13), KERB))
+        out.append(P.box(size(length, 0.35, 0.2), at(mid, z_or_x + side * (width / 2 + 0.17), y + 0.1), KERB))
     u = a + 2
     while u + 3 < b:
         if all(abs(u + 1.5 - c) > width for c in crossings):
-            out.append(P.box(size(3, 0.3, 0.02), at(u + 1.5, z_or_x, y + 0.11), PAINT))
+            out.append(P.plane(*((3, 0.3) if along_x else (0.3, 3)), at(u + 1.5, z_or_x, y + 0.11), PAINT))
         u += 7
     return out
 
@@ -107,33 +113,35 @@ def zebra(cx, cz, along_x, width):
     for k in range(5):
         off = -width / 2 + 1 + k * (width - 2) / 4
         if along_x:
-            out.append(P.box((2.6, 0.02, 0.7), (cx, 0.11, cz + off), PAINT))
+            out.append(P.plane(2.6, 0.7, (cx, 0.11, cz + off), PAINT))
         else:
-            out.append(P.box((0.7, 0.02, 2.6), (cx + off, 0.11, cz), PAINT))
+            out.append(P.plane(0.7, 2.6, (cx + off, 0.11, cz), PAINT))
     return out
 
 
 def lamp(x, z, heading):
     """A street lamp on the pavement, its arm out over the street."""
-    parts = [P.cylinder(0.28, 6.5, (0, 3.25, 0), LAMP_POLE, 6),
+    parts = [P.box((0.26, 6.5, 0.26), (0, 3.25, 0), LAMP_POLE),
              P.box((0.2, 0.2, 1.6), (0, 6.4, 0.7), LAMP_POLE),
              P.box((0.7, 0.35, 0.9), (0, 6.25, 1.4), LAMP)]
     return P.place(parts, (x, 0.22, z), (0, heading, 0))
 
 
 def streets(xs, zs, width):
-    """The street grid: streets along x at each of zs, along z at each of xs."""
+    """The street grid: streets along x at each of zs; along z at each of xs, in pieces
+    between the crossings, so that no piece of asphalt lies over another."""
     out = []
     x0, x1 = xs[0] - width / 2 - 2.5, xs[-1] + width / 2 + 2.5
     z0, z1 = zs[0] - width / 2 - 2.5, zs[-1] + width / 2 + 2.5
     for z in zs:
         out += street(x0, x1, z, True, width, xs)
+    gaps = [z0] + [v for z in zs for v in (z - width / 2 - 0.35, z + width / 2 + 0.35)] + [z1]
     for x in xs:
-        out += street(z0, z1, x, False, width, zs)
+        for a, b in zip(gaps[0::2], gaps[1::2]):
+            if b - a > 0.5:
+                out += street(a, b, x, False, width, zs)
     for i, x in enumerate(xs):
         for j, z in enumerate(zs):
-            # Crossings: the square of asphalt where two streets meet, clean of paint.
-            out.append(P.box((width, 0.11, width), (x, 0.06, z), ASPHALT))
             if (i + j) % 2 == 0:
                 out += zebra(x + width, z, True, width)
             else:
@@ -250,6 +258,6 @@ def scenery(xs, zs, width, centre, parks):
 
 def landscape(centre, inner):
     rnd = random.Random(23)
-    land = Land()
+    land = Land(CHUNK * 2)  # out there the view holds more land and less of it is hidden
     land.add(surroundings(centre, inner, rnd))
     return land
