@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -205,6 +206,68 @@ TEST(GameIcons, ALaterRowsRecipeIsPaintedLikeAnyOther) {
   }
 }
 
+// Where an icon's pixels are more than half covered.
+std::vector<bool> mask_of(const std::vector<uint8_t>& px) {
+  std::vector<bool> m(px.size() / 4);
+  for (size_t i = 0; i < m.size(); ++i) m[i] = px[i * 4 + 3] > 127;
+  return m;
+}
+
+TEST(GameIcons, EveryHouseKindsPictureHasAShapeOfItsOwn) {
+  // Once every card of the house shop showed one picture in thirteen colours.
+  const auto& a = atlas();
+  std::vector<std::vector<bool>> masks;
+  for (const hv::HouseKindInfo& h : hv::content().house_kinds) {
+    std::vector<uint8_t> px;
+    a.copy_sprite(a.sprite_id(h.template_name), px);
+    masks.push_back(mask_of(px));
+  }
+  for (size_t i = 0; i < masks.size(); ++i)
+    for (size_t j = i + 1; j < masks.size(); ++j) {
+      long either = 0, one = 0;
+      for (size_t k = 0; k < masks[i].size(); ++k) {
+        either += masks[i][k] || masks[j][k];
+        one += masks[i][k] != masks[j][k];
+      }
+      EXPECT_GT(static_cast<double>(one) / static_cast<double>(either), 0.08)
+          << hv::content().house_kinds[i].template_name << " has the outline of "
+          << hv::content().house_kinds[j].template_name;
+    }
+}
+
+TEST(GameIcons, AHousesPictureIsPaintedFromItsModelFile) {
+  // A tower and a long low shed in the first kind's model file: the picture follows.
+  const std::string name = hv::content().house_kinds[0].template_name;
+  std::vector<float> aspect;  // opaque width over height
+  for (const char* size : {"[2, 12, 2]", "[12, 2, 3]"}) {
+    SCOPED_TRACE(size);
+    test::ChangedTables t;
+    t.files["models/" + name + ".json"] = eng::Json::parse(
+        std::string(
+            R"({"parts": [{"kind": "box", "at": [0, 1, 0], "colour": "#d08040ff", "size": )") +
+        size + "}]}");
+    t.apply();
+    hv::register_game_icons();
+    ASSERT_TRUE(hv::game_icon_problems().empty()) << hv::game_icon_problems()[0].text();
+    eng::SpriteAtlas a;
+    a.build();
+    std::vector<uint8_t> px;
+    a.copy_sprite(a.sprite_id(name), px);
+    const int w = a.rect(a.sprite_id(name)).size.x, h = static_cast<int>(px.size() / 4) / w;
+    int x0 = w, x1 = -1, y0 = h, y1 = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (px[(static_cast<size_t>(y) * w + x) * 4 + 3] > 200) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    ASSERT_GT(x1, x0);
+    aspect.push_back(static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0));
+  }
+  EXPECT_LT(aspect[0], 0.6f) << "a tower is drawn tall";
+  EXPECT_GT(aspect[1], 1.3f) << "a shed is drawn wide";
+  hv::register_game_icons();
+}
+
 TEST(GameIcons, AFaultyRecipeIsNamedByTableRowAndField) {
   test::ChangedTables t;
   auto& mats = t.tables["materials.json"]["materials"];
@@ -213,6 +276,7 @@ TEST(GameIcons, AFaultyRecipeIsNamedByTableRowAndField) {
       eng::Json::parse(R"({"shapes": [{"circle": [1], "radius": 3, "colour": "#fff"}]})");
   mats[6]["icon"] = eng::Json::parse(R"({"shapes": [{"blob": [1, 2]}]})");
   t.tables["trucks.json"]["trucks"][4]["icon"]["cab"] = "van";
+  t.tables["house_kinds.json"]["house_kinds"][3]["template"] = "no_such_house";
   t.apply();
   hv::register_game_icons();
   std::set<std::string> found;
@@ -221,7 +285,8 @@ TEST(GameIcons, AFaultyRecipeIsNamedByTableRowAndField) {
   EXPECT_EQ(found,
             (std::set<std::string>{
                 "materials.json row 2 icon.painter", "materials.json row 5 icon.shapes[0].circle",
-                "materials.json row 6 icon.shapes[0]", "trucks.json row 4 icon.cab"}));
+                "materials.json row 6 icon.shapes[0]", "trucks.json row 4 icon.cab",
+                "house_kinds.json row 3 template"}));
 }
 
 }  // namespace

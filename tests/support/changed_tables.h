@@ -33,6 +33,7 @@ class ChangedTables {
     // The model files the rows draw their houses' pictures from.
     for (const auto& e : std::filesystem::directory_iterator(eng::source_tree() + "/data/models"))
       data->write("models/" + e.path().filename().string(), read_json(e.path().string()).dump());
+    for (auto& [rel, j] : files) data->write(rel, j.dump());
     hv::reload_content();
   }
   ~ChangedTables() {
@@ -42,6 +43,7 @@ class ChangedTables {
   }
   std::map<std::string, eng::Json> tables;
   eng::Json game_object;
+  std::map<std::string, eng::Json> files;  // more files, by their path in the data folder
   eng::Json& component(const char* type) { return game_object["components"][type]; }
 
  private:
