@@ -873,6 +873,7 @@ struct PaintedFace {
 
 struct PaintedPart {
   float depth = 0;  // along the view: larger is farther
+  Contour hull;     // round all its faces, for the outline; empty for the small parts
   std::vector<PaintedFace> faces;
 };
 
@@ -923,6 +924,7 @@ void paint_model(C& c, const eng::ModelRecipe& r) {
     const eng::MeshData& mesh = unit_mesh(p);
     PaintedPart out;
     out.depth = glm::dot(glm::vec3(m * glm::vec4(0, 0, 0, 1)), ahead);
+
     // The faces turned towards the eye, gathered by their plane.
     std::vector<std::pair<glm::vec3, std::vector<V>>> planes;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
@@ -952,7 +954,17 @@ void paint_model(C& c, const eng::ModelRecipe& r) {
       }
       out.faces.push_back({std::move(hull), col});
     }
-    if (!out.faces.empty()) parts.push_back(std::move(out));
+    if (out.faces.empty()) continue;
+    // Only what is big enough to reach the edge of the picture makes its outline: the
+    // panes on the walls and the small parts lie inside it.
+    std::vector<V> all;
+    for (const PaintedFace& f : out.faces)
+      all.insert(all.end(), f.outline.begin(), f.outline.end());
+    V plo(1e30f), phi(-1e30f);
+    for (V v : all) plo = glm::min(plo, v), phi = glm::max(phi, v);
+    if (p.kind != eng::PrimitiveKind::plane && (phi.x - plo.x) * (phi.y - plo.y) > 2.0f)
+      out.hull = convex_hull(std::move(all));
+    parts.push_back(std::move(out));
   }
   if (parts.empty()) return;
   // Fit the picture into the icon, standing on its lower edge.
@@ -970,11 +982,21 @@ void paint_model(C& c, const eng::ModelRecipe& r) {
                    [](const PaintedPart& a, const PaintedPart& b) { return a.depth > b.depth; });
   c.ellipse({50, 100 - margin - 2}, {span.x * k * 0.5f + 2, 5},
             glm::vec4(0.1f, 0.12f, 0.18f, 0.22f));
+  // The outline: the round of each part big enough to shape the picture's edge, grown,
+  // in ink. Painting is what an icon costs at start-up: one polygon a part, none for the
+  // small ones, and no face too small to see.
+  auto area = [&](const Contour& h) {
+    float a = 0;
+    for (size_t i = 0, j = h.size() - 1; i < h.size(); j = i++)
+      a += (h[j].x - h[i].x) * (h[j].y + h[i].y);
+    return std::abs(a) * 0.5f * k * k;
+  };
   for (const PaintedPart& p : parts)
-    for (const PaintedFace& f : p.faces) c.shape({place(f.outline)}, kInk, kOutline);
+    if (!p.hull.empty() && area(p.hull) > 40.0f) c.shape({place(p.hull)}, kInk, kOutline);
   // A little grown, so that the faces of one part meet without a seam.
   for (const PaintedPart& p : parts)
-    for (const PaintedFace& f : p.faces) c.shape({place(f.outline)}, f.colour, 0.3f);
+    for (const PaintedFace& f : p.faces)
+      if (area(f.outline) > 0.4f) c.shape({place(f.outline)}, f.colour, 0.3f);
 }
 
 // The picture of a model file's house; empty (and a problem) when there is no such file.

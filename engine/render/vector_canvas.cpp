@@ -45,6 +45,23 @@ float contours_sdf(const std::vector<Contour>& cs, glm::vec2 p) {
   return inside ? -d : d;
 }
 
+// Whether the outline turns one way only, once round (a convex polygon, not a star).
+bool convex(const Contour& c) {
+  int turn = 0;
+  float total = 0;
+  for (size_t i = 0; i < c.size(); ++i) {
+    glm::vec2 a = c[i], b = c[(i + 1) % c.size()], d = c[(i + 2) % c.size()];
+    glm::vec2 e = b - a, f = d - b;
+    float z = e.x * f.y - e.y * f.x;
+    int s = z > 1e-6f ? 1 : (z < -1e-6f ? -1 : 0);
+    total += std::atan2(z, glm::dot(e, f));
+    if (s == 0) continue;
+    if (turn == 0) turn = s;
+    if (s != turn) return false;
+  }
+  return turn != 0 && std::abs(std::abs(total) - glm::two_pi<float>()) < 0.01f;
+}
+
 }  // namespace
 
 VectorCanvas::VectorCanvas(int width, int height)
@@ -171,6 +188,59 @@ void VectorCanvas::shape(const std::vector<Contour>& contours, const Paint& p, f
   }
   if (cs.empty()) return;
   float g = grow * scale_;
+  // (Small shapes are all edge: working out their rows would cost more than it saves.)
+  if (cs.size() == 1 && hi.x - lo.x > 8 && hi.y - lo.y > 8 && convex(cs[0])) {
+    // A pixel well inside a convex outline is covered whole, one well outside not at all:
+    // no distance to work out for either. Inside: per row, where the lines a pixel above,
+    // through and below it all run inside with a pixel and a half to spare (the rectangle
+    // round the pixel is then inside, its centre a pixel or more from the edge). Outside:
+    // beyond the outline's reach within a band of rows round the row, as far again.
+    const Contour& c = cs[0];
+    auto inside = [&](float y, float& a, float& b) {
+      a = 1e30f, b = -1e30f;
+      for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+        glm::vec2 u = c[j], v = c[i];
+        if ((u.y <= y) == (v.y <= y)) continue;
+        float x = u.x + (y - u.y) / (v.y - u.y) * (v.x - u.x);
+        a = std::min(a, x), b = std::max(b, x);
+      }
+    };
+    const int y0 = static_cast<int>(std::floor(lo.y - g)) - 2;
+    const int y1 = static_cast<int>(std::ceil(hi.y + g)) + 2;
+    const float band = g + 1.5f;
+    std::vector<glm::vec4> span(static_cast<size_t>(y1 - y0 + 1));  // inside x0, x1; reach x0, x1
+    for (int y = y0; y <= y1; ++y) {
+      const float yc = y + 0.5f;
+      glm::vec2 in(-1e30f, 1e30f);
+      for (float dy : {-1.0f, 0.0f, 1.0f}) {
+        float a, b;
+        inside(yc + dy, a, b);
+        in = glm::vec2(std::max(in.x, a + 1.5f), std::min(in.y, b - 1.5f));
+      }
+      // The outline within the band is convex: its ends lie on the band's edges or are
+      // corners inside it.
+      glm::vec2 reach(1e30f, -1e30f);
+      for (float dy : {-band, band}) {
+        float a, b;
+        inside(yc + dy, a, b);
+        reach = glm::vec2(std::min(reach.x, a), std::max(reach.y, b));
+      }
+      for (glm::vec2 v : c)
+        if (std::abs(v.y - yc) <= band)
+          reach = glm::vec2(std::min(reach.x, v.x), std::max(reach.y, v.x));
+      span[static_cast<size_t>(y - y0)] = glm::vec4(in, reach.x - band, reach.y + band);
+    }
+    fill(lo - g, hi + g, p, [&](glm::vec2 q) {
+      int r = static_cast<int>(std::floor(q.y)) - y0;
+      if (r >= 0 && r < static_cast<int>(span.size())) {
+        const glm::vec4& s = span[static_cast<size_t>(r)];
+        if (q.x >= s.x && q.x <= s.y) return -2.0f;
+        if (q.x < s.z || q.x > s.w) return 2.0f;  // no coverage
+      }
+      return contours_sdf(cs, q) - g;
+    });
+    return;
+  }
   fill(lo - g, hi + g, p, [&](glm::vec2 q) { return contours_sdf(cs, q) - g; });
 }
 
