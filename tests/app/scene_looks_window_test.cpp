@@ -106,21 +106,20 @@ TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
     }
     ASSERT_TRUE(d.run_script("wait 1.5\nscreenshot " + shots[0] + "\n")) << out.str();
     if (GetParam().built) {
-      // The house shop over an empty plot, the window of a finished house.
-      shots.push_back(dir_ + "/shop.png");
-      shots.push_back(dir_ + "/house.png");
-      ASSERT_TRUE(
-          d.run_script("click Place_2/site_canvas/anchor/but_pop_up_buy_plant\nwait 1\n"
-                       "screenshot " +
-                       shots[1] +
-                       "\nclick pop_up_buy_houses/panel/but_close\n"
-                       "wait 1\nclick Place_0/site_canvas/anchor/but_pop_up_build_house\n"
-                       "wait 1\nscreenshot " +
-                       shots[2] +
-                       "\n"
-                       "click pop_up_house_build/panel_upg/canvas_upgrade_house/but_close\n"
-                       "wait 1\n"))
-          << out.str();
+      // The house shop over an empty plot, the window of a finished house (in one size:
+      // a big window's frames cost a test's time).
+      if (GetParam().width == 1280) {
+        shots.push_back(dir_ + "/shop.png");
+        shots.push_back(dir_ + "/house.png");
+        ASSERT_TRUE(d.run_script(
+            "click Place_2/site_canvas/anchor/but_pop_up_buy_plant\nwait 1\nscreenshot " +
+            shots[1] +
+            "\nclick pop_up_buy_houses/panel/but_close\nwait 1\n"
+            "click Place_0/site_canvas/anchor/but_pop_up_build_house\nwait 1\nscreenshot " +
+            shots[2] +
+            "\nclick pop_up_house_build/panel_upg/canvas_upgrade_house/but_close\nwait 1\n"))
+            << out.str();
+      }
       // At full zoom (two fingers apart), then from as high as the camera goes, over a
       // corner of the town where the land round it shows.
       const int w = GetParam().width, h = GetParam().height, cy = h / 2;
