@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/coin_flight.h"
 #include "core/content.h"
@@ -79,17 +80,42 @@ std::optional<Options> parse_options(int argc, char** argv, std::string& error) 
   return o;
 }
 
-std::vector<std::string> load_build_list() {
+std::vector<std::string> load_build_list(std::string* problem) {
   std::vector<std::string> scenes;
   std::string err;
   auto j = eng::data_json("build.json", &err);
-  if (!j || !j->contains("scenes") || !(*j)["scenes"].is_array()) {
-    eng::log_problem("build.json: " + (err.empty() ? std::string("needs a \"scenes\" list") : err));
-    return scenes;
+  if (j && (!j->is_object() || !j->contains("scenes") || !(*j)["scenes"].is_array()))
+    err = "needs a \"scenes\" list";
+  if (err.empty()) {
+    for (auto& s : (*j)["scenes"]) {
+      if (s.is_string() && !s.get_ref<const std::string&>().empty()) {
+        scenes.push_back(s.get<std::string>());
+      } else {
+        err = "entry " + std::to_string(scenes.size()) + " of \"scenes\" is not a scene name";
+        scenes.clear();
+        break;
+      }
+    }
+    if (err.empty() && scenes.empty()) err = "\"scenes\" lists no scene";
   }
-  for (auto& s : (*j)["scenes"])
-    if (s.is_string()) scenes.push_back(s.get<std::string>());
+  if (!err.empty()) {
+    if (problem)
+      *problem = err;
+    else
+      eng::log_problem("build.json: " + err);
+  }
   return scenes;
+}
+
+bool data_folder_found(std::string* problem) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(eng::data_dir(), ec)) return true;
+  std::string why = "data folder " + eng::data_dir() + " not found";
+  if (problem)
+    *problem = why;
+  else
+    eng::log_problem(why);
+  return false;
 }
 
 // Commits the store at the end of every frame, durably at pause and quit.
@@ -146,6 +172,7 @@ bool GameApp::start() {
   // A sound device can take a tenth of a second to open or to fail: a window opens it
   // after its first frame instead, so the game shows up first.
   if (opts_.headless) eng::AudioDevice::open(eng::AudioMode::headless);
+  if (!data_folder_found()) return false;
   content();  // the content tables, read (and their faults logged) before any scene
   world_->set_build_list(load_build_list());
   std::string first = opts_.first_scene;

@@ -85,7 +85,10 @@ class GameApp {
   long long frames_ = 0;
 };
 
-// Reads data/build.json: the scenes by build index.
-std::vector<std::string> load_build_list();
+// Reads data/build.json: the scenes by build index. Empty when the file is missing or
+// damaged, with the problem in `problem` (logged when none is given).
+std::vector<std::string> load_build_list(std::string* problem = nullptr);
+// Whether the data folder exists; the problem as for load_build_list.
+bool data_folder_found(std::string* problem = nullptr);
 
 }  // namespace hv

@@ -24,10 +24,17 @@ void on_signal(int) {
 }
 
 int check_data() {
-  auto scenes = load_build_list();
+  std::string missing;
+  if (!data_folder_found(&missing)) {
+    std::cout << missing << "\n";
+    return 1;
+  }
+  std::string list_problem;
+  auto scenes = load_build_list(&list_problem);
   // The content tables first: the scenes are read against them.
   register_game_content();
   auto problems = content_data_problems();
+  if (!list_problem.empty()) problems.push_back({"build.json", "", "", "", list_problem});
   auto found = eng::check_all_data(scenes);
   problems.insert(problems.end(), found.begin(), found.end());
   for (auto& p : problems) std::cout << p.text() << "\n";

@@ -37,15 +37,20 @@ void LevelController::spawn_truck(eng::Sequence (LevelController::*then)()) {
   eng::Object* at = spawn_pos.get();
   const glm::vec3 pos = at ? at->world_position() : object().world_position();
   const glm::quat rot = at ? at->world_rotation() : object().world_rotation();
-  bool spawned = false;
+  bool spawned = false, broken = false;
   for (const eng::TemplateRef& model : car_pref) {
     if (model.name != GameController::active_car_name) continue;
-    if (!world().spawn(model, pos, rot)) continue;
+    if (!world().spawn(model, pos, rot)) {
+      broken = true;  // its data is damaged (the problems are logged)
+      continue;
+    }
     spawned = true;
     start_sequence((this->*then)());
   }
-  if (!spawned)
-    eng::log("LevelController: no truck model named \"" + GameController::active_car_name + "\"");
+  if (spawned) return;
+  eng::log("LevelController: no truck model named \"" + GameController::active_car_name + "\"");
+  // A road with no truck cannot be driven, and nothing on it leads back.
+  if (broken) world().leave_scene();
 }
 
 void LevelController::on_wake() {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,12 +30,21 @@ std::map<std::string, std::shared_ptr<const Json>, std::less<>>& cache() {
   static std::map<std::string, std::shared_ptr<const Json>, std::less<>> c;
   return c;
 }
+std::map<std::string, std::string, std::less<>>& failures() {
+  static std::map<std::string, std::string, std::less<>> f;
+  return f;
+}
 
 // "//" is a comment; "generated_by" names the tool that wrote a file: neither is read.
-const std::set<std::string>& object_keys() {
-  static const std::set<std::string> keys{
-      "name",     "tag",      "active", "position", "rotation",     "scale",  "components",
-      "children", "template", "keep",   "//",       "generated_by", "__scope"};
+const std::set<std::string, std::less<>>& object_keys() {
+  static const std::set<std::string, std::less<>> keys{
+      "name",     "tag",      "active", "position", "rotation",    "scale",
+      "components", "children", "template", "keep",   "//",          "generated_by"};
+  return keys;
+}
+const std::set<std::string, std::less<>>& generator_keys() {
+  static const std::set<std::string, std::less<>> keys{"count", "first", "name", "grid",
+                                                       "step",  "origin", "//"};
   return keys;
 }
 
@@ -51,6 +62,83 @@ void make_refs_local(Json& j) {
   }
 }
 
+// What copying a JSON value costs: its values, a string weighing one per 32 bytes.
+size_t json_weight(const Json& root) {
+  size_t n = 0;
+  std::vector<const Json*> todo{&root};
+  while (!todo.empty()) {
+    const Json* j = todo.back();
+    todo.pop_back();
+    ++n;
+    if (j->is_string()) n += j->get_ref<const std::string&>().size() / 32;
+    if (j->is_object())
+      for (auto& [k, v] : j->items()) {
+        n += k.size() / 32;
+        todo.push_back(&v);
+      }
+    else if (j->is_array())
+      for (const Json& v : *j) todo.push_back(&v);
+  }
+  return n;
+}
+
+// The deepest nesting of lists and objects in a JSON text, outside strings; stops
+// counting past `limit`.
+int json_text_depth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// A JSON number as a float, refused when it is not finite or outside the float's range.
+bool finite_float(const Json& j, float& out) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+// Exactly n numbers in float range; an error text otherwise.
+std::string read_vec(const Json& j, float* out, int n, const char* what) {
+  if (!j.is_array() || j.size() != static_cast<size_t>(n)) return std::string("expected ") + what;
+  for (int i = 0; i < n; ++i)
+    if (!finite_float(j[static_cast<size_t>(i)], out[i]))
+      return std::string("expected ") + what + " (each within the float's range)";
+  return {};
+}
+
+// A whole JSON number within [low, high].
+bool whole_in(const Json& j, long long low, long long high, long long& out) {
+  if (j.is_number_unsigned()) {
+    auto u = j.get<unsigned long long>();
+    if (u > static_cast<unsigned long long>(high)) return false;
+    out = static_cast<long long>(u);
+  } else if (j.is_number_integer()) {
+    out = j.get<long long>();
+  } else {
+    return false;
+  }
+  return out >= low && out <= high;
+}
+
 class Builder {
  public:
   Builder(World& w, std::vector<DataProblem>& problems) : w_(w) {
@@ -58,271 +146,115 @@ class Builder {
     ctx_.problems = &problems;
   }
   LoadContext& ctx() { return ctx_; }
+  // True once a limit stopped the build: nothing more is made.
+  bool stopped() const { return stopped_; }
 
-  // Expands a template instance: the template's tree with the file's overrides.
-  bool expand(const Json& j, Json& out) {
-    std::string name = j["template"].is_string() ? j["template"].get<std::string>() : "";
-    if (name.empty()) {
-      ctx_.problem("\"template\" must name a template");
-      return false;
-    }
-    if (++depth_ > 16) {
-      ctx_.problem("templates nest too deeply (a template that contains itself?)");
-      --depth_;
-      return false;
-    }
-    std::string err;
-    auto t = data_json("templates/" + name + ".json", &err);
-    if (!t) {
-      ctx_.problem("template \"" + name + "\": " + err);
-      --depth_;
-      return false;
-    }
-    out = *t;
-    make_refs_local(out);
-    out["__scope"] = true;
-    for (auto& [k, v] : j.items()) {
-      if (k == "template") continue;
-      if (k == "components" && v.is_object()) {
-        if (!out.contains("components") || !out["components"].is_object())
-          out["components"] = Json::object();
-        for (auto& [type, fields] : v.items()) {
-          Json& dst = out["components"][type];
-          if (!dst.is_object()) dst = Json::object();
-          if (fields.is_object())
-            for (auto& [f, val] : fields.items()) dst[f] = val;
-        }
-      } else if (k == "children" && v.is_array()) {
-        if (!out.contains("children") || !out["children"].is_array())
-          out["children"] = Json::array();
-        for (auto& c : v) out["children"].push_back(c);
-      } else {
-        out[k] = v;
-      }
-    }
-    --depth_;
-    return true;
-  }
-
-  Object* build(const Json& j_in, Object* parent) {
-    // Far deeper than any scene: a bound on the recursion, so a broken file cannot end
-    // the game with a stack overflow.
-    struct Nest {
-      int& n;
-      explicit Nest(int& at) : n(++at) {}
-      ~Nest() { --n; }
-    } nest(nest_);
-    if (nest_ > 200) {
-      ctx_.object = parent ? parent->path() : "";
-      field_problem("children", "objects nest more than 200 deep");
-      return nullptr;
-    }
-    Json expanded;
-    const Json* jp = &j_in;
-    if (j_in.is_object() && j_in.contains("template")) {
-      if (!expand(j_in, expanded)) return nullptr;
-      ++depth_;
-      jp = &expanded;
-    }
-    const Json& j = *jp;
-    if (!j.is_object()) {
-      ctx_.problem("an object must be a JSON object, got " + json_kind(j));
-      return nullptr;
-    }
-    std::string name;
-    if (j.contains("name") && j["name"].is_string())
-      name = j["name"].get<std::string>();
-    else {
+  // One object, or a template instance; scope_root: the root of a template's tree, which
+  // its local references start from.
+  Object* build(const Json& j_in, Object* parent, bool scope_root = false) {
+    if (stopped_) return nullptr;
+    if (!j_in.is_object()) {
       ctx_.object = parent ? parent->path() + "/?" : "?";
       ctx_.component.clear();
-      ctx_.field = "name";
-      ctx_.problem("every object needs a \"name\" string");
-      if (jp == &expanded) --depth_;
+      ctx_.field.clear();
+      ctx_.problem("an object must be a JSON object, got " + json_kind(j_in));
       return nullptr;
     }
-    Object* o = w_.create(name, parent);
-    ctx_.created.push_back(o->id());
-    if (!parent) ctx_.file_roots.push_back(o->id());
-    bool scope = j.contains("__scope") && j["__scope"].is_boolean() && j["__scope"].get<bool>();
-    if (scope) ctx_.scopes.push_back(o->id());
-    ctx_.object = o->path();
-    ctx_.component.clear();
-    for (auto& [k, v] : j.items())
-      if (!object_keys().count(k)) {
-        ctx_.field = k;
-        ctx_.problem("unknown object key \"" + k + "\"");
-      }
-    ctx_.field.clear();
-    read_transform(j, *o);
-    if (j.contains("tag")) {
-      if (j["tag"].is_string())
-        o->set_tag(j["tag"].get<std::string>());
-      else
-        field_problem("tag", "expected a string");
+    if (j_in.contains("template")) {
+      Json expanded;
+      if (!expand(j_in, parent, expanded)) return nullptr;
+      ++template_depth_;
+      Object* o = build_object(expanded, parent, true);
+      --template_depth_;
+      return o;
     }
-    if (j.contains("keep") && j["keep"].is_boolean() && j["keep"].get<bool>())
-      o->keep_across_scenes();
-    if (j.contains("components")) read_components(j["components"], *o);
-    if (j.contains("children")) {
-      const Json& ch = j["children"];
-      if (!ch.is_array())
-        field_problem("children", "expected a list");
-      else
-        for (const Json& c : ch) {
-          if (c.is_object() && c.contains("generate"))
-            generate(c, o);
-          else
-            build(c, o);
-          ctx_.object = o->path();
-        }
-    }
-    if (j.contains("active")) {
-      if (j["active"].is_boolean())
-        o->set_active(j["active"].get<bool>());
-      else
-        field_problem("active", "expected a boolean");
-    }
-    if (scope) ctx_.scopes.pop_back();
-    if (jp == &expanded) --depth_;
-    return o;
+    return build_object(j_in, parent, scope_root);
   }
 
+  // A generator's copies under parent (nullptr: top objects of the file).
   void generate(const Json& g_in, Object* parent) {
+    if (stopped_) return;
+    ctx_.object = parent ? parent->path() : "";
+    ctx_.component.clear();
+    ctx_.field.clear();
     const Json& g = g_in["generate"];
-    if (!g.is_object() || !g_in.contains("object") || !g_in["object"].is_object()) {
-      ctx_.object = parent ? parent->path() : "";
+    auto obj = g_in.find("object");
+    if (!g.is_object() || obj == g_in.end() || !obj->is_object()) {
       field_problem("generate", "a generator needs \"generate\": {...} and \"object\": {...}");
       return;
     }
-    // Read by hand: a value of the wrong type is a problem to report, not an exception.
-    auto whole = [&](const char* key, int fallback, int lo, int hi, int& out) -> bool {
-      out = fallback;
-      if (!g.contains(key)) return true;
-      const Json& v = g[key];
-      const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(hi)
-                                               : v.is_number_integer() && v.get<int64_t>() >= lo &&
-                                                     v.get<int64_t>() <= hi;
-      if (fits) {
-        out = static_cast<int>(v.get<int64_t>());
-        return true;
+    for (auto& [k, v] : g_in.items())
+      if (k != "generate" && k != "object" && k != "//")
+        field_problem(k, "unknown generator key \"" + k + "\"");
+    size_t before = ctx_.problems->size();
+    for (auto& [k, v] : g.items())
+      if (!generator_keys().count(k)) field_problem("generate." + k, "unknown generator key");
+    auto whole = [&](const char* key, long long low, long long high, long long dflt) {
+      auto it = g.find(key);
+      if (it == g.end()) return dflt;
+      long long v = 0;
+      if (!whole_in(*it, low, high, v)) {
+        field_problem(std::string("generate.") + key, "expected a whole number from " +
+                                                          std::to_string(low) + " to " +
+                                                          std::to_string(high) + ", got " +
+                                                          shown(*it));
+        return dflt;
       }
-      field_problem(
-          std::string("generate.") + key,
-          "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-      return false;
+      return v;
     };
-    int count = 0, first = 1;
-    // Both read before giving up, so that each bad value is reported.
-    const bool count_ok = whole("count", 0, 0, 100000, count);
-    const bool first_ok = whole("first", 1, -1000000000, 1000000000, first);
-    if (!count_ok || !first_ok) return;
+    long long count = whole("count", 0, kMaxGenerateCount, 0);
+    long long first = whole("first", -kMaxGenerateNumber, kMaxGenerateNumber, 1);
     std::string pattern = "item_{n}";
-    if (g.contains("name")) {
-      if (!g["name"].is_string()) {
-        field_problem("generate.name", "expected a text");
-        return;
-      }
-      pattern = g["name"].get<std::string>();
+    if (auto it = g.find("name"); it != g.end()) {
+      if (it->is_string())
+        pattern = it->get<std::string>();
+      else
+        field_problem("generate.name", "expected a name with {n}, got " + json_kind(*it));
     }
-    glm::ivec3 grid(1, 1, 1);
-    // A count is at most 100000: so is any side of the grid it fills.
-    auto clamp_cells = [](const Json& v) {
-      if (v.is_number_unsigned())
-        return static_cast<int>(std::clamp<uint64_t>(v.get<uint64_t>(), 1, 100000));
-      return static_cast<int>(std::clamp<int64_t>(v.get<int64_t>(), 1, 100000));
-    };
+    long long grid[3] = {1, 1, 1};
+    if (auto it = g.find("grid"); it != g.end()) {
+      bool ok = it->is_array() && it->size() == 3;
+      for (size_t i = 0; ok && i < 3; ++i)
+        ok = whole_in((*it)[i], 1, kMaxGenerateCount, grid[i]);
+      if (!ok)
+        field_problem("generate.grid", "expected a list of 3 whole numbers from 1 to " +
+                                           std::to_string(kMaxGenerateCount));
+      else if (grid[0] * grid[1] * grid[2] > kMaxGenerateCount)
+        field_problem("generate.grid", "the grid has more than " +
+                                           std::to_string(kMaxGenerateCount) + " cells");
+    }
     glm::vec3 step(0), origin(0);
-    auto vec = [&](const char* key, glm::vec3& out) {
-      if (!g.contains(key)) return;
-      const Json& a = g[key];
-      if (a.is_array() && a.size() == 3 && a[0].is_number() && a[1].is_number() && a[2].is_number())
-        out = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
-      else
-        field_problem(std::string("generate.") + key, "expected a list of 3 numbers");
-    };
-    if (g.contains("grid")) {
-      const Json& a = g["grid"];
-      if (a.is_array() && a.size() == 3 && a[0].is_number_integer() && a[1].is_number_integer() &&
-          a[2].is_number_integer())
-        grid = {clamp_cells(a[0]), clamp_cells(a[1]), clamp_cells(a[2])};
-      else
-        field_problem("generate.grid", "expected a list of 3 whole numbers");
-    }
-    vec("step", step);
-    vec("origin", origin);
-    for (int k = 0; k < count; ++k) {
-      Json obj = g_in["object"];
-      std::string name = pattern;
-      for (size_t at; (at = name.find("{n}")) != std::string::npos;)
-        name.replace(at, 3, std::to_string(first + k));
-      obj["name"] = name;
-      glm::vec3 cell(k % grid.x, k / (int64_t(grid.x) * grid.z), (k / grid.x) % grid.z);
-      glm::vec3 p = origin + step * cell;
-      obj["position"] = Json::array({p.x, p.y, p.z});
-      build(obj, parent);
-    }
-  }
-
-  void read_transform(const Json& j, Object& o) {
-    auto read3 = [&](const char* key, glm::vec3& out) -> bool {
-      if (!j.contains(key)) return false;
-      std::string e = read_floats<3>(j[key], &out.x, "a list of 3 numbers");
-      if (!e.empty()) {
-        field_problem(key, e);
-        return false;
+    for (auto [key, out] : {std::pair{"step", &step}, std::pair{"origin", &origin}})
+      if (auto it = g.find(key); it != g.end()) {
+        std::string e = read_vec(*it, &out->x, 3, "a list of 3 numbers");
+        if (!e.empty()) field_problem(std::string("generate.") + key, e);
       }
-      return true;
-    };
-    glm::vec3 v;
-    if (read3("position", v)) o.set_local_position(v);
-    if (read3("rotation", v)) o.set_local_euler(v);
-    if (j.contains("scale") && j["scale"].is_number()) {
-      float s = j["scale"].get<float>();
-      o.set_local_scale({s, s, s});
-    } else if (read3("scale", v)) {
-      o.set_local_scale(v);
-    }
-  }
-
-  void read_components(const Json& comps, Object& o) {
-    if (!comps.is_object()) {
-      field_problem("components", "expected an object of component types");
+    if (first + count - 1 > kMaxGenerateNumber)
+      field_problem("generate.first", "the last number " + std::to_string(first + count - 1) +
+                                          " is above " + std::to_string(kMaxGenerateNumber));
+    if (ctx_.problems->size() != before) return;
+    if (objects_ + static_cast<size_t>(count) > kMaxObjects) {
+      field_problem("generate.count", "the copies would make more than " +
+                                          std::to_string(kMaxObjects) + " objects in one file");
+      stopped_ = true;
       return;
     }
-    for (auto& [type, fields] : comps.items()) {
-      ctx_.component = type;
-      ctx_.field.clear();
-      const ComponentType* t = find_component_type(type);
-      if (!t) {
-        ctx_.problem("unknown component");
-        continue;
-      }
-      Component* c = o.get_by_type_name(type);
-      if (!c) c = o.add_by_type_name(type);
-      if (!fields.is_object()) {
-        ctx_.problem("component fields must be a JSON object");
-        continue;
-      }
-      for (auto& [fname, value] : fields.items()) {
-        ctx_.field = fname;
-        if (fname == "enabled") {
-          if (value.is_boolean())
-            c->set_enabled(value.get<bool>());
-          else
-            ctx_.problem("expected a boolean");
-          continue;
-        }
-        const FieldInfo* f = t->field(fname);
-        if (!f) {
-          ctx_.problem("unknown field");
-          continue;
-        }
-        std::string e = f->read(c, value, ctx_);
-        if (!e.empty()) ctx_.problem(e);
-      }
+    if (!charge(json_weight(*obj) * static_cast<size_t>(count), "generate.count")) return;
+    const long long nx = grid[0], nz = grid[2];
+    for (long long k = 0; k < count && !stopped_; ++k) {
+      Json o = *obj;
+      std::string name = pattern;
+      const std::string n = std::to_string(first + k);
+      for (size_t at = 0; (at = name.find("{n}", at)) != std::string::npos; at += n.size())
+        name.replace(at, 3, n);
+      o["name"] = std::move(name);
+      glm::vec3 cell(static_cast<float>(k % nx), static_cast<float>(k / (nx * nz)),
+                     static_cast<float>((k / nx) % nz));
+      glm::vec3 p = origin + step * cell;
+      o["position"] = Json::array({p.x, p.y, p.z});
+      build(o, parent);
+      ctx_.object = parent ? parent->path() : "";
     }
-    ctx_.component.clear();
-    ctx_.field.clear();
   }
 
   void field_problem(const std::string& field, const std::string& msg) {
@@ -371,10 +303,244 @@ class Builder {
   }
 
  private:
+  // A short form of a value for a message.
+  static std::string shown(const Json& j) {
+    if (j.is_number()) return j.dump();
+    if (j.is_string()) {
+      const std::string& s = j.get_ref<const std::string&>();
+      if (s.size() <= 40) return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+    return json_kind(j);
+  }
+
+  // Spends part of the copying budget; false (and the build stops) when it runs out.
+  bool charge(size_t weight, const std::string& field) {
+    copied_ += weight;
+    if (copied_ <= kMaxCopiedValues) return true;
+    field_problem(field, "templates and generators would copy more than " +
+                             std::to_string(kMaxCopiedValues) + " values in one file");
+    stopped_ = true;
+    return false;
+  }
+
+  // Expands a template instance: the template's tree with the file's overrides.
+  bool expand(const Json& j, Object* parent, Json& out) {
+    const Json& tn = j["template"];
+    std::string name = tn.is_string() ? tn.get<std::string>() : "";
+    ctx_.object = (parent ? parent->path() + "/" : std::string()) +
+                  (j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
+                   : name.empty()                              ? std::string("?")
+                                                               : name);
+    ctx_.component.clear();
+    ctx_.field = "template";
+    if (name.empty()) {
+      ctx_.problem("\"template\" must name a template");
+      return false;
+    }
+    if (template_depth_ >= kMaxTemplateNesting) {
+      ctx_.problem("templates nest more than " + std::to_string(kMaxTemplateNesting) +
+                   " deep (a template that contains itself?)");
+      stopped_ = true;
+      return false;
+    }
+    std::string err;
+    auto t = data_json("templates/" + name + ".json", &err);
+    if (!t) {
+      ctx_.problem("template \"" + name + "\": " + err);
+      return false;
+    }
+    if (!t->is_object()) {
+      ctx_.problem("template \"" + name + "\": the file must hold one object, got " +
+                   json_kind(*t));
+      return false;
+    }
+    auto [it, fresh] = weights_.try_emplace(t.get(), 0);
+    if (fresh) it->second = json_weight(*t);
+    if (!charge(it->second, "template")) return false;
+    out = *t;
+    make_refs_local(out);
+    ctx_.field.clear();
+    for (auto& [k, v] : j.items()) {
+      if (k == "template") continue;
+      if (k == "components") {
+        if (!v.is_object()) {
+          field_problem("components", "expected an object of component types");
+          continue;
+        }
+        if (!out.contains("components") || !out["components"].is_object())
+          out["components"] = Json::object();
+        for (auto& [type, fields] : v.items()) {
+          if (!fields.is_object()) {
+            ctx_.component = type;
+            ctx_.problem("component fields must be a JSON object");
+            ctx_.component.clear();
+            continue;
+          }
+          Json& dst = out["components"][type];
+          if (!dst.is_object()) dst = Json::object();
+          for (auto& [f, val] : fields.items()) dst[f] = val;
+        }
+      } else if (k == "children") {
+        if (!v.is_array()) {
+          field_problem("children", "expected a list");
+          continue;
+        }
+        if (!out.contains("children") || !out["children"].is_array())
+          out["children"] = Json::array();
+        for (auto& c : v) out["children"].push_back(c);
+      } else {
+        out[k] = v;
+      }
+    }
+    return true;
+  }
+
+  Object* build_object(const Json& j, Object* parent, bool scope_root) {
+    const std::string where = parent ? parent->path() + "/" : std::string();
+    ctx_.component.clear();
+    ctx_.field.clear();
+    auto name_it = j.find("name");
+    if (name_it == j.end() || !name_it->is_string()) {
+      ctx_.object = where + "?";
+      ctx_.field = "name";
+      ctx_.problem("every object needs a \"name\" string");
+      return nullptr;
+    }
+    ctx_.object = where + name_it->get<std::string>();
+    if (depth_ >= kMaxObjectDepth) {
+      ctx_.problem("objects nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+      stopped_ = true;
+      return nullptr;
+    }
+    if (objects_ >= kMaxObjects) {
+      ctx_.problem("the file makes more than " + std::to_string(kMaxObjects) + " objects");
+      stopped_ = true;
+      return nullptr;
+    }
+    ++objects_;
+    Object* o = w_.create(name_it->get<std::string>(), parent);
+    ctx_.created.push_back(o->id());
+    if (!parent) ctx_.file_roots.push_back(o->id());
+    if (scope_root) ctx_.scopes.push_back(o->id());
+    ctx_.object = o->path();
+    for (auto& [k, v] : j.items())
+      if (!object_keys().count(k)) field_problem(k, "unknown object key \"" + k + "\"");
+    read_transform(j, *o);
+    if (auto it = j.find("tag"); it != j.end()) {
+      if (it->is_string())
+        o->set_tag(it->get<std::string>());
+      else
+        field_problem("tag", "expected a string, got " + json_kind(*it));
+    }
+    if (auto it = j.find("keep"); it != j.end()) {
+      if (!it->is_boolean())
+        field_problem("keep", "expected a boolean, got " + json_kind(*it));
+      else if (it->get<bool>())
+        o->keep_across_scenes();
+    }
+    if (auto it = j.find("components"); it != j.end()) read_components(*it, *o);
+    if (auto it = j.find("children"); it != j.end()) {
+      if (!it->is_array()) {
+        field_problem("children", "expected a list, got " + json_kind(*it));
+      } else {
+        ++depth_;
+        for (const Json& c : *it) {
+          if (stopped_) break;
+          if (c.is_object() && c.contains("generate"))
+            generate(c, o);
+          else
+            build(c, o);
+          ctx_.object = o->path();
+          ctx_.component.clear();
+          ctx_.field.clear();
+        }
+        --depth_;
+      }
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+      if (it->is_boolean())
+        o->set_active(it->get<bool>());
+      else
+        field_problem("active", "expected a boolean, got " + json_kind(*it));
+    }
+    if (scope_root) ctx_.scopes.pop_back();
+    return o;
+  }
+
+  void read_transform(const Json& j, Object& o) {
+    auto read3 = [&](const char* key, glm::vec3& out) -> bool {
+      auto it = j.find(key);
+      if (it == j.end()) return false;
+      std::string e = read_vec(*it, &out.x, 3, "a list of 3 numbers");
+      if (!e.empty()) {
+        field_problem(key, e);
+        return false;
+      }
+      return true;
+    };
+    glm::vec3 v;
+    if (read3("position", v)) o.set_local_position(v);
+    if (read3("rotation", v)) o.set_local_euler(v);
+    if (auto it = j.find("scale"); it != j.end() && it->is_number()) {
+      float s = 0;
+      if (finite_float(*it, s))
+        o.set_local_scale({s, s, s});
+      else
+        field_problem("scale", "expected a number within the float's range");
+    } else if (read3("scale", v)) {
+      o.set_local_scale(v);
+    }
+  }
+
+  void read_components(const Json& comps, Object& o) {
+    if (!comps.is_object()) {
+      field_problem("components", "expected an object of component types");
+      return;
+    }
+    for (auto& [type, fields] : comps.items()) {
+      ctx_.component = type;
+      ctx_.field.clear();
+      const ComponentType* t = find_component_type(type);
+      if (!t) {
+        ctx_.problem("unknown component");
+        continue;
+      }
+      if (!fields.is_object()) {
+        ctx_.problem("component fields must be a JSON object");
+        continue;
+      }
+      Component* c = o.get_by_type_name(type);
+      if (!c) c = o.add_by_type_name(type);
+      for (auto& [fname, value] : fields.items()) {
+        ctx_.field = fname;
+        if (fname == "enabled") {
+          if (value.is_boolean())
+            c->set_enabled(value.get<bool>());
+          else
+            ctx_.problem("expected a boolean");
+          continue;
+        }
+        const FieldInfo* f = t->field(fname);
+        if (!f) {
+          ctx_.problem("unknown field");
+          continue;
+        }
+        std::string e = f->read(c, value, ctx_);
+        if (!e.empty()) ctx_.problem(e);
+      }
+    }
+    ctx_.component.clear();
+    ctx_.field.clear();
+  }
+
   World& w_;
   LoadContext ctx_;
-  int depth_ = 0;
-  int nest_ = 0;
+  int depth_ = 0;           // levels of objects above the one being built
+  int template_depth_ = 0;  // template expansions above it
+  size_t objects_ = 0;
+  size_t copied_ = 0;
+  bool stopped_ = false;
+  std::map<const Json*, size_t> weights_;  // of the template files used, by cached file
 };
 
 }  // namespace
@@ -405,11 +571,27 @@ std::optional<std::string> read_data_file(std::string_view rel) {
 std::shared_ptr<const Json> data_json(std::string_view rel, std::string* error) {
   auto it = cache().find(rel);
   if (it != cache().end()) return it->second;
-  auto text = read_data_file(rel);
-  if (!text) {
-    if (error) *error = "file not found";
+  // A file that failed once fails the same way until the cache is cleared: a scene that
+  // names a broken template thousands of times reads it once.
+  auto bad = failures().find(rel);
+  if (bad != failures().end()) {
+    if (error) *error = bad->second;
     return nullptr;
   }
+  auto fail = [&](std::string why) -> std::shared_ptr<const Json> {
+    if (error) *error = why;
+    failures().emplace(std::string(rel), std::move(why));
+    return nullptr;
+  };
+  std::error_code ec;
+  auto bytes = std::filesystem::file_size(data_dir() + "/" + std::string(rel), ec);
+  if (!ec && bytes > kMaxDataFileBytes)
+    return fail("larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MB");
+  auto text = read_data_file(rel);
+  if (!text) return fail("file not found");
+  if (json_text_depth(*text, kMaxJsonDepth) > kMaxJsonDepth)
+    return fail("lists and objects nest more than " + std::to_string(kMaxJsonDepth) +
+                " levels deep");
   Json j = Json::parse(*text, nullptr, false, true);
   if (j.is_discarded()) {
     // Parse again with exceptions on, for the position of the fault.
@@ -420,8 +602,7 @@ std::shared_ptr<const Json> data_json(std::string_view rel, std::string* error) 
     } catch (const std::exception& e) {
       why = std::string("not valid JSON: ") + e.what();
     }
-    if (error) *error = why;
-    return nullptr;
+    return fail(why);
   }
   auto p = std::make_shared<const Json>(std::move(j));
   cache().emplace(std::string(rel), p);
@@ -430,6 +611,7 @@ std::shared_ptr<const Json> data_json(std::string_view rel, std::string* error) 
 
 void clear_data_cache() {
   cache().clear();
+  failures().clear();
 }
 
 bool build_scene(World& w, const std::string& scene_name, std::vector<DataProblem>& problems,
@@ -449,12 +631,13 @@ bool build_scene(World& w, const std::string& scene_name, std::vector<DataProble
     return false;
   }
   for (const Json& o : (*j)["objects"]) {
+    if (b.stopped()) break;
     if (o.is_object() && o.contains("generate"))
       b.generate(o, nullptr);
     else
       b.build(o, nullptr);
   }
-  b.resolve_refs();
+  if (!b.stopped()) b.resolve_refs();
   if (problems.size() != before) {
     b.remove_all();
     return false;
@@ -468,10 +651,14 @@ Object* build_template_json(World& w, const Json& object, const std::string& nam
   size_t before = problems.size();
   Builder b(w, problems);
   b.ctx().file = "templates/" + name + ".json";
+  if (!object.is_object()) {
+    problems.push_back({b.ctx().file, "", "", "", "a template file must hold one object, got " +
+                                                      json_kind(object)});
+    return nullptr;
+  }
   Json j = object;
   make_refs_local(j);
-  j["__scope"] = true;
-  Object* root = b.build(j, parent);
+  Object* root = b.build(j, parent, true);
   b.resolve_refs();
   if (!root || problems.size() != before) {
     if (root) w.destroy(root);

@@ -17,9 +17,19 @@
 //     "object": <object> }
 //   copy k (0-based) is named with {n} = first + k and placed at
 //   origin + step * (k % nx, k / (nx * nz), (k / nx) % nz): rows along x, then z, then layers up.
+//   count 0..100000, first and every number {n} within +-1000000000, grid entries 1..100000.
 // Field values: numbers, strings, booleans, lists; {"ref": "path"} for an object of the
 // same file (a path of names from a top object; inside a template, from the template's
 // root, "." being the root itself); {"template": "name"} for a template.
+//
+// Limits (far above what the game's data needs; a file past one is a problem, never a
+// crash, a hang or a memory blow-up):
+//   objects nest at most 64 levels deep (a template's objects count at their place), and
+//   templates inside templates at most 16; one scene or template makes at most 100 000
+//   objects; templates and generators copy at most 20 000 000 JSON values (strings
+//   weighing one a 32 bytes) for one build; a data file holds at most 64 MB and nests its
+//   JSON at most 256 levels.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +39,16 @@
 #include "engine/scene/world.h"
 
 namespace eng {
+
+// The limits of the notes above.
+inline constexpr int kMaxObjectDepth = 64;
+inline constexpr int kMaxTemplateNesting = 16;
+inline constexpr size_t kMaxObjects = 100000;
+inline constexpr size_t kMaxCopiedValues = 20000000;
+inline constexpr size_t kMaxDataFileBytes = 64u << 20;
+inline constexpr int kMaxJsonDepth = 256;
+inline constexpr int kMaxGenerateCount = 100000;
+inline constexpr int kMaxGenerateNumber = 1000000000;
 
 // Where data files live (data/ of the source tree unless HAULVILLE_DATA says otherwise).
 const std::string& data_dir();

@@ -412,9 +412,38 @@ void World::load_scene(std::string_view name) {
 void World::load_scene(int build_index) {
   if (build_index < 0 || build_index >= static_cast<int>(build_list_.size())) {
     log_problem("load_scene: no scene at build index " + std::to_string(build_index));
+    // The caller has put up its loading screen: a fresh copy of this scene takes it down.
+    pending_scene_ = scene_name_;
     return;
   }
   pending_scene_ = build_list_[build_index];
+}
+
+void World::leave_scene() {
+  std::string back = came_from_;
+  if (back.empty() || back == scene_name_)
+    back = build_list_.empty() ? scene_name_ : build_list_.front();
+  log_problem("Scene \"" + scene_name_ + "\" cannot be played; back to \"" + back + "\"");
+  pending_scene_ = back;
+}
+
+// A scene that cannot be loaded sends the player back where they came from (or to the
+// first scene of the build list), freshly loaded, so no loading screen stays up.
+void World::change_scene(const std::string& next) {
+  std::string from = scene_name_;
+  if (load_scene_now(next)) {
+    if (next != from) came_from_ = from;
+    return;
+  }
+  std::vector<std::string> tried{next};
+  for (const std::string& back :
+       {from, build_list_.empty() ? std::string() : build_list_.front()}) {
+    if (back.empty() || std::find(tried.begin(), tried.end(), back) != tried.end()) continue;
+    tried.push_back(back);
+    log_problem("Scene \"" + next + "\" cannot be loaded; back to \"" + back + "\"");
+    if (load_scene_now(back)) return;
+  }
+  log_problem("Scene \"" + next + "\" cannot be loaded, and no scene to go back to loads");
 }
 
 void World::unload_scene() {
@@ -615,7 +644,7 @@ void World::run_frame(float real_seconds) {
     std::string next = std::move(pending_scene_);
     pending_scene_.clear();
     in_frame_ = false;
-    load_scene_now(next);
+    change_scene(next);
     in_frame_ = true;
   }
   // 9. the store's commit

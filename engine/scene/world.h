@@ -96,6 +96,9 @@ class World {
   // Loads now (outside a frame: start-up, tests). False with a logged problem on bad data.
   bool load_scene_now(std::string_view name);
   bool scene_change_pending() const { return !pending_scene_.empty(); }
+  // For a scene that loaded but cannot be played (its truck cannot be built): back to the
+  // scene the player came from, else the first of the build list, at the end of the frame.
+  void leave_scene();
   // The last data problems of a failed load.
   const std::vector<DataProblem>& load_problems() const { return problems_; }
 
@@ -167,6 +170,7 @@ class World {
   void rebuild_lists();
   void run_sequences();
   void unload_scene();
+  void change_scene(const std::string& next);
   template <class F>
   void each_live(const std::vector<Component*>& list, F&& f);
 
@@ -199,6 +203,7 @@ class World {
   std::vector<std::string> build_list_;
   std::string scene_name_;
   std::string pending_scene_;
+  std::string came_from_;  // the scene before the current one
   std::vector<DataProblem> problems_;
   GameTime time_;
   Tweens tweens_;

@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{
             "missing_template",
             R"({"scene": "Bad", "objects": [{"name": "half", "components": {}}, {"template": "ghost"}]})",
-            "half", "", ""}),
+            "ghost", "", "template"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
