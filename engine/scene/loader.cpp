@@ -652,7 +652,7 @@ Object* build_template_json(World& w, const Json& object, const std::string& nam
   Builder b(w, problems);
   b.ctx().file = "templates/" + name + ".json";
   if (!object.is_object()) {
-    problems.push_back({b.ctx().file, "", "", "", "a template file must hold one object, got " +
+    problems.push_back({b.ctx().file, "", "", "", "the file must hold one object, got " +
                                                       json_kind(object)});
     return nullptr;
   }

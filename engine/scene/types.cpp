@@ -1,5 +1,8 @@
 #include "engine/scene/types.h"
 
+#include <cmath>
+#include <limits>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -188,8 +191,8 @@ std::string json_kind(const Json& j) {
 std::string Codec<bool>::read(const Json& j, bool& v, LoadContext&) {
   if (j.is_boolean())
     v = j.get<bool>();
-  else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1))
-    v = j.get<int>() == 1;
+  else if (j.is_number_integer() && (j.get<long long>() == 0 || j.get<long long>() == 1))
+    v = j.get<long long>() == 1;
   else
     return "expected a boolean, got " + json_kind(j);
   return {};
@@ -199,16 +202,59 @@ Json Codec<bool>::write(bool v) {
 }
 
 namespace {
+// A whole JSON number within [low, high]; an error text otherwise.
+std::string read_whole(const Json& j, long long low, unsigned long long high, long long& out_signed,
+                       unsigned long long& out_unsigned) {
+  auto range = [&] {
+    return "expected an integer from " + std::to_string(low) + " to " + std::to_string(high) +
+           ", got " + j.dump();
+  };
+  if (j.is_number_unsigned()) {
+    unsigned long long u = j.get<unsigned long long>();
+    if (u > high) return range();
+    out_unsigned = u;
+    out_signed = u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                     ? std::numeric_limits<long long>::max()
+                     : static_cast<long long>(u);
+    return {};
+  }
+  if (!j.is_number_integer()) return "expected an integer, got " + json_kind(j);
+  long long s = j.get<long long>();
+  if (s < low || (s > 0 && static_cast<unsigned long long>(s) > high)) return range();
+  out_signed = s;
+  out_unsigned = s < 0 ? 0 : static_cast<unsigned long long>(s);
+  return {};
+}
+
+// A JSON number within [-max, max] (a float field takes no double beyond the float's range).
+std::string read_number(const Json& j, double max, double& out) {
+  if (!j.is_number()) return "expected a number, got " + json_kind(j);
+  double d = j.get<double>();
+  if (!std::isfinite(d) || d > max || d < -max)
+    return (max < static_cast<double>(std::numeric_limits<double>::max())
+                ? "expected a number within the float's range, got "
+                : "expected a finite number, got ") +
+           j.dump();
+  out = d;
+  return {};
+}
+
 template <class T>
 std::string read_integer(const Json& j, T& v) {
-  if (!j.is_number_integer()) return "expected an integer, got " + json_kind(j);
-  v = j.get<T>();
+  long long s = 0;
+  unsigned long long u = 0;
+  std::string e = read_whole(j, static_cast<long long>(std::numeric_limits<T>::min()),
+                             static_cast<unsigned long long>(std::numeric_limits<T>::max()), s, u);
+  if (!e.empty()) return e;
+  v = std::is_signed_v<T> ? static_cast<T>(s) : static_cast<T>(u);
   return {};
 }
 template <class T>
 std::string read_real(const Json& j, T& v) {
-  if (!j.is_number()) return "expected a number, got " + json_kind(j);
-  v = j.get<T>();
+  double d = 0;
+  std::string e = read_number(j, static_cast<double>(std::numeric_limits<T>::max()), d);
+  if (!e.empty()) return e;
+  v = static_cast<T>(d);
   return {};
 }
 }  // namespace
@@ -247,8 +293,10 @@ Json Codec<std::string>::write(const std::string& v) {
 std::string read_floats(const Json& j, float* out, int n, const char* what) {
   if (!j.is_array() || j.size() != static_cast<size_t>(n)) return std::string("expected ") + what;
   for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return std::string("expected ") + what;
-    out[i] = j[i].get<float>();
+    double d = 0;
+    if (!read_number(j[i], static_cast<double>(std::numeric_limits<float>::max()), d).empty())
+      return std::string("expected ") + what + " (each within the float's range)";
+    out[i] = static_cast<float>(d);
   }
   return {};
 }
