@@ -1,7 +1,10 @@
 #include "app/driver.h"
 
+#include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -25,23 +28,116 @@ std::map<std::string, Driver::Command>& extra_commands() {
   return m;
 }
 
+// Limits of what a script may ask: anything beyond is a mistake, not a test.
+constexpr double kMostWaitSeconds = 3600;     // `wait`: an hour of game time
+constexpr long long kMostFrames = 216000;     // `frames`: as many frames
+constexpr double kMostClockSeconds = 3.2e9;   // `clock_advance`: a hundred years
+constexpr double kMostPixels = 1e6;           // touch coordinates
+constexpr long long kMostIndex = 2147483647;  // a list entry [i]
+
+// A finite number, the whole word.
 bool parse_number(const std::string& s, double& out) {
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
   char* end = nullptr;
+  errno = 0;
   out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0';
+  return end && *end == '\0' && std::isfinite(out) && errno != ERANGE;
 }
 
-// An argument of `call`: a number, true/false, null, or a string.
-Json arg_value(const std::string& s) {
-  double d;
-  if (s == "true") return true;
-  if (s == "false") return false;
-  if (s == "null") return nullptr;
-  if (parse_number(s, d)) {
-    if (s.find_first_of(".eE") == std::string::npos) return static_cast<long long>(d);
-    return d;
+// A whole number within [low, high], the whole word, in decimal.
+bool parse_whole(const std::string& s, long long low, long long high, long long& out) {
+  if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '+'))
+    return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoll(s.c_str(), &end, 10);
+  return end && *end == '\0' && errno != ERANGE && out >= low && out <= high;
+}
+
+// An argument of `call`: a number, true/false, null, or a string (a quoted word is always
+// a string). A word that reads as a number beyond what a number may be is refused.
+bool arg_value(const std::string& s, bool quoted, Json& out, std::string& error) {
+  if (quoted) {
+    out = s;
+    return true;
   }
-  return s;
+  if (s == "true" || s == "false") {
+    out = s == "true";
+    return true;
+  }
+  if (s == "null") {
+    out = nullptr;
+    return true;
+  }
+  char* end = nullptr;
+  errno = 0;
+  double d = std::strtod(s.c_str(), &end);
+  if (s.empty() || !end || *end != '\0') {
+    out = s;  // not a number: a word
+    return true;
+  }
+  if (!std::isfinite(d) || errno == ERANGE) {
+    error = "argument " + s + " is not a finite number (quote it for a text)";
+    return false;
+  }
+  if (s.find_first_of(".eEnNxXpP") == std::string::npos) {
+    long long n = 0;
+    if (!parse_whole(s, std::numeric_limits<long long>::min(),
+                     std::numeric_limits<long long>::max(), n)) {
+      error = "argument " + s + " is a whole number out of range";
+      return false;
+    }
+    out = n;
+    return true;
+  }
+  out = d;
+  return true;
+}
+
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool valid_utf8(std::string_view s) {
+  static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = 0;
+    uint32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+      n = 1;
+      cp = c & 0x1Fu;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2;
+      cp = c & 0x0Fu;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3;
+      cp = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3Fu);
+    }
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// One output line; false when a text in the value is not valid UTF-8.
+bool json_line(const Json& j, std::string& out) {
+  try {
+    out = j.dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
 }
 }  // namespace
 
@@ -51,12 +147,15 @@ void Driver::add_command(const std::string& name, Command cmd) {
   extra_commands()[name] = std::move(cmd);
 }
 
-std::vector<std::string> Driver::split(const std::string& line, std::string& error) {
+std::vector<std::string> Driver::split(const std::string& line, std::string& error,
+                                       std::vector<bool>* quoted) {
   std::vector<std::string> out;
+  if (quoted) quoted->clear();
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     if (i >= line.size() || line[i] == '#') break;
+    const size_t start = i;
     std::string word;
     if (line[i] == '"') {
       ++i;
@@ -83,24 +182,39 @@ std::vector<std::string> Driver::split(const std::string& line, std::string& err
     } else {
       while (i < line.size() && line[i] != ' ' && line[i] != '\t') word += line[i++];
     }
+    if (quoted) quoted->push_back(line[start] == '"');
     out.push_back(word);
   }
   return out;
 }
 
-void Driver::print_value(const std::string& line, const Json& value) {
-  out_ << Json{{"cmd", line}, {"value", value}}.dump() << "\n";
+bool Driver::print_value(const std::string& line, const Json& value) {
+  std::string text;
+  if (!json_line(Json{{"cmd", line}, {"value", value}}, text))
+    return fail(line, "the value holds a text that is not valid UTF-8");
+  out_ << text << "\n";
   out_.flush();
+  return true;
 }
 
 bool Driver::fail(const std::string& line, const std::string& error) {
-  out_ << Json{{"cmd", line}, {"error", error}}.dump() << "\n";
+  // The command as written may itself be the bad text: shown with stand-ins for its faults.
+  out_ << Json{{"cmd", line}, {"error", error}}.dump(-1, ' ', false, Json::error_handler_t::replace)
+       << "\n";
   out_.flush();
   return false;
 }
 
+bool Driver::stopped() {
+  if (!finished_ && stop_ && stop_->load()) {
+    app_.quit();
+    finished_ = true;
+  }
+  return finished_;
+}
+
 void Driver::frames(int n) {
-  for (int i = 0; i < n && !finished_; ++i) {
+  for (int i = 0; i < n && !stopped(); ++i) {
     if (app_.frontend() && !app_.frontend()->pump()) {
       app_.quit();
       finished_ = true;
@@ -117,9 +231,12 @@ static bool split_field(const std::string& addr, std::string& obj, std::string& 
   if (!a.empty() && a.back() == ']') {
     size_t open = a.rfind('[');
     if (open == std::string::npos) return false;
-    double d;
-    if (!parse_number(a.substr(open + 1, a.size() - open - 2), d)) return false;
-    index = static_cast<int>(d);
+    long long i = 0;
+    if (!parse_whole(a.substr(open + 1, a.size() - open - 2), 0, kMostIndex, i)) {
+      index = -2;  // an index that is no list entry
+      return false;
+    }
+    index = static_cast<int>(i);
     a = a.substr(0, open);
   }
   size_t slash = a.rfind('/');
@@ -142,7 +259,8 @@ bool Driver::read_address_field(const std::string& addr, Json& out, std::string&
   std::string obj, field;
   int index;
   if (!split_field(addr, obj, field, index)) {
-    error = "no object \"" + addr + "\"";
+    error = index == -2 ? "bad index in " + addr + ": a whole number from 0 is needed"
+                        : "no object \"" + addr + "\"";
     return false;
   }
   eng::Object* o = object_part(app_.world(), obj);
@@ -197,13 +315,13 @@ bool Driver::do_get(const std::vector<std::string>& a, const std::string& line, 
   int index = -1;
   if (!fname.empty() && fname.back() == ']') {
     size_t open = fname.rfind('[');
-    double d;
+    long long i = 0;
     if (open == std::string::npos ||
-        !parse_number(fname.substr(open + 1, fname.size() - open - 2), d)) {
-      err = "bad field index";
+        !parse_whole(fname.substr(open + 1, fname.size() - open - 2), 0, kMostIndex, i)) {
+      err = "bad field index: a whole number from 0 is needed";
       return false;
     }
-    index = static_cast<int>(d);
+    index = static_cast<int>(i);
     fname = fname.substr(0, open);
   }
   const eng::FieldInfo* f = t->field(fname);
@@ -231,15 +349,16 @@ bool Driver::do_get(const std::vector<std::string>& a, const std::string& line, 
     }
     v = v[index];
   }
-  print_value(line, v);
-  return true;
+  return print_value(line, v);
 }
 
 bool Driver::run_line(const std::string& raw) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  if (!valid_utf8(line)) return fail(line, "the line is not valid UTF-8");
   std::string err;
-  auto a = split(line, err);
+  std::vector<bool> quoted;
+  auto a = split(line, err, &quoted);
   if (!err.empty()) return fail(line, err);
   if (a.empty()) return true;
   const std::string& cmd = a[0];
@@ -249,9 +368,19 @@ bool Driver::run_line(const std::string& raw) {
   double num = 0;
 
   if (cmd == "wait" || cmd == "frames") {
-    if (a.size() != 2 || !parse_number(a[1], num) || num < 0)
-      return fail(line, "usage: " + cmd + " N");
-    int n = cmd == "wait" ? static_cast<int>(num * 60.0 + 0.5) : static_cast<int>(num);
+    int n = 0;
+    long long whole = 0;
+    if (cmd == "wait") {
+      if (a.size() != 2 || !parse_number(a[1], num) || num < 0 || num > kMostWaitSeconds)
+        return fail(line, "usage: wait S, with S seconds from 0 to " +
+                              std::to_string(static_cast<int>(kMostWaitSeconds)));
+      n = static_cast<int>(num * 60.0 + 0.5);
+    } else {
+      if (a.size() != 2 || !parse_whole(a[1], 0, kMostFrames, whole))
+        return fail(line, "usage: frames N, with N a whole number from 0 to " +
+                              std::to_string(kMostFrames));
+      n = static_cast<int>(whole);
+    }
     if (frame_runner_)
       frame_runner_(n);
     else
@@ -267,13 +396,18 @@ bool Driver::run_line(const std::string& raw) {
     const eng::OpInfo* op = c->type()->op(a[3]);
     if (!op) return fail(line, a[2] + " has no operation " + a[3]);
     Json args = Json::array();
-    for (size_t i = 4; i < a.size(); ++i) args.push_back(arg_value(a[i]));
+    for (size_t i = 4; i < a.size(); ++i) {
+      Json v;
+      if (!arg_value(a[i], quoted[i], v, err)) return fail(line, err);
+      args.push_back(std::move(v));
+    }
     std::string e = op->call(c, args);
     if (!e.empty()) return fail(line, a[2] + "." + a[3] + ": " + e);
     return true;
   }
   if (cmd == "clock_advance") {
-    if (a.size() != 2 || !parse_number(a[1], num)) return fail(line, "usage: clock_advance S");
+    if (a.size() != 2 || !parse_number(a[1], num) || std::fabs(num) > kMostClockSeconds)
+      return fail(line, "usage: clock_advance S, with S seconds within a hundred years");
     eng::clock_advance(num);
     return true;
   }
@@ -308,7 +442,10 @@ bool Driver::run_line(const std::string& raw) {
       else
         v = p.get_string(a[1]);
     }
-    out_ << Json{{"cmd", line}, {"type", type}, {"value", v}}.dump() << "\n";
+    std::string text;
+    if (!json_line(Json{{"cmd", line}, {"type", type}, {"value", v}}, text))
+      return fail(line, "the stored text is not valid UTF-8");
+    out_ << text << "\n";
     out_.flush();
     return true;
   }
@@ -320,8 +457,7 @@ bool Driver::run_line(const std::string& raw) {
     if (a.size() != 2) return fail(line, "usage: active A");
     eng::Object* o = resolve_address(a[1], err);
     if (!o) return fail(line, err);
-    print_value(line, o->active_in_hierarchy());
-    return true;
+    return print_value(line, o->active_in_hierarchy());
   }
   if (cmd == "text") {
     if (a.size() != 2) return fail(line, "usage: text A");
@@ -329,8 +465,7 @@ bool Driver::run_line(const std::string& raw) {
     if (!o) return fail(line, err);
     eng::Text* t = o->get<eng::Text>();
     if (!t) return fail(line, o->path() + " shows no text");
-    print_value(line, t->text);
-    return true;
+    return print_value(line, t->text);
   }
   if (cmd == "rect") {
     if (a.size() != 2) return fail(line, "usage: rect A");
@@ -347,8 +482,7 @@ bool Driver::run_line(const std::string& raw) {
     return true;
   }
   if (cmd == "scene") {
-    print_value(line, w.scene_name());
-    return true;
+    return print_value(line, w.scene_name());
   }
   if (cmd == "sounds") {
     if (a.size() != 1) return fail(line, "usage: sounds");
@@ -377,19 +511,22 @@ bool Driver::run_line(const std::string& raw) {
     return true;
   }
   if (cmd == "touch_down" || cmd == "touch_move") {
-    double id, x, y;
-    if (a.size() != 4 || !parse_number(a[1], id) || !parse_number(a[2], x) ||
-        !parse_number(a[3], y))
-      return fail(line, "usage: " + cmd + " ID X Y");
+    long long id = 0;
+    double x, y;
+    if (a.size() != 4 || !parse_whole(a[1], 0, kMostIndex, id) || !parse_number(a[2], x) ||
+        !parse_number(a[3], y) || std::fabs(x) > kMostPixels || std::fabs(y) > kMostPixels)
+      return fail(line, "usage: " + cmd + " ID X Y, with a whole ID and pixels within a million");
     if (cmd == "touch_down")
-      eng::input().inject_touch_down(static_cast<int64_t>(id), x, y);
+      eng::input().inject_touch_down(id, static_cast<float>(x), static_cast<float>(y));
     else
-      eng::input().inject_touch_move(static_cast<int64_t>(id), x, y);
+      eng::input().inject_touch_move(id, static_cast<float>(x), static_cast<float>(y));
     return true;
   }
   if (cmd == "touch_up") {
-    if (a.size() != 2 || !parse_number(a[1], num)) return fail(line, "usage: touch_up ID");
-    eng::input().inject_touch_up(static_cast<int64_t>(num));
+    long long id = 0;
+    if (a.size() != 2 || !parse_whole(a[1], 0, kMostIndex, id))
+      return fail(line, "usage: touch_up ID, with a whole ID");
+    eng::input().inject_touch_up(id);
     return true;
   }
   if (cmd == "key" || cmd == "key_down" || cmd == "key_up") {
@@ -430,7 +567,7 @@ bool Driver::run_script(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   bool ok = true;
-  while (!finished_ && std::getline(in, line)) ok = run_line(line) && ok;
+  while (!stopped() && std::getline(in, line)) ok = run_line(line) && ok;
   return ok;
 }
 

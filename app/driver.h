@@ -1,6 +1,7 @@
 #pragma once
 // The automation driver: runs a script of commands against the game, one a line,
 // printing one JSON line per query on stdout.
+#include <atomic>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -18,13 +19,17 @@ class Driver {
   // Runs one line; returns false when it failed (the error is printed).
   bool run_line(const std::string& line);
   bool finished() const { return finished_; }
+  // A flag (set by a signal handler) that ends the run between two frames, as a quit.
+  void set_stop_flag(const std::atomic<bool>* flag) { stop_ = flag; }
   // Splits a line into words; quoted words keep their spaces.
-  static std::vector<std::string> split(const std::string& line, std::string& error);
+  static std::vector<std::string> split(const std::string& line, std::string& error,
+                                        std::vector<bool>* quoted = nullptr);
   // Extension point for commands that other layers add (autodrive, ad).
   using Command = std::function<bool(Driver&, const std::vector<std::string>& args,
                                      const std::string& line, std::string& error)>;
   static void add_command(const std::string& name, Command cmd);
-  void print_value(const std::string& line, const eng::Json& value);
+  // Prints a query's line; false (an error line instead) when a text in it is not UTF-8.
+  bool print_value(const std::string& line, const eng::Json& value);
   // Resolves an address (name, path, Object.field[i], @Component) to an object.
   eng::Object* resolve_address(const std::string& addr, std::string& error);
   // Runs n frames of 1/60 s.
@@ -42,6 +47,8 @@ class Driver {
   GameApp& app_;
   std::ostream& out_;
   bool finished_ = false;
+  const std::atomic<bool>* stop_ = nullptr;
+  bool stopped();
   std::function<void(int)> frame_runner_;
 };
 

@@ -1,9 +1,12 @@
 #include "app/runner.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,12 +18,46 @@
 #include "core/content.h"
 #include "engine/platform/log.h"
 #include "engine/scene/loader.h"
+#include "engine/store/pref_store.h"
 
 namespace hv {
 namespace {
 std::atomic<bool> g_stop{false};
-void on_signal(int) {
+std::atomic<int> g_signal{0};
+void on_signal(int sig) {
+  g_signal = sig;
   g_stop = true;
+}
+
+// Reads a whole script; false with the reason when it is not a readable file.
+bool read_script(const std::string& path, std::string& text, std::string& why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    why = "it is a folder";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad() || (!in.eof() && in.fail())) {
+    why = "reading it failed";
+    return false;
+  }
+  text = ss.str();
+  return true;
+}
+
+// The end of a run: the quit's notifications, then the store closed. A store that could
+// not take this session's progress has said why on stderr; the run then fails.
+int finish(GameApp& app, int code) {
+  app.quit();
+  if (!eng::prefs().close() && code == 0) code = 1;
+  if (int sig = g_signal.load()) code = 128 + sig;
+  return code;
 }
 
 int check_data() {
@@ -91,8 +128,7 @@ int run_interactive(GameApp& app) {
       std::this_thread::sleep_until(next);
     }
   }
-  app.quit();
-  return 0;
+  return finish(app, 0);
 }
 }  // namespace
 
@@ -112,15 +148,15 @@ int run_main(int argc, char** argv) {
 
   std::string script_text;
   if (opts->script) {
-    std::ifstream in(*opts->script);
-    if (!in) {
-      std::cerr << "haulville: cannot read script " << *opts->script << "\n";
+    std::string why;
+    if (!read_script(*opts->script, script_text, why)) {
+      std::cerr << "haulville: cannot read script " << *opts->script << ": " << why << "\n";
       return 2;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    script_text = ss.str();
   }
+  // From here on a termination request ends the run as a quit: the store is written.
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
 
   GameApp app(*opts);
   if (!opts->headless) {
@@ -132,15 +168,16 @@ int run_main(int argc, char** argv) {
     }
     app.set_frontend(std::move(front));
   }
-  if (!app.start()) return 1;
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
+  if (!app.start()) {
+    eng::prefs().close();
+    return 1;
+  }
 
   if (opts->script) {
     Driver driver(app, std::cout);
+    driver.set_stop_flag(&g_stop);
     bool ok = driver.run_script(script_text);
-    app.quit();
-    return ok ? 0 : 1;
+    return finish(app, ok ? 0 : 1);
   }
   return run_interactive(app);
 }

@@ -83,9 +83,10 @@ class WindowFrontend : public Frontend, public eng::Service {
   bool screenshot(const std::string& path, std::string& error) override {
     // The back buffer of the last frame was presented: draw one again to read it.
     render_phase(*world_, /*present=*/false);
-    bool ok = renderer_->screenshot(path);
+    std::string why;
+    bool ok = renderer_->screenshot(path, &why);
     window_->swap();
-    if (!ok) error = "could not write " + path;
+    if (!ok) error = "could not write " + path + ": " + why;
     return ok;
   }
 

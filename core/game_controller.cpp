@@ -54,6 +54,7 @@ void GameController::Save() {
 void GameController::on_wake() {
   object().keep_across_scenes();
   Load();
+  remember_last_session();  // the time away, before this run stamps the key
 }
 
 void GameController::on_start() {
@@ -62,9 +63,14 @@ void GameController::on_start() {
 
 void GameController::on_frame() {
   world().time().set_target_frame_rate(60);
+  // A run that ends without a pause or quit (killed, crashed) must not count its played
+  // time as time away: the stamp follows play, ten seconds at most behind it.
+  played_since_stamp_ += world().time().unscaled_delta();
+  if (played_since_stamp_ >= kStampEverySeconds) stamp_and_save();
 }
 
 void GameController::stamp_and_save() {
+  played_since_stamp_ = 0;
   write_time_stamp("LastSession");
   Save();
 }

@@ -28,10 +28,17 @@ class GameController : public eng::Component {
   void on_app_quit() override;
   static void describe(eng::TypeBuilder<GameController>& t);
 
+  // Writes "LastSession" and the wallet now: a periodic save (the houses' earnings) does,
+  // so that a run that ends unannounced pays time away from there.
+  void stamp_session() { stamp_and_save(); }
+  // How often play writes "LastSession" (with the wallet) when nothing else does.
+  static constexpr float kStampEverySeconds = 10.0f;
+
  private:
   void stamp_and_save();
   // A delivery paid for whose road never started (the game ended first) is paid back.
   void refund_unstarted_delivery();
+  float played_since_stamp_ = 0;
 };
 
 // The name of the persistent object and of its template.

@@ -18,10 +18,16 @@ std::optional<eng::TimeSpan> time_since_stamp(std::string_view key);
 // road alike.
 inline constexpr int kMostSecondsAway = 3 * 3600;
 
-// Whole seconds from the stamp under key until now, or until the stamp under `left_key`
-// (the game left) when that one lies in between: the time after it is the offline
-// window's to pay. Nothing when the first stamp is absent or unreadable.
-std::optional<double> seconds_since_stamp_until_left(std::string_view key,
-                                                     std::string_view left_key);
+// "LastSession" as this run found it when the persistent object woke: the run's own
+// stamps (written every few seconds of play) replace the key, not the time away.
+void remember_last_session();
+// The time since that stamp, as time_since_stamp gives it; the stored key when nothing
+// was remembered.
+std::optional<eng::TimeSpan> time_since_last_session();
+
+// Whole seconds from the stamp under key until now, or until the game was last left
+// ("LastSession" as this run found it) when that lies in between: the time after it is
+// the offline window's to pay. Nothing when the stamp under key is absent or unreadable.
+std::optional<double> seconds_since_stamp_until_left(std::string_view key);
 
 }  // namespace hv

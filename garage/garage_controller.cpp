@@ -10,6 +10,7 @@
 #include "core/ports.h"
 #include "core/resource_catalogue.h"
 #include "core/scene_change.h"
+#include "core/shown_text.h"
 #include "engine/platform/log.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -31,14 +32,6 @@ bool owned(const std::string& s) {
   return s == kFree || s == kActive;
 }
 
-// Whole units cut toward zero, as the player sees prices and levels.
-std::string whole(float v) {
-  if (!std::isfinite(v)) return "0";
-  double d = std::trunc(static_cast<double>(v));
-  d = std::clamp(d, -9.0e18, 9.0e18);
-  return std::to_string(static_cast<long long>(d));
-}
-
 template <class T>
 const T* entry(const std::vector<T>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
@@ -48,9 +41,6 @@ T* entry(std::vector<T>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? &v[static_cast<size_t>(i)] : nullptr;
 }
 
-void show(const eng::ObjRef& r, bool on) {
-  if (eng::Object* o = r.get()) o->set_active(on);
-}
 void set_text(const eng::Ref<eng::Text>& r, std::string s) {
   if (eng::Text* t = r.get()) t->set(std::move(s));
 }
@@ -385,16 +375,16 @@ void GarageController::UI_Stats() {
   const float* lc = entry(cc->car_carying_lvl, i);
   const float* ls = entry(cc->car_speed_lvl, i);
   const float* lp = entry(cc->car_power_lvl, i);
-  set_text(t_carrying_lvl, whole(lc ? *lc : 0.0f));
-  set_text(t_speed_lvl, whole(ls ? *ls : 0.0f));
-  set_text(t_power_lvl, whole(lp ? *lp : 0.0f));
+  set_text(t_carrying_lvl, format_whole(lc ? *lc : 0.0f));
+  set_text(t_speed_lvl, format_whole(ls ? *ls : 0.0f));
+  set_text(t_power_lvl, format_whole(lp ? *lp : 0.0f));
   // 3. Prices.
   const float* pc = entry(carrying_upgrade_price, i);
   const float* ps = entry(speed_upgrade_price, i);
   const float* pp = entry(power_upgrade_price, i);
-  set_text(t_carrying_upgrade_price, pc ? whole(*pc) : "");
-  set_text(t_speed_upgrade_price, ps ? whole(*ps) : "");
-  set_text(t_power_upgrade_price, pp ? whole(*pp) : "");
+  set_text(t_carrying_upgrade_price, pc ? format_whole(*pc) : "");
+  set_text(t_speed_upgrade_price, ps ? format_whole(*ps) : "");
+  set_text(t_power_upgrade_price, pp ? format_whole(*pp) : "");
   // 4. Buttons: owned trucks only, each while its level is below its cap.
   bool own = owned(state_of(i));
   show(but_carrying_upg, own && pc && lc && *lc < cc->car_carying_max_lvl);

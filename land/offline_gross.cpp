@@ -35,7 +35,7 @@ void OfflineGross::CheckOffline() {
   paid_seconds_ = 0;
   // No stamp, or one that cannot be read back: no time away. A stamp in the future (the
   // clock was moved back) gives a span of zero, never a negative offer.
-  if (auto away = time_since_stamp("LastSession")) {
+  if (auto away = time_since_last_session()) {
     away_[0] = away->hours;
     away_[1] = away->minutes;
     away_[2] = away->seconds;

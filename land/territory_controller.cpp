@@ -9,6 +9,7 @@
 #include "core/shown_text.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
+#include "engine/platform/numbers.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
@@ -129,8 +130,8 @@ void TerritoryController::But_Buy() {
     show(but_skip, true);
     // The clearing time minus one second, as hours, minutes and seconds.
     if (time > 60) {
-      int32_t hh = static_cast<int32_t>(time / 60);
-      int32_t r = static_cast<int32_t>(time - 60.0f * static_cast<float>(hh));
+      int32_t hh = eng::whole_of<int32_t>(time / 60);
+      int32_t r = eng::whole_of<int32_t>(time - 60.0f * static_cast<float>(hh));
       if (r >= 1) {
         h = hh;
         m = r - 1;
@@ -140,7 +141,7 @@ void TerritoryController::But_Buy() {
       }
     } else {
       h = 0;
-      m = static_cast<int32_t>(time - 1);
+      m = eng::whole_of<int32_t>(time - 1);
     }
     s = 59;
     time_start = time * 60;

@@ -6,6 +6,7 @@
 #include "core/cargo_controller.h"
 #include "core/resource_catalogue.h"
 #include "engine/platform/log.h"
+#include "engine/platform/numbers.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "road/car_camera_follow.h"
@@ -14,7 +15,7 @@
 namespace hv {
 
 std::string speed_text(float km_h) {
-  const long long whole = std::llabs(static_cast<long long>(std::trunc(km_h)));
+  const long long whole = std::llabs(eng::whole_of<long long>(km_h));
   return std::to_string(whole) + "km/h";
 }
 
@@ -60,7 +61,7 @@ void CarController::on_frame() {
   if (WheelVehicle::gaz > 0) CargoController::delivery_under_way();
   if (eng::Text* t = t_speed.get())
     if (WheelVehicle* v = vehicle_of(truck)) {
-      const int whole = static_cast<int>(std::abs(std::trunc(v->speed)));
+      const int whole = std::abs(eng::whole_of<int>(v->speed));
       if (whole != shown_speed_ || t->text.empty()) {
         t->set(speed_text(v->speed));
         shown_speed_ = whole;

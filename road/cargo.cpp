@@ -2,6 +2,7 @@
 
 #include "core/cargo_controller.h"
 #include "core/game_audio.h"
+#include "engine/platform/numbers.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/time/tween.h"
@@ -21,7 +22,7 @@ void Cargo::on_start() {
 void Cargo::on_contact_begin(const eng::ContactInfo& c) {
   if (c.tag != "ground" || destroy) return;
   eng::Object& o = object();
-  CargoController::curr_res_count -= 1;
+  CargoController::curr_res_count = eng::add_saturating(CargoController::curr_res_count, -1);
   play_sound("crate_lost");
   for (auto& comp : o.components())
     if (auto* col = dynamic_cast<eng::Collider*>(comp.get())) col->set_enabled(false);

@@ -10,6 +10,7 @@
 #include "core/reach.h"
 #include "core/scene_change.h"
 #include "engine/platform/log.h"
+#include "engine/platform/numbers.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
@@ -61,7 +62,7 @@ void TrackPopUpWin::give_bonus() {
   if (res_plus <= 0) return;  // given already, or nothing was lost
   const int32_t loaded = CargoController::load_res_count;
   CargoController::curr_res_count =
-      std::min(CargoController::curr_res_count + res_plus, std::max(loaded, 0));
+      std::min(eng::add_saturating(CargoController::curr_res_count, res_plus), std::max(loaded, 0));
   res_plus = 0;
   if (eng::Object* b = but_res_reward.get()) b->set_active(false);
   if (eng::Text* t = t_res_count.get())
@@ -86,7 +87,7 @@ void TrackPopUpWin::credit_house() {
     const std::string n = std::to_string(i);
     if (CargoController::load_res_name != p.get_string(house + "_need_res_id_" + n)) continue;
     const std::string key = house + "_curr_res_count_" + n;
-    p.set_int(key, p.get_int(key) + CargoController::curr_res_count);
+    p.set_int(key, eng::add_saturating(p.get_int(key), CargoController::curr_res_count));
     eng::log("Saved!\nInfo:\nНазвание сейва: " + key +
              "\nКол-во привезенных ресурсов: " + std::to_string(CargoController::curr_res_count));
   }

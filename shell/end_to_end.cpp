@@ -7,6 +7,7 @@
 #include "core/coin_flight.h"
 #include "core/game_controller.h"
 #include "core/scene_change.h"
+#include "core/shown_text.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
@@ -29,16 +30,10 @@ void EndToEnd::on_frame() {
   Update_Count();
 }
 
-// The wallet shows whole units, cut toward zero.
-static std::string whole(float v) {
-  if (!std::isfinite(v)) return "0";
-  return std::to_string(static_cast<long long>(std::trunc(static_cast<double>(v))));
-}
-
 void EndToEnd::Update_Count() {
   // Coins still flying to the wallet are not counted yet: the number rises as they land.
-  if (eng::Text* t = t_money.get()) t->set(whole(shown_wallet(Currency::money)));
-  if (eng::Text* t = t_ruby.get()) t->set(whole(shown_wallet(Currency::ruby)));
+  if (eng::Text* t = t_money.get()) t->set(format_whole(shown_wallet(Currency::money)));
+  if (eng::Text* t = t_ruby.get()) t->set(format_whole(shown_wallet(Currency::ruby)));
 }
 
 void EndToEnd::ChangeCarImg() {

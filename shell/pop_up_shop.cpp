@@ -16,11 +16,6 @@
 
 namespace hv {
 namespace {
-// The wallet shows whole units, cut toward zero, as on the top bar.
-std::string whole(float v) {
-  if (!std::isfinite(v)) return "0";
-  return std::to_string(static_cast<long long>(std::trunc(static_cast<double>(v))));
-}
 
 void set_text(const eng::Ref<eng::Text>& r, const std::string& s) {
   if (eng::Text* t = r.get(); t && t->text != s) t->set(s);
@@ -46,8 +41,8 @@ void PopUpShop::on_frame() {
 }
 
 void PopUpShop::refresh() {
-  set_text(t_money, whole(shown_wallet(Currency::money)));
-  set_text(t_ruby, whole(shown_wallet(Currency::ruby)));
+  set_text(t_money, format_whole(shown_wallet(Currency::money)));
+  set_text(t_ruby, format_whole(shown_wallet(Currency::ruby)));
   if (const Localisation* loc = game_component<Localisation>()) {
     set_text(t_special, loc->curr_special);
     set_text(t_money_name, loc->curr_money);

@@ -15,6 +15,7 @@
 #include "core/resource_catalogue.h"
 #include "core/time_stamp.h"
 #include "engine/platform/log.h"
+#include "engine/platform/numbers.h"
 #include "engine/platform/random.h"
 #include "engine/render/scene_views.h"
 #include "engine/scene/codec.h"
@@ -212,7 +213,7 @@ void HouseController::Load() {
   if (p.has(stamp)) {
     // The whole time on the road counts (hours too), at the plain rate, capped as the
     // offline window caps it; the time after the game was left is the offline window's.
-    if (auto away = seconds_since_stamp_until_left(stamp, "LastSession")) {
+    if (auto away = seconds_since_stamp_until_left(stamp)) {
       double paid = std::min(*away, static_cast<double>(kMostSecondsAway));
       revenue += revenue_in_sec * static_cast<float>(paid);
     }
@@ -317,7 +318,7 @@ int HouseController::crate_count(int a) const {
   float up = base * 0.2f;
   float lowf = base + down;
   float highf = base + up;
-  return eng::random_int(static_cast<int>(lowf), static_cast<int>(highf));
+  return eng::random_int(eng::whole_of<int>(lowf), eng::whole_of<int>(highf));
 }
 
 void HouseController::append_requirement(const std::vector<std::string>& names,
@@ -439,6 +440,7 @@ void HouseController::Revenue(int time) {
     if (super_popUp_open) set_fill(img_back_revenue_in_pop_up, 0);
     play_sound("coin", 0.15f);  // a soft ping: this house has earned a batch
     Save();
+    if (auto* gc = game_component<GameController>()) gc->stamp_session();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -856,12 +857,43 @@ bool Renderer::read_pixels(int x, int y, int w, int h, std::vector<uint8_t>& rgb
   return api.GetError() == kNoError;
 }
 
-bool Renderer::screenshot(const std::string& path) const {
+bool Renderer::screenshot(const std::string& path, std::string* error) const {
+  auto failed = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
   std::vector<uint8_t> px;
-  if (!read_pixels(0, 0, viewport_.x, viewport_.y, px)) return false;
+  if (!read_pixels(0, 0, viewport_.x, viewport_.y, px)) return failed("cannot read the picture");
   // The back buffer's alpha is not the picture's: write it opaque.
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-  return stbi_write_png(path.c_str(), viewport_.x, viewport_.y, 4, px.data(), viewport_.x * 4) != 0;
+  // Encoded in memory, then written with every step checked: stb's own file writer says
+  // nothing of a full disk.
+  std::vector<unsigned char> png;
+  auto append = [](void* to, void* data, int size) {
+    auto* v = static_cast<std::vector<unsigned char>*>(to);
+    v->insert(v->end(), static_cast<unsigned char*>(data),
+              static_cast<unsigned char*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, viewport_.x, viewport_.y, 4, px.data(),
+                              viewport_.x * 4))
+    return failed("cannot encode the picture");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return failed(std::strerror(errno));
+  bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  int why = ok ? 0 : errno;
+  if (std::fflush(f) != 0 && ok) {
+    ok = false;
+    why = errno;
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    why = errno;
+  }
+  if (!ok) {
+    std::remove(path.c_str());  // no half a picture
+    return failed(std::strerror(why ? why : EIO));
+  }
+  return true;
 }
 
 }  // namespace eng

@@ -124,8 +124,8 @@ class Renderer {
   // --- read-back (between end_frame and swap) ---
   // RGBA8 of a rectangle given from the top left; rows top-down.
   bool read_pixels(int x, int y, int w, int h, std::vector<uint8_t>& rgba) const;
-  // The whole back buffer as a PNG file.
-  bool screenshot(const std::string& path) const;
+  // The whole back buffer as a PNG file; false (with why) when it cannot be written whole.
+  bool screenshot(const std::string& path, std::string* error = nullptr) const;
 
   const FontLibrary& fonts() const { return fonts_; }
   const SpriteAtlas& sprites() const { return sprites_; }

@@ -320,7 +320,8 @@ TEST(PrefStore, EmptyFileIsAFreshStoreNotAFault) {
   EXPECT_TRUE(eng::log_lines().empty());
 }
 
-// Nothing can be written at the path: the game goes on in memory and says so once.
+// Nothing can be written at the path: the game goes on in memory and says so once, and
+// tries the path again now and then; once it can be written, it holds the session.
 // A path that cannot hold a store is left alone (never moved aside).
 TEST(PrefStore, UnwritableLocationGoesOnInMemory) {
   TempDir tmp;
@@ -339,11 +340,25 @@ TEST(PrefStore, UnwritableLocationGoesOnInMemory) {
     EXPECT_FALSE(s.commit_durable());
     EXPECT_EQ(s.get_int("a"), 2);
     EXPECT_FALSE(s.has("money"));
-    EXPECT_EQ(s.pending(), 0u);
+    EXPECT_EQ(s.pending(), 2u) << "kept for the file";
     EXPECT_EQ(eng::log_lines().size(), 1u);
     EXPECT_TRUE(eng::log_contains("kept in memory"));
+    EXPECT_TRUE(fs::is_directory(tmp.file()));
+    if (path != tmp.file()) continue;
+    // The folder goes: a later frame's commit makes the file and writes the session.
+    fs::remove(path);
+    bool saved = false;
+    for (int frame = 0; frame < 200 && !saved; ++frame) saved = s.commit();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(s.persistent());
+    EXPECT_EQ(s.pending(), 0u);
+    EXPECT_TRUE(eng::log_contains("saving works again"));
+    EXPECT_TRUE(s.close());
+    eng::PrefStore again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.keys(), std::vector<std::string>{"a"});
+    EXPECT_EQ(again.get_int("a"), 2);
   }
-  EXPECT_TRUE(fs::is_directory(tmp.file()));
   EXPECT_TRUE(tmp.names_with(".corrupt-").empty());
 }
 
