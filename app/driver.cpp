@@ -35,9 +35,11 @@ constexpr double kMostClockSeconds = 3.2e9;   // `clock_advance`: a hundred year
 constexpr double kMostPixels = 1e6;           // touch coordinates
 constexpr long long kMostIndex = 2147483647;  // a list entry [i]
 
-// A finite number, the whole word.
+// A finite decimal number, the whole word.
 bool parse_number(const std::string& s, double& out) {
-  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+  if (s.empty() || std::isspace(static_cast<unsigned char>(s[0])) ||
+      s.find_first_of("xX") != std::string::npos)
+    return false;
   char* end = nullptr;
   errno = 0;
   out = std::strtod(s.c_str(), &end);
@@ -72,15 +74,15 @@ bool arg_value(const std::string& s, bool quoted, Json& out, std::string& error)
   char* end = nullptr;
   errno = 0;
   double d = std::strtod(s.c_str(), &end);
-  if (s.empty() || !end || *end != '\0') {
-    out = s;  // not a number: a word
+  if (s.empty() || !end || *end != '\0' || s.find_first_of("xX") != std::string::npos) {
+    out = s;  // not a decimal number: a word
     return true;
   }
   if (!std::isfinite(d) || errno == ERANGE) {
     error = "argument " + s + " is not a finite number (quote it for a text)";
     return false;
   }
-  if (s.find_first_of(".eEnNxXpP") == std::string::npos) {
+  if (s.find_first_of(".eEnNiI") == std::string::npos) {
     long long n = 0;
     if (!parse_whole(s, std::numeric_limits<long long>::min(),
                      std::numeric_limits<long long>::max(), n)) {

@@ -193,8 +193,9 @@ void PrefStore::open_memory() {
 
 bool PrefStore::close() {
   bool ok = true;
+  // A quit's durable commit that just failed is not waited for a second time.
   if (mode_ == Mode::Open || mode_ == Mode::Waiting)
-    ok = commit_durable();
+    ok = durable_failed_ ? false : commit_durable();
   else if (mode_ == Mode::ReadOnly)
     ok = dirty_.empty();
   if (!ok)
@@ -209,7 +210,7 @@ bool PrefStore::close() {
   path_.clear();
   last_why_.clear();
   mode_ = Mode::Memory;
-  warned_ = had_file_ = start_known_ = false;
+  warned_ = had_file_ = start_known_ = durable_failed_ = false;
   start_print_ = 0;
   retry_wait_ = backoff_ = failures_ = busy_ms_ = 0;
   return ok;
@@ -681,6 +682,7 @@ PrefStore::Entry& PrefStore::touch(std::string_view key) {
 }
 
 void PrefStore::mark_dirty(Map::value_type& node) {
+  durable_failed_ = false;  // something new to try again for
   if (mode_ == Mode::Memory || node.second.dirty) return;
   node.second.dirty = true;
   dirty_.push_back(&node);
@@ -751,6 +753,7 @@ std::vector<std::string> PrefStore::keys() const {
 }
 
 bool PrefStore::commit() {
+  durable_failed_ = false;  // frames ran since: a quit tries again
   switch (mode_) {
     case Mode::Memory:
     case Mode::ReadOnly:
@@ -801,7 +804,8 @@ bool PrefStore::commit_durable() {
 #ifdef __EMSCRIPTEN__
   browser_save::flush_now();
 #endif
-  return ok && dirty_.empty();
+  durable_failed_ = !(ok && dirty_.empty());
+  return !durable_failed_;
 }
 
 namespace {
