@@ -1,10 +1,10 @@
 #include "engine/scene/loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <limits>
 #include <map>
 #include <set>
@@ -38,12 +38,12 @@ std::map<std::string, std::string, std::less<>>& failures() {
 // "//" is a comment; "generated_by" names the tool that wrote a file: neither is read.
 const std::set<std::string, std::less<>>& object_keys() {
   static const std::set<std::string, std::less<>> keys{
-      "name",     "tag",      "active", "position", "rotation",    "scale",
-      "components", "children", "template", "keep",   "//",          "generated_by"};
+      "name",       "tag",      "active",   "position", "rotation", "scale",
+      "components", "children", "template", "keep",     "//",       "generated_by"};
   return keys;
 }
 const std::set<std::string, std::less<>>& generator_keys() {
-  static const std::set<std::string, std::less<>> keys{"count", "first", "name", "grid",
+  static const std::set<std::string, std::less<>> keys{"count", "first",  "name", "grid",
                                                        "step",  "origin", "//"};
   return keys;
 }
@@ -194,10 +194,9 @@ class Builder {
       if (it == g.end()) return dflt;
       long long v = 0;
       if (!whole_in(*it, low, high, v)) {
-        field_problem(std::string("generate.") + key, "expected a whole number from " +
-                                                          std::to_string(low) + " to " +
-                                                          std::to_string(high) + ", got " +
-                                                          shown(*it));
+        field_problem(std::string("generate.") + key,
+                      "expected a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", got " + shown(*it));
         return dflt;
       }
       return v;
@@ -214,14 +213,13 @@ class Builder {
     long long grid[3] = {1, 1, 1};
     if (auto it = g.find("grid"); it != g.end()) {
       bool ok = it->is_array() && it->size() == 3;
-      for (size_t i = 0; ok && i < 3; ++i)
-        ok = whole_in((*it)[i], 1, kMaxGenerateCount, grid[i]);
+      for (size_t i = 0; ok && i < 3; ++i) ok = whole_in((*it)[i], 1, kMaxGenerateCount, grid[i]);
       if (!ok)
         field_problem("generate.grid", "expected a list of 3 whole numbers from 1 to " +
                                            std::to_string(kMaxGenerateCount));
       else if (grid[0] * grid[1] * grid[2] > kMaxGenerateCount)
-        field_problem("generate.grid", "the grid has more than " +
-                                           std::to_string(kMaxGenerateCount) + " cells");
+        field_problem("generate.grid",
+                      "the grid has more than " + std::to_string(kMaxGenerateCount) + " cells");
     }
     glm::vec3 step(0), origin(0);
     for (auto [key, out] : {std::pair{"step", &step}, std::pair{"origin", &origin}})
@@ -652,8 +650,8 @@ Object* build_template_json(World& w, const Json& object, const std::string& nam
   Builder b(w, problems);
   b.ctx().file = "templates/" + name + ".json";
   if (!object.is_object()) {
-    problems.push_back({b.ctx().file, "", "", "", "the file must hold one object, got " +
-                                                      json_kind(object)});
+    problems.push_back(
+        {b.ctx().file, "", "", "", "the file must hold one object, got " + json_kind(object)});
     return nullptr;
   }
   Json j = object;

@@ -108,8 +108,7 @@ TEST_P(DamagedData, CheckDataNamesItAndAStartNeverCrashes) {
 
   const std::string store = data.root() + "/prefs.sqlite3", script = data.root() + "/run.txt";
   std::ofstream(script) << "wait 1\nscene\nquit\n";
-  auto start =
-      test::run_game({"--headless", "--prefs", store, "--script", script}, env, 240);
+  auto start = test::run_game({"--headless", "--prefs", store, "--script", script}, env, 240);
   EXPECT_FALSE(start.hung);
   EXPECT_EQ(start.signal, 0) << start.err;
   if (GetParam().town_fails) {
@@ -124,15 +123,15 @@ TEST_P(DamagedData, CheckDataNamesItAndAStartNeverCrashes) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedData,
     ::testing::Values(
-        Case{"generator_count_abc", truck_generator([](auto& g) { g["count"] = "abc"; }),
-             R"(templates/breed.json: object "breed/Player/cargo_woods", field generate.count: expected a whole number)",
-             false},
+        Case{
+            "generator_count_abc", truck_generator([](auto& g) { g["count"] = "abc"; }),
+            R"(templates/breed.json: object "breed/Player/cargo_woods", field generate.count: expected a whole number)",
+            false},
         Case{"generator_first_one", truck_generator([](auto& g) { g["first"] = "one"; }),
              R"(field generate.first: expected a whole number)", false},
         Case{"generator_name_7", truck_generator([](auto& g) { g["name"] = 7; }),
              R"(field generate.name: expected a name with {n}, got an integer)", false},
-        Case{"generator_grid_overflow",
-             truck_generator([](auto& g) {
+        Case{"generator_grid_overflow", truck_generator([](auto& g) {
                g["count"] = 3;
                g["grid"] = {65536, 1, 65536};
              }),
@@ -157,14 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"template_multiplies_itself",
              [](const DataCopy& d) {
                std::string kids;
-               for (int i = 0; i < 10; ++i) kids += std::string(i ? "," : "") + R"({"template": "boom"})";
+               for (int i = 0; i < 10; ++i)
+                 kids += std::string(i ? "," : "") + R"({"template": "boom"})";
                d.write("templates/boom.json", R"({"name": "boom", "children": [)" + kids + "]}");
                town_object(R"({"template": "boom"})")(d);
              },
              "templates nest more than 16 deep", true},
         Case{"no_data_folder", [](const DataCopy& d) { fs::remove_all(d.dir()); }, "not found",
              true},
-        Case{"build_list_damaged", [](const DataCopy& d) { d.write("build.json", R"({"scenes": [)"); },
+        Case{"build_list_damaged",
+             [](const DataCopy& d) { d.write("build.json", R"({"scenes": [)"); },
              "build.json: not valid JSON", true},
         Case{"build_list_missing", [](const DataCopy& d) { fs::remove(d.dir() + "/build.json"); },
              "build.json: file not found", true},
@@ -229,19 +230,19 @@ quit
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenRoad,
-    ::testing::Values(
-        RoadCase{"truck_template",
-                 truck_generator([](auto& g) { g["count"] = "abc"; }),
-                 R"(cannot be played; back to "Map")"},
-        RoadCase{"road_scenes",
-                 [](const DataCopy& d) {
-                   const ordered_json list = d.read("build.json");
-                   for (const std::string& s : list["scenes"])
-                     if (s.rfind("Road_", 0) == 0)
-                       d.edit("scenes/" + s + ".json",
-                              [](ordered_json& j) { j["objects"][0]["__scope"] = "yes"; });
-                 },
-                 R"(cannot be loaded; back to "Map")"}),
+    ::testing::Values(RoadCase{"truck_template",
+                               truck_generator([](auto& g) { g["count"] = "abc"; }),
+                               R"(cannot be played; back to "Map")"},
+                      RoadCase{"road_scenes",
+                               [](const DataCopy& d) {
+                                 const ordered_json list = d.read("build.json");
+                                 for (const std::string& s : list["scenes"])
+                                   if (s.rfind("Road_", 0) == 0)
+                                     d.edit("scenes/" + s + ".json", [](ordered_json& j) {
+                                       j["objects"][0]["__scope"] = "yes";
+                                     });
+                               },
+                               R"(cannot be loaded; back to "Map")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

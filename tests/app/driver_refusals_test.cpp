@@ -13,6 +13,9 @@
 
 #include "app/driver.h"
 #include "app/game_app.h"
+#include "engine/scene/json.h"
+#include "engine/scene/types.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/widgets.h"
 #include "support/engine/temp_data.h"
@@ -135,11 +138,11 @@ TEST_F(DriverRefusals, EachNonsenseLineIsAnErrorAndTheRunGoesOn) {
 TEST_F(DriverRefusals, SensibleNumbersAndQuotedWordsStillPass) {
   bool ok = false;
   Seen seen;
-  auto out = run(
-      "wait 0.5\nframes 3\ncall Holder Dial Set 2.5\ncall Holder Dial Count -7\n"
-      "call Holder Dial Name \"nan\"\nget Holder Dial list[2]\nclock_advance -3600\n"
-      "touch_down 1 10 20\ntouch_up 1\n",
-      &ok, &seen);
+  auto out =
+      run("wait 0.5\nframes 3\ncall Holder Dial Set 2.5\ncall Holder Dial Count -7\n"
+          "call Holder Dial Name \"nan\"\nget Holder Dial list[2]\nclock_advance -3600\n"
+          "touch_down 1 10 20\ntouch_up 1\n",
+          &ok, &seen);
   EXPECT_TRUE(ok);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0]["value"], 30);
@@ -157,8 +160,8 @@ TEST_F(DriverRefusals, AStoredStringThatIsNotUtf8IsAnErrorLine) {
     s.set_string("name", "caf\xe9");  // Latin-1
   }
   bool ok = true;
-  auto out = run("pref name\ncall Holder Dial Show\ntext UI/label\nget Holder Dial name\nscene\n",
-                 &ok);
+  auto out =
+      run("pref name\ncall Holder Dial Show\ntext UI/label\nget Holder Dial name\nscene\n", &ok);
   EXPECT_FALSE(ok);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_TRUE(out[0].contains("error")) << out[0].dump();
@@ -172,8 +175,8 @@ TEST_F(DriverRefusals, AStoredStringThatIsNotUtf8IsAnErrorLine) {
 TEST(DriverRuns, AScriptThatIsAFolderOrMissingFailsWithAMessage) {
   test::TempData data;
   for (const std::string& script : {data.path(), data.path() + "/none.txt"}) {
-    auto end = test::run_game({"--headless", "--prefs", data.path() + "/p.sqlite3", "--script",
-                               script});
+    auto end =
+        test::run_game({"--headless", "--prefs", data.path() + "/p.sqlite3", "--script", script});
     EXPECT_EQ(end.code, 2) << script;
     EXPECT_NE(end.err.find("cannot read script " + script + ": "), std::string::npos) << end.err;
   }
@@ -183,8 +186,8 @@ TEST(DriverRuns, AScriptLineThatIsNotUtf8IsAnErrorLineNotAnAbort) {
   test::TempData data;
   const std::string script = data.path() + "/s.txt";
   std::ofstream(script, std::ios::binary) << "scene\ntext \xff\xfe\nscene\nquit\n";
-  auto end = test::run_game({"--headless", "--prefs", data.path() + "/p.sqlite3", "--script",
-                             script});
+  auto end =
+      test::run_game({"--headless", "--prefs", data.path() + "/p.sqlite3", "--script", script});
   EXPECT_EQ(end.signal, 0) << end.err;
   EXPECT_EQ(end.code, 1);
   EXPECT_NE(end.out.find(R"("error":"the line is not valid UTF-8")"), std::string::npos) << end.out;

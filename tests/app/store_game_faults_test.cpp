@@ -87,13 +87,14 @@ TEST_F(StoreGameFaults, ALockGivenUpDuringTheQuitsWaitLetsTheQuitSave) {
 // Two games on one save: the second says so, writes nothing and its quit says its
 // progress is not saved; the first goes on saving and ends on SIGTERM as on a quit.
 TEST_F(StoreGameFaults, TwoGamesNeverBothWrite) {
-  test::GameProcess first({"--headless", "--prefs", store, "--script", script("scene\nwait 3600\n")});
+  test::GameProcess first(
+      {"--headless", "--prefs", store, "--script", script("scene\nwait 3600\n")});
   ASSERT_TRUE(first.wait_for_out("\"scene\"", 120)) << first.err_so_far();
-  auto second = test::run_game(
-      {"--headless", "--prefs", store, "--script", script("pref money\nclock_advance 86400\nquit\n")});
+  auto second = test::run_game({"--headless", "--prefs", store, "--script",
+                                script("pref money\nclock_advance 86400\nquit\n")});
   EXPECT_NE(second.err.find("is in use by another game"), std::string::npos) << second.err;
-  EXPECT_NE(second.out.find(R"("value":500.0)"), std::string::npos) << "it reads the save: "
-                                                                      << second.out;
+  EXPECT_NE(second.out.find(R"("value":500.0)"), std::string::npos)
+      << "it reads the save: " << second.out;
   EXPECT_EQ(second.code, 1);
   EXPECT_NE(second.err.find("the progress of this session is not saved"), std::string::npos)
       << second.err;

@@ -17,9 +17,8 @@
 
 namespace test {
 
-inline std::string game_binary() {
-  return std::string(HV_BINARY_DIR) + "/haulville";
-}
+// The binary of this build (game_process.cpp: the build folder's path reaches only it).
+std::string game_binary();
 
 inline std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -109,7 +108,8 @@ class GameProcess {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    end.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     if (!end.hung) {
       if (WIFEXITED(status_)) end.code = WEXITSTATUS(status_);
       if (WIFSIGNALED(status_)) end.signal = WTERMSIG(status_);

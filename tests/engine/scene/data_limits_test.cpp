@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/scene/loader.h"
+#include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "support/engine/temp_data.h"
 
@@ -79,29 +80,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Generator fields of the wrong type.
         Fault{"count_abc",
-              [](auto& d) { bad(d, kCrates + generator(R"({"count": "abc"})", R"({"name": "c"})") + "]}"); },
-              "scenes/Bad.json", "crates", "generate.count", "expected a whole number from 0 to 100000"},
+              [](auto& d) {
+                bad(d, kCrates + generator(R"({"count": "abc"})", R"({"name": "c"})") + "]}");
+              },
+              "scenes/Bad.json", "crates", "generate.count",
+              "expected a whole number from 0 to 100000"},
         Fault{"first_one",
-              [](auto& d) { bad(d, kCrates + generator(R"({"count": 2, "first": "one"})", R"({"name": "c"})") + "]}"); },
+              [](auto& d) {
+                bad(d, kCrates + generator(R"({"count": 2, "first": "one"})", R"({"name": "c"})") +
+                           "]}");
+              },
               "scenes/Bad.json", "crates", "generate.first", "expected a whole number"},
         Fault{"name_7",
-              [](auto& d) { bad(d, kCrates + generator(R"({"count": 2, "name": 7})", R"({"name": "c"})") + "]}"); },
+              [](auto& d) {
+                bad(d,
+                    kCrates + generator(R"({"count": 2, "name": 7})", R"({"name": "c"})") + "]}");
+              },
               "scenes/Bad.json", "crates", "generate.name", "expected a name with {n}"},
         Fault{"count_negative",
-              [](auto& d) { bad(d, kCrates + generator(R"({"count": -1})", R"({"name": "c"})") + "]}"); },
+              [](auto& d) {
+                bad(d, kCrates + generator(R"({"count": -1})", R"({"name": "c"})") + "]}");
+              },
               "scenes/Bad.json", "crates", "generate.count", "from 0 to 100000"},
         Fault{"last_number_past_range",
-              [](auto& d) { bad(d, kCrates + generator(R"({"count": 5, "first": 1000000000})", R"({"name": "c"})") + "]}"); },
+              [](auto& d) {
+                bad(d, kCrates +
+                           generator(R"({"count": 5, "first": 1000000000})", R"({"name": "c"})") +
+                           "]}");
+              },
               "scenes/Bad.json", "crates", "generate.first", "is above 1000000000"},
         Fault{"unknown_generator_key",
-              [](auto& d) { bad(d, kCrates + generator(R"({"count": 2, "cout": 3})", R"({"name": "c"})") + "]}"); },
+              [](auto& d) {
+                bad(d,
+                    kCrates + generator(R"({"count": 2, "cout": 3})", R"({"name": "c"})") + "]}");
+              },
               "scenes/Bad.json", "crates", "generate.cout", "unknown generator key"},
         // An int overflow and a division by zero in the placement, before.
         Fault{"grid_cells",
-              [](auto& d) { bad(d, kCrates + generator(R"({"count": 3, "grid": [65536, 1, 65536]})", R"({"name": "c"})") + "]}"); },
+              [](auto& d) {
+                bad(d, kCrates +
+                           generator(R"({"count": 3, "grid": [65536, 1, 65536]})",
+                                     R"({"name": "c"})") +
+                           "]}");
+              },
               "scenes/Bad.json", "crates", "generate.grid", "more than 100000 cells"},
         Fault{"grid_zero",
-              [](auto& d) { bad(d, kCrates + generator(R"({"count": 3, "grid": [0, 1, 1]})", R"({"name": "c"})") + "]}"); },
+              [](auto& d) {
+                bad(d, kCrates +
+                           generator(R"({"count": 3, "grid": [0, 1, 1]})", R"({"name": "c"})") +
+                           "]}");
+              },
               "scenes/Bad.json", "crates", "generate.grid", "from 1 to 100000"},
         // A key the loader keeps for itself, given a string.
         Fault{"scope_yes", [](auto& d) { bad(d, R"({"name": "a", "__scope": "yes"})"); },
@@ -130,9 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
               "nest more than 256 levels deep"},
         Fault{"nest_5000", [](auto& d) { bad(d, nested(5000)); }, "scenes/Bad.json", "", "",
               "nest more than 256 levels deep"},
-        Fault{"nest_65",
-              [](auto& d) { bad(d, nested(65)); }, "scenes/Bad.json",
-              "n/n/n/n/n/n/n/n",
+        Fault{"nest_65", [](auto& d) { bad(d, nested(65)); }, "scenes/Bad.json", "n/n/n/n/n/n/n/n",
               "", "objects nest more than 64 levels deep"},
         Fault{"component_value_nest_100000",
               [](auto& d) {
@@ -148,16 +174,18 @@ INSTANTIATE_TEST_SUITE_P(
                                      generator(R"({"count": 100000})", R"({"name": "b"})") + "]}"));
               },
               "scenes/Bad.json", "item_1", "generate.count", "more than 100000 objects"},
-        Fault{"template_multiplies_itself",
-              [](auto& d) {
-                std::string kids;
-                for (int i = 0; i < 10; ++i) kids += std::string(i ? ", " : "") + R"({"template": "boom"})";
-                d.write("templates/boom.json", R"({"name": "boom", "children": [)" + kids + "]}");
-                bad(d, R"({"template": "boom"})");
-              },
-              "scenes/Bad.json",
-              "boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom",
-              "template", "templates nest more than 16 deep"},
+        Fault{
+            "template_multiplies_itself",
+            [](auto& d) {
+              std::string kids;
+              for (int i = 0; i < 10; ++i)
+                kids += std::string(i ? ", " : "") + R"({"template": "boom"})";
+              d.write("templates/boom.json", R"({"name": "boom", "children": [)" + kids + "]}");
+              bad(d, R"({"template": "boom"})");
+            },
+            "scenes/Bad.json",
+            "boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom",
+            "template", "templates nest more than 16 deep"},
         Fault{"template_copies",
               [](auto& d) {
                 d.write("templates/big.json",
@@ -168,14 +196,20 @@ INSTANTIATE_TEST_SUITE_P(
               "scenes/Bad.json", "a/item_", "template", "would copy more than 20000000 values"},
         // Numbers a component's field cannot hold.
         Fault{"int_field_past_range",
-              [](auto& d) { bad(d, R"({"name": "a", "components": {"Gauge": {"level": 10000000000}}})"); },
+              [](auto& d) {
+                bad(d, R"({"name": "a", "components": {"Gauge": {"level": 10000000000}}})");
+              },
               "scenes/Bad.json", "a", "level", "from -2147483648 to 2147483647"},
         Fault{"int_field_unsigned_past_range",
-              [](auto& d) { bad(d, R"({"name": "a", "components": {"Gauge": {"level": 18446744073709551615}}})"); },
+              [](auto& d) {
+                bad(d,
+                    R"({"name": "a", "components": {"Gauge": {"level": 18446744073709551615}}})");
+              },
               "scenes/Bad.json", "a", "level", "from -2147483648 to 2147483647"},
-        Fault{"float_field_past_range",
-              [](auto& d) { bad(d, R"({"name": "a", "components": {"Gauge": {"rate": -1e300}}})"); },
-              "scenes/Bad.json", "a", "rate", "within the float's range"}),
+        Fault{
+            "float_field_past_range",
+            [](auto& d) { bad(d, R"({"name": "a", "components": {"Gauge": {"rate": -1e300}}})"); },
+            "scenes/Bad.json", "a", "rate", "within the float's range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataLimits, DataRightAtEachLimitLoads) {
@@ -205,8 +239,7 @@ TEST(DataLimits, DataRightAtEachLimitLoads) {
   EXPECT_TRUE(world.load_scene_now("Nested"))
       << (world.load_problems().empty() ? "" : world.load_problems()[0].text());
   // Numbers at the edges of their fields' types.
-  data.write("scenes/Edges.json",
-             scene_of(R"({"name": "g", "position": [3.4e38, -3.4e38, 0],
+  data.write("scenes/Edges.json", scene_of(R"({"name": "g", "position": [3.4e38, -3.4e38, 0],
                           "components": {"Gauge": {"level": -2147483648, "rate": 3.4e38}}})"));
   ASSERT_TRUE(world.load_scene_now("Edges"))
       << (world.load_problems().empty() ? "" : world.load_problems()[0].text());
@@ -219,7 +252,8 @@ TEST(DataLimits, AFailedSceneChangeGoesBackToTheSceneItLeft) {
   test::TempData data;
   data.write("scenes/Town.json", scene_of(R"({"name": "loading", "active": false})"));
   data.write("scenes/Shop.json", scene_of(R"({"name": "counter"})"));
-  data.write("scenes/Bad.json", scene_of(kCrates + generator(R"({"count": "abc"})", R"({"name": "c"})") + "]}"));
+  data.write("scenes/Bad.json",
+             scene_of(kCrates + generator(R"({"count": "abc"})", R"({"name": "c"})") + "]}"));
   eng::World world;
   world.set_build_list({"Town", "Shop", "Bad"});
   ASSERT_TRUE(world.load_scene_now("Town"));

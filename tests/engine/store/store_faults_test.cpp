@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK "
                 "(type IN ('int','float','string')), value TEXT NOT NULL)",
                 "other columns"},
-        Foreign{"view", "CREATE TABLE t (a); CREATE VIEW prefs AS SELECT 1 AS key, 2 AS type, 3 AS value",
+        Foreign{"view",
+                "CREATE TABLE t (a); CREATE VIEW prefs AS SELECT 1 AS key, 2 AS type, 3 AS value",
                 "not a valid store"}),
     [](const auto& info) { return std::string(info.param.name); });
 
