@@ -452,6 +452,10 @@ void HouseController::But_MoneyGive() {
   fly_coins_from(from && from->active_in_hierarchy() ? from : but_money_give.get(), revenue);
   revenue = 0;
   show_revenue_texts();
+  // The wallet and the emptied earnings are committed together: a periodic save of the
+  // wallet alone would leave the earnings to be collected a second time after a crash.
+  SaveRevenue();
+  if (auto* gc = game_component<GameController>()) gc->Save();
 }
 
 void HouseController::SaveRevenue() {

@@ -1,19 +1,25 @@
 // Progress survives crashes: a scripted session (buying, collecting, buying crates,
 // upgrading) is killed at a random frame, again and again. After each crash the save
 // passes SQLite's integrity check and holds exactly what the same session had committed
-// by that frame, as recorded by a twin run that stops there instead of crashing. And a
-// kill right after each kind of purchase never leaves the item without its payment, or
-// the payment without its item, once the game has started again.
+// by that frame, as recorded by a twin run that stops there instead of crashing. Besides
+// the random frames: right after each kind of purchase, at each write of a scene change,
+// and a session whose N-th write fails (or whose disk fills at the N-th), for every N.
+// And a kill right after each kind of purchase never leaves the item without its payment,
+// or the payment without its item, once the game has started again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -21,8 +27,10 @@
 #include "app/driver.h"
 #include "app/game_app.h"
 #include "core/game_controller.h"
+#include "engine/platform/log.h"
 #include "engine/platform/random.h"
 #include "engine/store/pref_store.h"
+#include "support/engine/faulty_files.h"
 #include "support/skip_intro.h"
 
 namespace {
@@ -49,12 +57,15 @@ std::vector<std::string> session_lines() {
   wait(2);
   script.push_back("call UI_end_to_end EndToEnd But_Change_Car");
   wait(2);
-  for (const char* op : {"But_Carrying_Upgrade", "But_Speed_Upgrade", "But_Power_Upgrade"}) {
+  for (const char* op : {"But_Carrying_Upgrade", "But_Speed_Upgrade", "But_Power_Upgrade",
+                         "But_Arrow_Right", "But_Buy_Money"}) {
     script.push_back(std::string("call @GarageController GarageController ") + op);
     wait(0.5);
   }
   script.push_back("call @GarageController GarageController But_GoMap");
   wait(3);
+  script.push_back("call \"Территория 1\" TerritoryController But_Buy");
+  wait(1);
   return script;
 }
 
@@ -90,9 +101,33 @@ bool is_stamp(const std::string& key) {
           key.find("LastSession") != std::string::npos);
 }
 
-// Runs the session until `frame` in a child process; then either crashes or writes what
-// the store holds (committed at the end of that frame) to `dump`.
-void child(const std::string& store, long long frame, bool crash, const std::string& dump) {
+// How a child runs the session.
+struct Plan {
+  long long frame = LLONG_MAX;  // stops after the line that reaches this frame
+  long line = LONG_MAX;         // ... or after this line
+  bool crash = false;           // ... with SIGKILL instead of a dump
+  std::string dump;             // where the store's view goes at the stop
+  long kill_line = -1;          // before this line, arms a kill at the ...
+  long kill_write = 0;          // ... n-th write operation from there
+  std::string progress;         // the index of the line being run (8 bytes)
+  std::string frames;           // the frame after each line, one a line
+};
+
+void write_store_view(const std::string& dump) {
+  std::ofstream f(dump);
+  for (const std::string& k : eng::prefs().keys()) {
+    auto t = eng::prefs().type_of(k);
+    std::string v = *t == eng::PrefType::Int     ? std::to_string(eng::prefs().get_int(k))
+                    : *t == eng::PrefType::Float ? std::to_string(eng::prefs().get_float(k))
+                                                 : eng::prefs().get_string(k);
+    f << k << '\t' << eng::pref_type_name(*t) << '\t' << (is_stamp(k) ? std::string("<stamp>") : v)
+      << '\n';
+  }
+}
+
+// Runs the session in a child process as the plan says, then exits (or is killed).
+void child(const std::string& store, const Plan& plan) {
+  test::FaultyFiles::reset();
   eng::random_seed(7);
   hv::Options o;
   o.headless = true;
@@ -103,34 +138,50 @@ void child(const std::string& store, long long frame, bool crash, const std::str
   test::skip_intro(app.world());
   std::ostringstream out;
   hv::Driver d(app, out);
-  for (const std::string& line : session_lines()) {
-    d.run_line(line);
-    if (app.world().time().frame() >= frame) break;
+  int progress =
+      plan.progress.empty() ? -1 : ::open(plan.progress.c_str(), O_WRONLY | O_CREAT, 0644);
+  std::ofstream frames;
+  if (!plan.frames.empty()) frames.open(plan.frames);
+  const auto lines = session_lines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (static_cast<long>(i) == plan.kill_line) test::FaultyFiles::kill_at(plan.kill_write);
+    if (progress >= 0) {
+      long long at = static_cast<long long>(i);
+      if (::pwrite(progress, &at, sizeof at, 0) != sizeof at) _exit(4);
+    }
+    d.run_line(lines[i]);
+    if (frames.is_open()) frames << app.world().time().frame() << '\n';
+    if (app.world().time().frame() >= plan.frame || static_cast<long>(i) >= plan.line) break;
   }
-  if (crash) std::raise(SIGKILL);
-  std::ofstream f(dump);
-  for (const std::string& k : eng::prefs().keys()) {
-    auto t = eng::prefs().type_of(k);
-    std::string v = *t == eng::PrefType::Int     ? std::to_string(eng::prefs().get_int(k))
-                    : *t == eng::PrefType::Float ? std::to_string(eng::prefs().get_float(k))
-                                                 : eng::prefs().get_string(k);
-    f << k << '\t' << eng::pref_type_name(*t) << '\t' << (is_stamp(k) ? std::string("<stamp>") : v)
-      << '\n';
+  if (plan.kill_line >= 0) {  // no write was left to kill it at
+    long long none = -1;
+    if (progress >= 0 && ::pwrite(progress, &none, sizeof none, 0) != sizeof none) _exit(4);
   }
-  f.close();
+  if (plan.crash || plan.kill_line >= 0) std::raise(SIGKILL);
+  if (!plan.dump.empty()) write_store_view(plan.dump);
+  frames.close();
   _exit(0);
 }
 
-void run_child(const std::string& store, long long frame, bool crash, const std::string& dump) {
+void run_child(const std::string& store, const Plan& plan) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) child(store, frame, crash, dump);
+  if (pid == 0) child(store, plan);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (crash)
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child crashed at frame " << frame;
+  if (plan.crash || plan.kill_line >= 0)
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child was killed at frame " << plan.frame;
   else
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void run_child(const std::string& store, long long frame, bool crash, const std::string& dump) {
+  Plan p;
+  p.frame = frame;
+  p.crash = crash;
+  p.dump = dump;
+  run_child(store, p);
 }
 
 Dump read_dump(const std::string& path) {
@@ -231,6 +282,233 @@ TEST_P(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
   fs::remove_all(dir);
 }
 INSTANTIATE_TEST_SUITE_P(Shards, CrashTrials, ::testing::Range(0, kShards));
+
+// Named moments of the session: right after each kind of purchase, and inside the scene
+// changes (a kill at each of the first write operations after the change starts).
+class CrashPoints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("hv_crash_points_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    lines = session_lines();
+    Plan p;
+    p.frames = (dir / "frames.txt").string();
+    fresh(twin());
+    run_child(twin(), p);
+    std::ifstream in(p.frames);
+    for (long long f; in >> f;) frame_after.push_back(f);
+    ASSERT_EQ(frame_after.size(), lines.size());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // The last line up to `line` that ran a frame: its end committed everything before it
+  // (a line that runs no frame, such as a call, has committed nothing yet).
+  long committed_by(long line) const {
+    while (line > 0 && frame_after[line] == frame_after[line - 1]) --line;
+    return line;
+  }
+  std::string crashed() const { return (dir / "crashed.sqlite3").string(); }
+  std::string twin() const { return (dir / "twin.sqlite3").string(); }
+  static void fresh(const std::string& p) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p + suffix);
+    seed(p);
+  }
+  // The store's view of a run stopped after `line`.
+  const Dump& twin_after(long line) {
+    auto it = twins.find(line);
+    if (it != twins.end()) return it->second;
+    fresh(twin());
+    Plan p;
+    p.line = line;
+    p.dump = (dir / "twin.txt").string();
+    run_child(twin(), p);
+    return twins[line] = read_dump(p.dump);
+  }
+  // The crashed file: sound, and exactly what was committed by the end of one of the lines.
+  void expect_one_of(const std::vector<long>& after_lines) {
+    std::string integrity;
+    Dump got = read_file(crashed(), integrity);
+    EXPECT_EQ(integrity, "ok");
+    std::string diff;
+    for (long l : after_lines) {
+      const Dump& want = twin_after(committed_by(l));
+      if (got == want) return;
+      diff.clear();
+      for (const auto& [k, v] : want) {
+        auto g = got.find(k);
+        if (g == got.end())
+          diff += " missing " + k + ";";
+        else if (g->second != v)
+          diff += " " + k + " " + g->second.second + " (not " + v.second + ");";
+      }
+      for (const auto& [k, v] : got)
+        if (!want.count(k)) diff += " extra " + k + ";";
+    }
+    ADD_FAILURE() << "the file holds no committed state; against the state after line "
+                  << after_lines.back() << ":" << diff;
+  }
+  fs::path dir;
+  std::vector<std::string> lines;
+  std::vector<long long> frame_after;  // the frame count after each line
+  std::map<long, Dump> twins;
+};
+
+TEST_F(CrashPoints, KilledRightAfterEachKindOfPurchase) {
+  const char* kinds[] = {"kind_0/but_money", "but_money_give", "but_buy_money",
+                         "_Upgrade",         "But_Buy_Money",  "TerritoryController But_Buy"};
+  int purchases = 0;
+  for (long i = 1; i + 2 < static_cast<long>(lines.size()); ++i) {
+    if (std::none_of(std::begin(kinds), std::end(kinds),
+                     [&](const char* k) { return lines[i].find(k) != std::string::npos; }))
+      continue;
+    ++purchases;
+    SCOPED_TRACE(lines[i]);
+    // A click is taken at the next frame; a call at once, and committed with the next frame.
+    EXPECT_NE(twin_after(i + 1).at("money"), twin_after(i - 1).at("money"))
+        << "money changed hands";
+    for (long stop : {i, i + 1}) {  // right after it, and a frame later
+      SCOPED_TRACE("killed after line " + std::to_string(stop));
+      fresh(crashed());
+      Plan p;
+      p.line = stop;
+      p.crash = true;
+      run_child(crashed(), p);
+      expect_one_of({stop});
+    }
+  }
+  EXPECT_EQ(purchases, 8) << "a house, earnings, crates, three upgrades, a truck, land";
+}
+
+TEST_F(CrashPoints, KilledAtEachWriteOfASceneChange) {
+  int changes = 0;
+  for (long i = 1; i < static_cast<long>(lines.size()); ++i) {
+    if (lines[i].find("But_Change_Car") == std::string::npos &&
+        lines[i].find("But_GoMap") == std::string::npos)
+      continue;
+    ++changes;
+    for (long k = 1; k <= 8; ++k) {
+      SCOPED_TRACE(lines[i] + ", killed at write " + std::to_string(k));
+      fresh(crashed());
+      Plan p;
+      p.kill_line = i;
+      p.kill_write = k;
+      p.progress = (dir / "progress").string();
+      run_child(crashed(), p);
+      long long during = -1;
+      std::ifstream(p.progress, std::ios::binary)
+          .read(reinterpret_cast<char*>(&during), sizeof during);
+      ASSERT_GE(during, i) << "killed by a write, not at the end";
+      EXPECT_LE(during, i + 30) << "within half a second of the change";
+      expect_one_of({static_cast<long>(during) - 1, static_cast<long>(during)});
+    }
+  }
+  EXPECT_EQ(changes, 2);
+}
+
+// ---- failing writes -----------------------------------------------------------------
+
+std::vector<std::string> short_session() {
+  return {"wait 0.5",
+          "click Place_1/site_canvas/anchor/but_pop_up_buy_plant",
+          "wait 1",
+          "click pop_up_buy_houses/panel/kind_0/but_money",
+          "wait 2",
+          "call SceneController ResourceShopController Settings 0",
+          "wait 0.5",
+          "click pop_up_res_shop/panel/but_plus",
+          "click pop_up_res_shop/panel/but_buy_money",
+          "wait 1"};
+}
+
+struct SessionEnd {
+  bool saved = false;  // the store's close said the session reached the file
+  long writes = 0;
+  bool said = false;  // a line said the progress is not saved
+};
+
+// Plays the short session and quits, in a child, with the n-th write failing (or, with
+// `full`, every write from the n-th on).
+SessionEnd play_failing(const std::string& store, long n, bool full, const std::string& result) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    test::FaultyFiles::reset();
+    if (n > 0 && full) test::FaultyFiles::fail_from(n, SQLITE_FULL);
+    if (n > 0 && !full) test::FaultyFiles::fail_one(n, SQLITE_IOERR_WRITE);
+    eng::clear_log_lines();
+    eng::random_seed(7);
+    hv::Options o;
+    o.headless = true;
+    o.prefs = store;
+    o.lang = "eng";
+    hv::GameApp app(o);
+    if (!app.start()) _exit(3);
+    test::skip_intro(app.world());
+    std::ostringstream out;
+    hv::Driver d(app, out);
+    for (const std::string& line : short_session()) d.run_line(line);
+    app.quit();
+    bool saved = eng::prefs().close();
+    bool said = false;
+    for (const std::string& l : eng::log_lines())
+      said |= l.find("is not saved") != std::string::npos;
+    std::ofstream(result) << saved << ' ' << test::FaultyFiles::writes() << ' ' << said << '\n';
+    _exit(0);
+  }
+  SessionEnd end;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the session ended by itself";
+  std::ifstream(result) >> end.saved >> end.writes >> end.said;
+  return end;
+}
+
+TEST(IoFaultTrials, EveryFailedWriteOfASessionLeavesItWholeOrSaysSo) {
+  fs::path dir = fs::temp_directory_path() / ("hv_io_faults_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string store = (dir / "prefs.sqlite3").string(),
+                    result = (dir / "result.txt").string();
+  auto fresh = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(store + suffix);
+    seed(store);
+  };
+  fresh();
+  SessionEnd clean = play_failing(store, 0, false, result);
+  ASSERT_TRUE(clean.saved);
+  ASSERT_GT(clean.writes, 10);
+  std::string integrity;
+  const Dump whole = read_file(store, integrity);
+  ASSERT_EQ(integrity, "ok");
+  int tried = 0, kept = 0, said = 0;
+  for (bool full : {false, true})
+    for (long n = 1; n <= clean.writes; ++n) {
+      SCOPED_TRACE(std::string(full ? "disk full from write " : "write ") + std::to_string(n) +
+                   " fails");
+      fresh();
+      SessionEnd end = play_failing(store, n, full, result);
+      ++tried;
+      std::string ok;
+      Dump got = read_file(store, ok);
+      EXPECT_EQ(ok, "ok");
+      for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << "never moved aside";
+      if (end.saved) {
+        ++kept;
+        EXPECT_EQ(got, whole) << "a session its store says it saved is whole";
+        EXPECT_FALSE(end.said);
+      } else {
+        ++said;
+        EXPECT_TRUE(end.said) << "a session not saved says so";
+        EXPECT_EQ(got.count("tutorial_complite"), 1u) << "the save from before is kept";
+      }
+      if (!full) {
+        EXPECT_TRUE(end.saved) << "one failed write is tried again";
+      }
+    }
+  std::cout << "io faults: " << tried << " sessions (" << clean.writes << " writes each), " << kept
+            << " saved whole, " << said << " said they were not\n";
+  fs::remove_all(dir);
+}
 
 // ---- a kill right after each kind of purchase ------------------------------------------
 
