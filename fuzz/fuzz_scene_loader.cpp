@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/log.h"
 #include "engine/platform/source_tree.h"
@@ -29,11 +31,24 @@ struct Setup {
 };
 }  // namespace
 
+// An input may carry a template of its own after a line "//template": the scene names it
+// "Fuzz", so templates are fuzzed too (a list at the top, one that holds itself).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  constexpr std::string_view kCut = "\n//template\n";
+  const size_t cut = in.find(kCut);
+  const std::string_view scene = in.substr(0, cut);
   {
     std::ofstream(setup.dir + "/scenes/Fuzz.json", std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        .write(scene.data(), static_cast<std::streamsize>(scene.size()));
+  }
+  const std::string tmpl = setup.dir + "/templates/Fuzz.json";
+  if (cut == std::string_view::npos) {
+    std::remove(tmpl.c_str());
+  } else {
+    const std::string_view t = in.substr(cut + kCut.size());
+    std::ofstream(tmpl, std::ios::binary).write(t.data(), static_cast<std::streamsize>(t.size()));
   }
   eng::clear_data_cache();
   eng::clear_log_lines();
