@@ -58,6 +58,9 @@ void GameController::on_wake() {
 }
 
 void GameController::on_start() {
+  // The time away is remembered: from here the stamp follows play, so a run killed in its
+  // first seconds does not count that time away a second time at the next start.
+  write_time_stamp("LastSession");
   shell_screens().start_intro();
 }
 
