@@ -24,11 +24,11 @@
 //
 // Limits (far above what the game's data needs; a file past one is a problem, never a
 // crash, a hang or a memory blow-up):
-//   objects nest at most 64 levels deep (a template's objects count at their place), and
+//   objects nest at most 200 levels deep (a template's objects count at their place), and
 //   templates inside templates at most 16; one scene or template makes at most 100 000
 //   objects; templates and generators copy at most 20 000 000 JSON values (strings
 //   weighing one a 32 bytes) for one build; a data file holds at most 64 MB and nests its
-//   JSON at most 256 levels.
+//   JSON at most 512 levels.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -41,12 +41,12 @@
 namespace eng {
 
 // The limits of the notes above.
-inline constexpr int kMaxObjectDepth = 64;
+inline constexpr int kMaxObjectDepth = 200;
 inline constexpr int kMaxTemplateNesting = 16;
 inline constexpr size_t kMaxObjects = 100000;
 inline constexpr size_t kMaxCopiedValues = 20000000;
 inline constexpr size_t kMaxDataFileBytes = 64u << 20;
-inline constexpr int kMaxJsonDepth = 256;
+inline constexpr int kMaxJsonDepth = 512;
 inline constexpr int kMaxGenerateCount = 100000;
 inline constexpr int kMaxGenerateNumber = 1000000000;
 

@@ -145,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "the file must hold one object, got a list", true},
         Case{"nest_100000", town_object(nested(100000)),
-             "scenes/Map.json: lists and objects nest more than 256 levels deep", true},
+             "scenes/Map.json: lists and objects nest more than 512 levels deep", true},
         Case{"nest_5000", town_object(nested(5000)),
-             "scenes/Map.json: lists and objects nest more than 256 levels deep", true},
-        Case{"nest_80", town_object(nested(80)), "objects nest more than 64 levels deep", true},
+             "scenes/Map.json: lists and objects nest more than 512 levels deep", true},
+        Case{"nest_230", town_object(nested(230)), "objects nest more than 200 levels deep", true},
         Case{"nested_generators",
              town_object(R"({"generate": {"count": 100000}, "object": {"name": "a", "children": [
                  {"generate": {"count": 100000}, "object": {"name": "b"}}]}})"),

@@ -155,17 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
               "scenes/Bad.json", "b", "components", "expected an object of component types"},
         // Stack overflows, before: 100 000 levels in the optimised build, 5000 under ASan.
         Fault{"nest_100000", [](auto& d) { bad(d, nested(100000)); }, "scenes/Bad.json", "", "",
-              "nest more than 256 levels deep"},
+              "nest more than 512 levels deep"},
         Fault{"nest_5000", [](auto& d) { bad(d, nested(5000)); }, "scenes/Bad.json", "", "",
-              "nest more than 256 levels deep"},
-        Fault{"nest_65", [](auto& d) { bad(d, nested(65)); }, "scenes/Bad.json", "n/n/n/n/n/n/n/n",
-              "", "objects nest more than 64 levels deep"},
+              "nest more than 512 levels deep"},
+        Fault{"nest_201", [](auto& d) { bad(d, nested(201)); }, "scenes/Bad.json",
+              "n/n/n/n/n/n/n/n", "", "objects nest more than 200 levels deep"},
         Fault{"component_value_nest_100000",
               [](auto& d) {
                 bad(d, R"({"name": "a", "components": {"Gauge": {"level": )" +
                            std::string(100000, '[') + std::string(100000, ']') + "}}}");
               },
-              "scenes/Bad.json", "", "", "nest more than 256 levels deep"},
+              "scenes/Bad.json", "", "", "nest more than 512 levels deep"},
         // Hangs that took gigabytes, before.
         Fault{"nested_generators",
               [](auto& d) {
@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DataLimits, DataRightAtEachLimitLoads) {
   test::TempData data;
   eng::World world;
-  // 64 levels of objects.
-  data.write("scenes/Deep.json", scene_of(nested(64)));
+  // 200 levels of objects.
+  data.write("scenes/Deep.json", scene_of(nested(200)));
   EXPECT_TRUE(world.load_scene_now("Deep"))
       << (world.load_problems().empty() ? "" : world.load_problems()[0].text());
   // 100 000 objects in one file: a holder and 99 999 copies; one more is too many.

@@ -290,7 +290,7 @@ TEST_F(SceneTest, BadGeneratorValuesAreProblemsOfTheirField) {
       {R"({"count": 18446744073709551615})", "generate.count"},
       {R"({"count": 2, "first": 2147483647})", "generate.first"},
       {R"({"count": 2, "name": 5})", "generate.name"},
-      {R"({"count": 3, "grid": [4000000000, 1, -7], "step": [1, 0, 0]})", nullptr},
+      {R"({"count": 3, "grid": [4000000000, 1, -7], "step": [1, 0, 0]})", "generate.grid"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.generate);
@@ -325,7 +325,12 @@ TEST_F(SceneTest, ObjectsNestedTooDeepAreAProblem) {
   eng::clear_data_cache();
   EXPECT_FALSE(world.load_scene_now("D"));
   ASSERT_FALSE(world.load_problems().empty());
-  EXPECT_EQ(world.load_problems()[0].message, "objects nest more than 200 deep");
+  EXPECT_EQ(world.load_problems()[0].message, "lists and objects nest more than 512 levels deep");
+  data.write("scenes/D.json", chain(201));
+  eng::clear_data_cache();
+  EXPECT_FALSE(world.load_scene_now("D"));
+  ASSERT_FALSE(world.load_problems().empty());
+  EXPECT_EQ(world.load_problems()[0].message, "objects nest more than 200 levels deep");
 }
 
 // Fields of a data table's rows: one per accepted key, kept in a map.
