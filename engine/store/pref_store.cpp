@@ -210,7 +210,7 @@ bool PrefStore::close() {
   path_.clear();
   last_why_.clear();
   mode_ = Mode::Memory;
-  warned_ = had_file_ = start_known_ = durable_failed_ = last_busy_ = false;
+  warned_ = had_file_ = start_known_ = durable_failed_ = last_io_error_ = false;
   start_print_ = 0;
   retry_wait_ = backoff_ = failures_ = busy_ms_ = 0;
   return ok;
@@ -791,9 +791,10 @@ bool PrefStore::commit_durable() {
     sqlite3_busy_timeout(db_, busy_ms_);
     exec("PRAGMA synchronous=FULL");
     ok = dirty_.empty() || write_pending();
-    // A write that failed once (an I/O error that passes) is not the end of a quit's
-    // progress: two more tries at once. A lock was already waited for.
-    for (int again = 0; !ok && !last_busy_ && again < 2 && mode_ == Mode::Open && db_; ++again)
+    // A write that failed once on an I/O error (one that passes) is not the end of a quit's
+    // progress: two more tries at once. A lock was already waited for, and a file that is
+    // no store any more is not written over.
+    for (int again = 0; !ok && last_io_error_ && again < 2 && mode_ == Mode::Open && db_; ++again)
       ok = write_pending();
     // The checkpoint syncs the WAL, copies it into the database file and syncs that too,
     // which also covers the frames committed earlier without a sync. The commit above is
@@ -921,7 +922,7 @@ bool PrefStore::saving_failed(int rc) {
   backoff_ = backoff_ ? std::min(backoff_ * 2, kLongestRetry) : kFirstRetry;
   retry_wait_ = backoff_;
   const bool locked = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-  last_busy_ = locked;
+  last_io_error_ = (rc & 0xff) == SQLITE_IOERR;
   warn_once("Preference store " + path_ + ": saving failed (" + last_why_ +
             (locked ? ", held by another program" : "") +
             "); progress is kept in memory and saving will be retried");

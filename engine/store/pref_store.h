@@ -143,7 +143,7 @@ class PrefStore {
   int lock_fd_ = -1;             // the file held against other games
   bool warned_ = false;          // the current trouble was already reported
   bool had_file_ = false;        // the file was open once this session (and is still ours)
-  bool last_busy_ = false;       // the last failed write met another program's lock
+  bool last_io_error_ = false;   // the last failed write met an I/O error
   bool durable_failed_ = false;  // the last durable commit failed; no frame or write since
   bool start_known_ = false;     // what the file held at the open is known (start_print_)
   uint64_t start_print_ = 0;     // a fingerprint of the rows read at the open

@@ -23,6 +23,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "app/driver.h"
 #include "app/game_app.h"
@@ -353,57 +354,71 @@ class CrashPoints : public ::testing::Test {
   std::map<long, Dump> twins;
 };
 
-TEST_F(CrashPoints, KilledRightAfterEachKindOfPurchase) {
-  const char* kinds[] = {"kind_0/but_money", "but_money_give", "but_buy_money",
-                         "_Upgrade",         "But_Buy_Money",  "TerritoryController But_Buy"};
-  int purchases = 0;
-  for (long i = 1; i + 2 < static_cast<long>(lines.size()); ++i) {
-    if (std::none_of(std::begin(kinds), std::end(kinds),
-                     [&](const char* k) { return lines[i].find(k) != std::string::npos; }))
-      continue;
-    ++purchases;
-    SCOPED_TRACE(lines[i]);
-    // A click is taken at the next frame; a call at once, and committed with the next frame.
-    EXPECT_NE(twin_after(i + 1).at("money"), twin_after(i - 1).at("money"))
-        << "money changed hands";
-    for (long stop : {i, i + 1}) {  // right after it, and a frame later
-      SCOPED_TRACE("killed after line " + std::to_string(stop));
-      fresh(crashed());
-      Plan p;
-      p.line = stop;
-      p.crash = true;
-      run_child(crashed(), p);
-      expect_one_of({stop});
-    }
-  }
-  EXPECT_EQ(purchases, 8) << "a house, earnings, crates, three upgrades, a truck, land";
-}
+// Each kind of purchase is a test of its own (the sanitizer build stays inside a test's
+// time limit): its line, killed right after it and a frame later.
+class PurchaseKill : public CrashPoints, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(CrashPoints, KilledAtEachWriteOfASceneChange) {
-  int changes = 0;
-  for (long i = 1; i < static_cast<long>(lines.size()); ++i) {
-    if (lines[i].find("But_Change_Car") == std::string::npos &&
-        lines[i].find("But_GoMap") == std::string::npos)
-      continue;
-    ++changes;
-    for (long k = 1; k <= 8; ++k) {
-      SCOPED_TRACE(lines[i] + ", killed at write " + std::to_string(k));
-      fresh(crashed());
-      Plan p;
-      p.kill_line = i;
-      p.kill_write = k;
-      p.progress = (dir / "progress").string();
-      run_child(crashed(), p);
-      long long during = -1;
-      std::ifstream(p.progress, std::ios::binary)
-          .read(reinterpret_cast<char*>(&during), sizeof during);
-      ASSERT_GE(during, i) << "killed by a write, not at the end";
-      EXPECT_LE(during, i + 30) << "within half a second of the change";
-      expect_one_of({static_cast<long>(during) - 1, static_cast<long>(during)});
-    }
+TEST_P(PurchaseKill, KeepsThePurchaseAndItsPaymentOrNeither) {
+  long i = 1;
+  while (i + 2 < static_cast<long>(lines.size()) &&
+         lines[static_cast<size_t>(i)].find(GetParam()) == std::string::npos)
+    ++i;
+  ASSERT_LT(i + 2, static_cast<long>(lines.size())) << "the session buys " << GetParam();
+  SCOPED_TRACE(lines[static_cast<size_t>(i)]);
+  // A click is taken at the next frame; a call at once, and committed with the next frame.
+  EXPECT_NE(twin_after(i + 1).at("money"), twin_after(i - 1).at("money"))
+      << "the payment is in the save with the purchase";
+  for (long stop : {i, i + 1}) {  // right after it, and a frame later
+    SCOPED_TRACE("killed after line " + std::to_string(stop));
+    fresh(crashed());
+    Plan p;
+    p.line = stop;
+    p.crash = true;
+    run_child(crashed(), p);
+    expect_one_of({stop});
   }
-  EXPECT_EQ(changes, 2);
 }
+INSTANTIATE_TEST_SUITE_P(Kinds, PurchaseKill,
+                         ::testing::Values("kind_0/but_money", "but_money_give", "but_buy_money",
+                                           "But_Carrying_Upgrade", "But_Speed_Upgrade",
+                                           "But_Power_Upgrade", "But_Buy_Money",
+                                           "TerritoryController But_Buy"),
+                         [](const auto& info) { return "kind_" + std::to_string(info.index); });
+
+// The first eight write operations after each scene change starts, four to a test.
+class SceneChangeKill : public CrashPoints,
+                        public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
+
+TEST_P(SceneChangeKill, LeavesACommittedState) {
+  const auto [change, first] = GetParam();
+  long i = 1;
+  while (i < static_cast<long>(lines.size()) &&
+         lines[static_cast<size_t>(i)].find(change) == std::string::npos)
+    ++i;
+  ASSERT_LT(i, static_cast<long>(lines.size())) << "the session changes scene by " << change;
+  for (long k = first; k < first + 4; ++k) {
+    SCOPED_TRACE(lines[static_cast<size_t>(i)] + ", killed at write " + std::to_string(k));
+    fresh(crashed());
+    Plan p;
+    p.kill_line = i;
+    p.kill_write = k;
+    p.progress = (dir / "progress").string();
+    run_child(crashed(), p);
+    long long during = -1;
+    std::ifstream(p.progress, std::ios::binary)
+        .read(reinterpret_cast<char*>(&during), sizeof during);
+    ASSERT_GE(during, i) << "killed by a write, not at the end";
+    EXPECT_LE(during, i + 30) << "within half a second of the change";
+    expect_one_of({static_cast<long>(during) - 1, static_cast<long>(during)});
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Writes, SceneChangeKill,
+                         ::testing::Combine(::testing::Values("But_Change_Car", "But_GoMap"),
+                                            ::testing::Values(1, 5)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_from_" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
 
 // ---- failing writes -----------------------------------------------------------------
 
@@ -462,8 +477,14 @@ SessionEnd play_failing(const std::string& store, long n, bool full, const std::
   return end;
 }
 
-TEST(IoFaultTrials, EveryFailedWriteOfASessionLeavesItWholeOrSaysSo) {
-  fs::path dir = fs::temp_directory_path() / ("hv_io_faults_" + std::to_string(getpid()));
+// Every N of the session, in ten shards (N modulo 10), each a test of its own.
+constexpr int kIoShards = 10;
+class IoFaultTrials : public ::testing::TestWithParam<int> {};
+
+TEST_P(IoFaultTrials, EveryFailedWriteOfASessionLeavesItWholeOrSaysSo) {
+  const int shard = GetParam();
+  fs::path dir = fs::temp_directory_path() /
+                 ("hv_io_faults_" + std::to_string(getpid()) + "_" + std::to_string(shard));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string store = (dir / "prefs.sqlite3").string(),
@@ -481,7 +502,7 @@ TEST(IoFaultTrials, EveryFailedWriteOfASessionLeavesItWholeOrSaysSo) {
   ASSERT_EQ(integrity, "ok");
   int tried = 0, kept = 0, said = 0;
   for (bool full : {false, true})
-    for (long n = 1; n <= clean.writes; ++n) {
+    for (long n = 1 + shard; n <= clean.writes; n += kIoShards) {
       SCOPED_TRACE(std::string(full ? "disk full from write " : "write ") + std::to_string(n) +
                    " fails");
       fresh();
@@ -509,6 +530,8 @@ TEST(IoFaultTrials, EveryFailedWriteOfASessionLeavesItWholeOrSaysSo) {
             << " saved whole, " << said << " said they were not\n";
   fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, IoFaultTrials, ::testing::Range(0, kIoShards));
 
 // ---- a kill right after each kind of purchase ------------------------------------------
 
