@@ -34,6 +34,7 @@ constexpr long long kMostFrames = 216000;     // `frames`: as many frames
 constexpr double kMostClockSeconds = 3.2e9;   // `clock_advance`: a hundred years
 constexpr double kMostPixels = 1e6;           // touch coordinates
 constexpr long long kMostIndex = 2147483647;  // a list entry [i]
+constexpr long long kMostFinger = std::numeric_limits<long long>::max();  // 64-bit finger ids
 
 // A finite decimal number, the whole word.
 bool parse_number(const std::string& s, double& out) {
@@ -515,7 +516,7 @@ bool Driver::run_line(const std::string& raw) {
   if (cmd == "touch_down" || cmd == "touch_move") {
     long long id = 0;
     double x, y;
-    if (a.size() != 4 || !parse_whole(a[1], 0, kMostIndex, id) || !parse_number(a[2], x) ||
+    if (a.size() != 4 || !parse_whole(a[1], 0, kMostFinger, id) || !parse_number(a[2], x) ||
         !parse_number(a[3], y) || std::fabs(x) > kMostPixels || std::fabs(y) > kMostPixels)
       return fail(line, "usage: " + cmd + " ID X Y, with a whole ID and pixels within a million");
     if (cmd == "touch_down")
@@ -526,7 +527,7 @@ bool Driver::run_line(const std::string& raw) {
   }
   if (cmd == "touch_up") {
     long long id = 0;
-    if (a.size() != 2 || !parse_whole(a[1], 0, kMostIndex, id))
+    if (a.size() != 2 || !parse_whole(a[1], 0, kMostFinger, id))
       return fail(line, "usage: touch_up ID, with a whole ID");
     eng::input().inject_touch_up(id);
     return true;
