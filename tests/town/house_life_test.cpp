@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/resource_catalogue.h"
+#include "core/time_stamp.h"
 #include "engine/scene/json.h"
 #include "support/game_harness.h"
 #include "support/saved_records.h"
@@ -186,6 +187,28 @@ INSTANTIATE_TEST_SUITE_P(
                       AwayCase{"left_before_the_stamp", 1800, -60, 1800},
                       AwayCase{"clock_back", -500, -1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Play stamps "LastSession" every few seconds; a stamp of this run is no leaving of the
+// game, so it never cuts the time on the road short. The run before's last stamp does.
+TEST_F(TownTest, ThisRunsOwnStampsDoNotCutTheTimeOnTheRoad) {
+  const eng::DateTime left = eng::clock_now();
+  seed([&](eng::PrefStore& p) { p.set_string("LastSession", eng::format_stamp(left)); });
+  eng::clock_advance(100);
+  start();
+  hv::write_time_stamp("House_Revenue_Save0");
+  eng::clock_advance(600);
+  hv::write_time_stamp("LastSession");  // as the periodic save writes it
+  eng::clock_advance(60);
+  auto on_road = hv::seconds_since_stamp_until_left("House_Revenue_Save0");
+  ASSERT_TRUE(on_road.has_value());
+  EXPECT_DOUBLE_EQ(*on_road, 660.0);
+  // A stamp from before this run, after the delivery's: the game was left there.
+  prefs().set_string("House_Revenue_Save0",
+                     eng::format_stamp(eng::epoch_to_local(eng::local_to_epoch(left) - 30)));
+  on_road = hv::seconds_since_stamp_until_left("House_Revenue_Save0");
+  ASSERT_TRUE(on_road.has_value());
+  EXPECT_DOUBLE_EQ(*on_road, 30.0);
+}
 
 TEST_F(TownTest, AStampThatCannotBeParsedCreditsNothingAndGoes) {
   seed([](eng::PrefStore& p) {
