@@ -385,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PurchaseKill,
                                            "TerritoryController But_Buy"),
                          [](const auto& info) { return "kind_" + std::to_string(info.index); });
 
-// The first eight write operations after each scene change starts, four to a test.
+// The first eight write operations after each scene change starts, two to a test (each
+// well inside a test's time limit under the sanitizers on a busy machine).
 class SceneChangeKill : public CrashPoints,
                         public ::testing::WithParamInterface<std::tuple<const char*, int>> {};
 
@@ -396,7 +397,7 @@ TEST_P(SceneChangeKill, LeavesACommittedState) {
          lines[static_cast<size_t>(i)].find(change) == std::string::npos)
     ++i;
   ASSERT_LT(i, static_cast<long>(lines.size())) << "the session changes scene by " << change;
-  for (long k = first; k < first + 4; ++k) {
+  for (long k = first; k < first + 2; ++k) {
     SCOPED_TRACE(lines[static_cast<size_t>(i)] + ", killed at write " + std::to_string(k));
     fresh(crashed());
     Plan p;
@@ -414,7 +415,7 @@ TEST_P(SceneChangeKill, LeavesACommittedState) {
 }
 INSTANTIATE_TEST_SUITE_P(Writes, SceneChangeKill,
                          ::testing::Combine(::testing::Values("But_Change_Car", "But_GoMap"),
-                                            ::testing::Values(1, 5)),
+                                            ::testing::Values(1, 3, 5, 7)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param)) + "_from_" +
                                   std::to_string(std::get<1>(info.param));
