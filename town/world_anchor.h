@@ -7,6 +7,14 @@
 
 namespace hv {
 
+// Where a world point falls on a screen-space canvas, in the units of the canvas's direct
+// children (anchored at its bottom-left corner, y up), as the layout scales them for the
+// screen `vp`. `k` gets the window pixels per such unit. False when it falls nowhere.
+bool canvas_point(const eng::Object& canvas_obj, const eng::CameraView& cam, glm::vec3 point,
+                  glm::vec2 vp, glm::vec2& out, float& k);
+// The screen size the UI lays out for (the reference when there is no UI).
+glm::vec2 ui_screen();
+
 class WorldAnchor : public eng::Component {
  public:
   eng::ObjRef target;         // the world point's object; none: the canvas's parent

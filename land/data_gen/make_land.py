@@ -10,7 +10,7 @@ The town scene gets, by name (what is there already is replaced), and nothing el
     data/territories.json;
   - "decor" (closed_land instances over the territory's plots) and "land_canvas"
     (buy and clearing buttons over its middle) as children of that object;
-  - TerritoryClearController on "SceneController";
+  - TerritoryClearController and LandTags (every territory's tag) on "SceneController";
   - the instances "territory_pop_up" and "pop_up_offline_gross" at the top level.
 """
 import functools
@@ -181,20 +181,33 @@ def closed_land(v):
 
 
 # ---- the town scene -------------------------------------------------------------------------
-def land_canvas(path, centre):
+# A land tag: its button, and the lock that stands over it (the tags' layout keeps both
+# on screen; canvas units, about the tag's point).
+TAG_SIZE = (320, 130)
+LOCK_SIZE, LOCK_Y = 64, 90
+TAG_MIN = [-TAG_SIZE[0] / 2, -TAG_SIZE[1] / 2]
+TAG_MAX = [TAG_SIZE[0] / 2, LOCK_Y + LOCK_SIZE / 2]
+
+
+def tag_point(centre):
+    """Where a territory's tag points: over the middle of its plots."""
     x, y, z = centre
-    anchor = path + "/land_canvas/anchor"
+    return [x, y + 14, z]
+
+
+def land_canvas(path, centre):
+    # The anchor is placed by the town's LandTags (with every other territory's tag).
     return obj("land_canvas", {"Canvas": {"sort_order": 1}}, [
-        obj("anchor", {"RectTransform": rt((10, 10), (0, 0)), "WorldAnchor": {"offset": [x, y + 14, z]}}, [
-            ui("but_buy", (320, 130), image=img(GREEN, rounded=True, raycast=True),
+        obj("anchor", {"RectTransform": rt((10, 10), (0, 0))}, [
+            ui("but_buy", TAG_SIZE, image=img(GREEN, rounded=True, raycast=True),
                button={"on_click": [call(path, "TerritoryController", "But_Buy")]}, active=False, children=[
-                   ui("lock", (64, 64), (0, 90), img("#ffffffff", "lock")),
+                   ui("lock", (LOCK_SIZE, LOCK_SIZE), (0, LOCK_Y), img("#ffffffff", "lock")),
                    ui("icon", (72, 72), (-100, 0), img(sprite="coin")),
                    ui("t_price", (210, 90), (40, 0), text=txt("0", 52, "#ffffffff", 1, True, False))]),
-            ui("but_skip", (320, 130), image=img(ORANGE, rounded=True, raycast=True),
+            ui("but_skip", TAG_SIZE, image=img(ORANGE, rounded=True, raycast=True),
                button={"on_click": [call(path, "TerritoryController", "But_PopUp_Open")]}, active=False,
                children=[
-                   ui("icon", (64, 64), (0, 90), img("#ffffffff", "lock")),
+                   ui("icon", (LOCK_SIZE, LOCK_SIZE), (0, LOCK_Y), img("#ffffffff", "lock")),
                    ui("t_time", (300, 90), text=txt("00:00:00", 50, "#ffffffff", 1, True, False))]),
         ])], scale=0.5)
 
@@ -231,6 +244,8 @@ def plot_paths(objects):
 def patch_town(scene):
     objects = scene["objects"]
     territories = 0
+    tags = {"tags": [], "offsets": [], "tag_min": TAG_MIN, "tag_max": TAG_MAX,
+            "bar": ref("UI_end_to_end/bar")}
     for o in objects:
         name = o.get("name", "")
         if name == "SceneController":
@@ -238,6 +253,7 @@ def patch_town(scene):
                 "t_pop_up_time": ref(POP + "/panel/t_pop_up_time"),
                 "t_header": ref(POP + "/panel/t_header"),
                 "img_progress_bar": ref(POP + "/panel/bar_back/img_progress_bar")}
+            o["components"]["LandTags"] = tags
         if not name.startswith("Территория "):
             continue
         t = int(name.split(" ")[1])
@@ -251,6 +267,8 @@ def patch_town(scene):
             {"template": "closed_land_%d" % ((t + i) % 3), "name": "land_%s" % c["name"][6:],
              "position": c.get("position", [0, 0, 0])} for i, c in enumerate(plots)])
         o["children"] = kids + [decor, land_canvas(name, centre)]
+        tags["tags"].append(ref(name + "/land_canvas/anchor"))
+        tags["offsets"].append(tag_point(centre))
         o.setdefault("components", {})["TerritoryController"] = territory_fields(
             t, name, [c["name"] for c in plots])
         territories += 1
