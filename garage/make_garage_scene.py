@@ -89,7 +89,8 @@ def stat_row(key, y, caption, bar_color):
             # Six digits on one line (a price grows with every level).
             obj("t_%s_upgrade_price" % key, (-5, 0), {"RectTransform": rt((1,0),(1,1),(1,0.5),(74,0)), "Text": {**text("0", 18, True, 2), "wrap": False}})]),
     ])
-stats = obj("stats", (30, -20), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(440,440)), "Image": {"color": "#101820cc", "rounded": True, "raycast_target": False}}, [
+# Low enough to clear the corner openers over its top-left, high enough to clear the strip.
+stats = obj("stats", (30, -32), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(440,440)), "Image": {"color": "#101820cc", "rounded": True, "raycast_target": False}}, [
     obj("t_car_name", (0, -14), {"RectTransform": rt((0,1),(1,1),(0.5,1),(-30,50)), "Text": {**text("", 30, True), "wrap": False}}),
     stat_row("carrying", -74, "Грузоподъёмность", "#f2b134ff"),
     stat_row("speed", -194, "Скорость", "#4fb3e8ff"),
