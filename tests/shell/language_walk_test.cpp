@@ -1,0 +1,98 @@
+// Every text a player sees, in the language in force: at tutorial stage 13 (the garage
+// lesson), each town window opened and the garage, in English and in Russian. English
+// shows no Cyrillic letter; Russian shows no text of the language table's English side.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/localisation.h"
+#include "engine/ui/ui_system.h"
+#include "support/game_harness.h"
+#include "support/saved_records.h"
+
+namespace {
+
+const char* const kWindows[] = {
+    "call Place_1 HouseController But_PopUp_BuyPlant",
+    "call Place_0 HouseController But_PopUp_Build_House",
+    "call SceneController ResourceShopController Settings 0",
+    "call \"Территория 1\" TerritoryController But_PopUp_Open",
+    "call PopUp_Settings PopUpSettings PopUp_Open",
+    "call \"Shop PopUp\" PopUpShop OpenShop",
+};
+
+bool cyrillic(const std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0xD0 || c == 0xD1) return true;  // the lead bytes of U+0400..U+047F
+  }
+  return false;
+}
+
+class LanguageWalk : public test::GameHarness, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The language table's English texts that Russian says otherwise.
+  std::set<std::string> english_only() {
+    std::set<std::string> out;
+    const auto& loc = game_part<hv::Localisation>();
+    for (const auto& k : hv::Localisation::keys())
+      if (loc.*k.eng != loc.*k.rus && !(loc.*k.eng).empty()) out.insert(loc.*k.eng);
+    return out;
+  }
+  void check_shown(const std::string& where) {
+    app().ui().layout(world());
+    const bool eng = std::string(GetParam()) == "eng";
+    const std::set<std::string> english = eng ? std::set<std::string>{} : english_only();
+    for (const eng::UiItem& it : app().ui().items()) {
+      if (!it.text || it.alpha <= 0.001f || it.text->text.empty()) continue;
+      const std::string& s = it.text->text;
+      eng::Object* o = world().get(it.object);
+      const std::string path = o ? o->path() : "?";
+      // The language switches name each language in its own words.
+      if (path.rfind("PopUp_Settings/panel/but_rus/", 0) == 0 ||
+          path.rfind("PopUp_Settings/panel/but_eng/", 0) == 0)
+        continue;
+      if (eng)
+        EXPECT_FALSE(cyrillic(s)) << where << ": " << path << " says \"" << s << "\"";
+      else
+        EXPECT_EQ(english.count(s), 0u) << where << ": " << path << " says \"" << s << "\"";
+    }
+  }
+};
+
+TEST_P(LanguageWalk, EveryWindowAndTheGarageSpeakTheLanguageInForce) {
+  const std::string lang = GetParam();
+  auto store = [&](eng::PrefStore& p) {
+    p.set_string("lang", lang);
+    p.set_int("tutorial_stage", 13);
+    p.set_float("money", 5000.0f);
+    test::store_built_house(p, 2, 0, 2.0f);
+    p.set_int("house_0_house_buying", 1);
+    p.set_int("house_0_plant_active", 1);
+    p.set_int("house_0_all_need_res", 1);
+    test::store_requirement(p, 0, 0, "Глина", "clay", 3, 12, 0);
+  };
+  seed(store);
+  start({.lang = lang});
+  seconds(1.0f);
+  check_shown("the town");
+  for (const char* open : kWindows) {
+    stop();
+    seed(store);
+    start({.lang = lang});
+    seconds(0.5f);
+    run(open);
+    seconds(0.8f);
+    check_shown(open);
+  }
+  stop();
+  seed(store);
+  start({.scene = "Garage", .lang = lang});
+  seconds(1.0f);
+  check_shown("the garage");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, LanguageWalk, ::testing::Values("eng", "rus"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
