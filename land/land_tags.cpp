@@ -46,8 +46,7 @@ float LandTags::bar_bottom(glm::vec2 vp) const {
   const eng::Canvas* canvas = canvas_obj ? canvas_obj->get<eng::Canvas>() : nullptr;
   const eng::RectTransform* rt = b ? b->get<eng::RectTransform>() : nullptr;
   if (!canvas || !rt || canvas->reference_size.x <= 0 || canvas->reference_size.y <= 0) return 0;
-  const float scale =
-      std::min(vp.x / canvas->reference_size.x, vp.y / canvas->reference_size.y);
+  const float scale = std::min(vp.x / canvas->reference_size.x, vp.y / canvas->reference_size.y);
   float top = 0;  // the canvas's own rect (the safe area) starts this far down
   if (const eng::RectTransform* c = canvas_obj->get<eng::RectTransform>())
     top = (1.0f - c->anchor_max.y) * vp.y;
@@ -146,7 +145,8 @@ void LandTags::on_late_step() {
 
 void LandTags::check_data(std::vector<std::pair<std::string, std::string>>& problems) const {
   if (tags.size() != offsets.size())
-    problems.push_back({"offsets", "needs one point per tag (" + std::to_string(tags.size()) + ")"});
+    problems.push_back(
+        {"offsets", "needs one point per tag (" + std::to_string(tags.size()) + ")"});
   if (!(tag_min.x <= 0 && tag_min.y <= 0 && tag_max.x >= 0 && tag_max.y >= 0))
     problems.push_back({"tag_min", "a tag covers its own point: tag_min <= 0 <= tag_max"});
 }

@@ -39,10 +39,11 @@ TEST_P(GarageFit, TheNameAndStatsStandClearOfTheButtons) {
   run("frames 3");
   app().ui().layout(world());
   const char* const panels[] = {"ui/stats", "ui/stats/t_car_name"};
-  const char* const buttons[] = {"ui/but_buy_money",    "ui/but_buy_ruby",   "ui/but_activate",
-                                 "ui/but_arrow_left",   "ui/but_arrow_right", "ui/but_mercedec",
-                                 "UI_end_to_end/bar",   "ui/catalogue",
-                                 "PopUp_Settings/but_settings", "Shop PopUp/but_open"};
+  const char* const buttons[] = {
+      "ui/but_buy_money",   "ui/but_buy_ruby",    "ui/but_activate",
+      "ui/but_arrow_left",  "ui/but_arrow_right", "ui/but_mercedec",
+      "UI_end_to_end/bar",  "ui/catalogue",       "PopUp_Settings/but_settings",
+      "Shop PopUp/but_open"};
   const eng::ScreenRect screen{0, 0, static_cast<float>(shape.w), static_cast<float>(shape.h)};
   for (const char* p : panels) {
     const eng::ScreenRect r = rect_of(p);

@@ -1,6 +1,8 @@
 // The town's floating UI at every phone shape: the land tags, at the widest zoom and at
 // each edge of the town, stay on screen below the top bar and apart from one another;
 // a plot's button stands over its plot.
+#include "land/land_tags.h"
+
 #include <string>
 #include <vector>
 
@@ -8,7 +10,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/scene_views.h"
 #include "engine/ui/ui_system.h"
-#include "land/land_tags.h"
 #include "support/game_harness.h"
 #include "town/camera_pan.h"
 
@@ -74,8 +75,11 @@ TEST_P(TownAtShape, LandTagsStayOnScreenBelowTheBarAndApart) {
     const char* name;
     glm::vec3 shift;  // where a long drag would take the camera (the town holds it back)
   };
-  const Spot spots[] = {{"middle", {0, 0, 0}},   {"left", {-400, 0, 0}}, {"right", {400, 0, 0}},
-                        {"far", {0, 200, 200}}, {"near", {0, -200, -200}}};
+  const Spot spots[] = {{"middle", {0, 0, 0}},
+                        {"left", {-400, 0, 0}},
+                        {"right", {400, 0, 0}},
+                        {"far", {0, 200, 200}},
+                        {"near", {0, -200, -200}}};
   const glm::vec3 home = must_find("Main Camera").world_position();
   for (const Spot& s : spots) {
     SCOPED_TRACE(s.name);

@@ -45,7 +45,7 @@ const Shape kShapes[] = {{"four_three", 1024, 768},
                          {"phone_19_5_9", 2340, 1080}};
 
 class WindowsOnScreen : public test::GameHarness,
-                   public ::testing::WithParamInterface<std::tuple<Shape, Window>> {
+                        public ::testing::WithParamInterface<std::tuple<Shape, Window>> {
  protected:
   void TearDown() override {
     eng::set_screen_size(1280, 720);
@@ -96,10 +96,12 @@ TEST_P(WindowsOnScreen, TheCloseButtonIsOnScreenAndCloses) {
   EXPECT_FALSE(shown(w.container));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryShape, WindowsOnScreen, ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::ValuesIn(kWindows)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryShape, WindowsOnScreen,
+                         ::testing::Combine(::testing::ValuesIn(kShapes),
+                                            ::testing::ValuesIn(kWindows)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace
