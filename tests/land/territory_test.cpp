@@ -123,7 +123,7 @@ TEST_F(LandTest, BuyingTwiceChargesOnceAndRunsOneClock) {
 
 // ---- the catch-up at load ------------------------------------------------------------
 
-struct AwayCase {
+struct CatchUpCase {
   const char* name;
   int h, m, s;        // the clock saved with the stamp
   double away;        // seconds the game stayed closed
@@ -133,10 +133,10 @@ struct AwayCase {
   bool opens_at_load;
   float done_after_tick = 101;  // time_now (100 saved) after the load and the first tick
 };
-class CatchUp : public LandTest, public ::testing::WithParamInterface<AwayCase> {};
+class CatchUp : public LandTest, public ::testing::WithParamInterface<CatchUpCase> {};
 
 TEST_P(CatchUp, TakesTheWholeTimeAwayOffTheClock) {
-  const AwayCase& c = GetParam();
+  const CatchUpCase& c = GetParam();
   align_to_second();
   seed([&](eng::PrefStore& p) {
     p.set_int("tutorial_complite", 1);
@@ -175,17 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
     Away, CatchUp,
     ::testing::Values(
         // As found: 01:10:20 left for 30 min 40 s showed 00:59:59, not 00:39:40.
-        AwayCase{"m30s40", 1, 10, 20, 30 * 60 + 40, nullptr, 0, 39, 40, 0, 39, 39, false, 1941},
-        AwayCase{"borrow_a_minute", 1, 0, 0, 1, nullptr, 0, 59, 59, 0, 59, 58, false, 102},
-        AwayCase{"h4_of_h5", 5, 0, 0, 4 * 3600, nullptr, 1, 0, 0, 0, 59, 59, false, 5401},
+        CatchUpCase{"m30s40", 1, 10, 20, 30 * 60 + 40, nullptr, 0, 39, 40, 0, 39, 39, false, 1941},
+        CatchUpCase{"borrow_a_minute", 1, 0, 0, 1, nullptr, 0, 59, 59, 0, 59, 58, false, 102},
+        CatchUpCase{"h4_of_h5", 5, 0, 0, 4 * 3600, nullptr, 1, 0, 0, 0, 59, 59, false, 5401},
         // Whole days count too: 25 hours away open a clearing of five.
-        AwayCase{"h25", 5, 0, 0, 25 * 3600, nullptr, 0, 0, 0, 0, 0, 0, true},
-        AwayCase{"h1_on_m30", 0, 30, 0, 3600, nullptr, 0, 0, 0, 0, 0, 0, true},
+        CatchUpCase{"h25", 5, 0, 0, 25 * 3600, nullptr, 0, 0, 0, 0, 0, 0, true},
+        CatchUpCase{"h1_on_m30", 0, 30, 0, 3600, nullptr, 0, 0, 0, 0, 0, 0, true},
         // Down to 00:00:00 at the load: the next tick opens the land.
-        AwayCase{"to_the_second", 0, 10, 0, 600, nullptr, 0, 0, 0, -1, 59, 59, false, 701},
-        AwayCase{"clock_moved_back", 1, 10, 20, -3600, nullptr, 1, 10, 20, 1, 10, 19, false},
-        AwayCase{"unreadable_stamp", 1, 10, 20, 0, "23.12.2026 15:00", 1, 10, 20, 1, 10, 19, false},
-        AwayCase{"day_and_minute", 2, 0, 30, 86400 + 60, nullptr, 0, 0, 0, 0, 0, 0, true}),
+        CatchUpCase{"to_the_second", 0, 10, 0, 600, nullptr, 0, 0, 0, -1, 59, 59, false, 701},
+        CatchUpCase{"clock_moved_back", 1, 10, 20, -3600, nullptr, 1, 10, 20, 1, 10, 19, false},
+        CatchUpCase{"unreadable_stamp", 1, 10, 20, 0, "23.12.2026 15:00", 1, 10, 20, 1, 10, 19,
+                    false},
+        CatchUpCase{"day_and_minute", 2, 0, 30, 86400 + 60, nullptr, 0, 0, 0, 0, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LandTest, AFieldLeftBelowZeroByTheCatchUpShowsAsZeros) {

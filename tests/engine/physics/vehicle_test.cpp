@@ -9,7 +9,7 @@
 namespace eng {
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kVehicleStep = 0.02f;
 
 struct Track {
   PhysicsWorld w;
@@ -24,7 +24,7 @@ struct Track {
   }
   void step(float torque, float brake = 0, float steer = 0) {
     rig::drive(w, truck, torque, brake, steer);
-    w.step(kStep);
+    w.step(kVehicleStep);
   }
   glm::vec3 pos() const { return w.position(truck.chassis); }
   glm::vec3 vel() const { return w.velocity(truck.chassis); }
@@ -103,7 +103,7 @@ TEST(Vehicle, IdleBrakeStopsARollingTruck) {
         t.w.set_motor_torque(t.truck.car, k, 0.0001f);
         t.w.set_brake_torque(t.truck.car, k, c.brake);
       }
-      t.w.step(kStep);
+      t.w.step(kVehicleStep);
     }
     if (c.stops)
       EXPECT_LT(glm::length(t.vel()), 0.05f);
