@@ -2,40 +2,18 @@
 // fading in, before the old scene goes, and the new scene opens under the same cover.
 // Needs a display (run under Xvfb). HV_KEEP_SHOTS=DIR keeps the screenshots.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
+#include <memory>
 
-#include "app/driver.h"
-#include "app/game_app.h"
-#include "app/window_frontend.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/widgets.h"
+#include "support/window_game.h"
 
 namespace {
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  glm::ivec3 at(int x, int y) const {
-    const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-Png load_png(const std::string& path) {
-  Png p;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
-  if (data) {
-    p.px.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
-    stbi_image_free(data);
-  }
-  return p;
-}
+using test::Png;
 
 // A town with a building site that needs bricks, a player past the tutorial.
 void write_store(const std::string& path) {
@@ -62,42 +40,21 @@ void write_store(const std::string& path) {
 class SceneChangeWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("hv_change_win_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    const char* keep = std::getenv("HV_KEEP_SHOTS");
-    shots_ = keep ? keep : dir_;
-    std::filesystem::create_directories(shots_);
-    write_store(dir_ + "/prefs.sqlite3");
+    game_ = std::make_unique<test::WindowGame>("change_win");
+    write_store(game_->store_path());
     hv::Options o;
-    o.prefs = dir_ + "/prefs.sqlite3";
     o.lang = "eng";
     o.first_scene = "Garage";
-    app_ = std::make_unique<hv::GameApp>(o);
-    std::string why;
-    auto front = hv::make_window_frontend(*app_, why);
-    ASSERT_TRUE(front) << why;
-    app_->set_frontend(std::move(front));
-    ASSERT_TRUE(app_->start());
-    driver_ = std::make_unique<hv::Driver>(*app_, out_);
+    ASSERT_TRUE(game_->start(o));
     run("wait 1");
   }
-  void TearDown() override {
-    driver_.reset();
-    if (app_) app_->quit();
-    app_.reset();
-    eng::prefs().close();
-    if (!std::getenv("HV_KEEP_SHOTS")) std::filesystem::remove_all(dir_);
-  }
-  void run(const std::string& script) { ASSERT_TRUE(driver_->run_script(script)) << out_.str(); }
-  std::string scene() { return app_->world().scene_name(); }
-  Png shot(const std::string& name) {
-    std::string path = shots_ + "/" + name + ".png";
-    run("screenshot " + path);
-    return load_png(path);
-  }
+  void TearDown() override { game_.reset(); }
+  void run(const std::string& script) { ASSERT_TRUE(game_->run(script)); }
+  std::string scene() { return game_->world().scene_name(); }
+  Png shot(const std::string& name) { return game_->shot(name); }
   // The colour of the loading screen's backdrop at `path`, 0..255.
   glm::ivec3 cover_colour(const std::string& path) {
-    eng::Object* o = app_->world().find_any(path);
+    eng::Object* o = game_->world().find_any(path);
     const eng::Image* img = o ? o->get<eng::Image>() : nullptr;
     EXPECT_NE(img, nullptr) << path;
     if (!img) return {};
@@ -115,7 +72,7 @@ class SceneChangeWindow : public ::testing::Test {
               const std::string& to, glm::ivec2 at = {640, 600}) {
     SCOPED_TRACE(label);
     // An object of the old scene: it is gone once the scene has changed (a reload too).
-    eng::ObjRef old_scene(app_->world().find("UI_end_to_end"));
+    eng::ObjRef old_scene(game_->world().find("UI_end_to_end"));
     ASSERT_TRUE(old_scene);
     const std::string from = scene();
     const glm::ivec3 colour = cover_colour(cover);
@@ -151,10 +108,7 @@ class SceneChangeWindow : public ::testing::Test {
         "click pop_up_res_shop/panel/but_plus\nclick pop_up_res_shop/panel/but_plus");
   }
 
-  std::string dir_, shots_;
-  std::unique_ptr<hv::GameApp> app_;
-  std::unique_ptr<hv::Driver> driver_;
-  std::ostringstream out_;
+  std::unique_ptr<test::WindowGame> game_;
 };
 
 // Three tests, each well inside a test's time limit under the sanitizers (a screenshot a

@@ -1,17 +1,9 @@
 // The window client draws a real scene: 3D boxes, a half-transparent panel over them,
 // Russian and English texts and a greyed button. Needs a display (run under Xvfb).
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <sstream>
-
-#include "app/driver.h"
-#include "app/game_app.h"
-#include "app/window_frontend.h"
-#include "engine/store/pref_store.h"
 #include "support/engine/temp_data.h"
+#include "support/window_game.h"
 
 namespace {
 
@@ -30,34 +22,15 @@ const char* kScene = R"({"scene": "Map", "objects": [
      "components": {"RectTransform": {"size": [160, 80]}, "Image": {"color": "#ffffffff"}, "Button": {"interactable": false}}}
   ]}]})";
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  glm::ivec3 at(int x, int y) const {
-    const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  // Pixels in a box brighter than a level: where glyphs were drawn.
-  int bright_in(int x0, int y0, int x1, int y1, int level) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        glm::ivec3 c = at(x, y);
-        if (c.r > level && c.g > level && c.b > level) ++n;
-      }
-    return n;
-  }
-};
-
-Png load_png(const std::string& path) {
-  Png p;
+// Pixels in a box brighter than a level: where glyphs were drawn.
+int bright_in(const test::Png& img, int x0, int y0, int x1, int y1, int level) {
   int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
-  if (data) {
-    p.px.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
-    stbi_image_free(data);
-  }
-  return p;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      glm::ivec3 c = img.at(x, y);
+      if (c.r > level && c.g > level && c.b > level) ++n;
+    }
+  return n;
 }
 
 void expect_near(glm::ivec3 got, glm::ivec3 want, int tol, const char* what) {
@@ -70,23 +43,12 @@ TEST(WindowClient, DrawsBoxesPanelTextsAndAGreyedButton) {
   test::TempData data;
   data.write("build.json", R"({"scenes": ["Map"]})");
   data.write("scenes/Map.json", kScene);
-  std::string shot =
-      std::getenv("HV_KEEP_SHOT") ? std::getenv("HV_KEEP_SHOT") : data.path() + "/shot.png";
-  hv::Options o;
-  o.prefs = data.path() + "/prefs.sqlite3";
-  hv::GameApp app(o);
-  std::string why;
-  auto front = hv::make_window_frontend(app, why);
-  ASSERT_TRUE(front) << why;
-  app.set_frontend(std::move(front));
-  ASSERT_TRUE(app.start());
-  std::ostringstream out;
-  hv::Driver d(app, out);
-  ASSERT_TRUE(d.run_script("frames 3\nscreenshot " + shot + "\n")) << out.str();
-  app.quit();
-  eng::prefs().close();
+  test::WindowGame game("window_client");
+  ASSERT_TRUE(game.start(""));
+  ASSERT_TRUE(game.run("frames 3"));
+  test::Png img = game.shot("shot");
+  game.stop();
 
-  Png img = load_png(shot);
   ASSERT_EQ(img.w, 1280);
   ASSERT_EQ(img.h, 720);
   // The blue box stands in the clear; the red one is behind the half-white panel.
@@ -102,9 +64,9 @@ TEST(WindowClient, DrawsBoxesPanelTextsAndAGreyedButton) {
   // The greyed button: white dimmed.
   expect_near(img.at(640 + 450, 360 + 250), {140, 140, 140}, 25, "greyed button");
   // Both texts were drawn: white glyph pixels inside their boxes, none in empty black.
-  EXPECT_GT(img.bright_in(340, 90, 940, 130, 200), 300) << "English text";
-  EXPECT_GT(img.bright_in(340, 590, 940, 630, 200), 300) << "Russian text";
-  EXPECT_EQ(img.bright_in(20, 300, 120, 420, 40), 0) << "background stays clear";
+  EXPECT_GT(bright_in(img, 340, 90, 940, 130, 200), 300) << "English text";
+  EXPECT_GT(bright_in(img, 340, 590, 940, 630, 200), 300) << "Russian text";
+  EXPECT_EQ(bright_in(img, 20, 300, 120, 420, 40), 0) << "background stays clear";
 }
 
 }  // namespace

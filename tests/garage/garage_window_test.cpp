@@ -1,37 +1,18 @@
 // The garage in a window: the truck on the turntable turns, and every truck of the
 // catalogue has a shape of its own on screen. Needs a display (run under Xvfb).
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <sstream>
+#include <algorithm>
 
-#include "app/driver.h"
-#include "app/game_app.h"
-#include "app/window_frontend.h"
-#include "engine/store/pref_store.h"
+#include "engine/scene/world.h"
 #include "garage/garage_camera.h"
 #include "garage/garage_controller.h"
 #include "support/content_lists.h"
+#include "support/window_game.h"
 
 namespace {
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-};
-
-Png load_png(const std::string& path) {
-  Png p;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &p.w, &p.h, &n, 4);
-  if (data) {
-    p.px.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
-    stbi_image_free(data);
-  }
-  return p;
-}
+using test::Png;
 
 // Mean difference per colour channel over the turntable's part of the screen.
 double turntable_difference(const Png& a, const Png& b) {
@@ -48,49 +29,35 @@ double turntable_difference(const Png& a, const Png& b) {
 }
 
 TEST(GarageWindow, TrucksTurnAndLookLikeThemselves) {
-  std::string dir =
-      std::filesystem::temp_directory_path() / ("hv_garage_win_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  hv::Options o;
-  o.prefs = dir + "/prefs.sqlite3";
-  o.first_scene = "Garage";
-  hv::GameApp app(o);
-  std::string why;
-  auto front = hv::make_window_frontend(app, why);
-  ASSERT_TRUE(front) << why;
-  app.set_frontend(std::move(front));
-  ASSERT_TRUE(app.start());
-  std::ostringstream out;
-  hv::Driver d(app, out);
-  ASSERT_TRUE(d.run_script("frames 3\nscreenshot " + dir + "/turn_a.png\nframes 60\nscreenshot " +
-                           dir + "/turn_b.png\n"))
-      << out.str();
+  test::WindowGame game("garage_win");
+  ASSERT_TRUE(game.start("Garage"));
+  ASSERT_TRUE(game.run("frames 3"));
+  Png a = game.shot("turn_a");
+  ASSERT_TRUE(game.run("frames 60"));
+  Png b = game.shot("turn_b");
   // Three trucks, each shown at the same angle.
-  auto* cam = app.world().find_component<hv::GarageCamera>();
+  auto* cam = game.world().find_component<hv::GarageCamera>();
   ASSERT_NE(cam, nullptr);
   cam->auto_rotate_speed = 0;
+  std::vector<Png> trucks;
   for (int i : {0, 7, 14}) {
     std::string n = std::to_string(i);
-    ASSERT_TRUE(d.run_script("call @GarageController GarageController CarChoose " + n + "\n"))
-        << out.str();
+    ASSERT_TRUE(game.run("call @GarageController GarageController CarChoose " + n));
     cam->target->set_local_euler({0, 235, 0});
-    ASSERT_TRUE(d.run_script("frames 2\nscreenshot " + dir + "/truck_" + n + ".png\n"))
-        << out.str();
+    ASSERT_TRUE(game.run("frames 2"));
+    trucks.push_back(game.shot("truck_" + n));
   }
-  app.quit();
-  eng::prefs().close();
+  game.stop();
 
-  Png a = load_png(dir + "/turn_a.png"), b = load_png(dir + "/turn_b.png");
   ASSERT_EQ(a.w, 1280);
   ASSERT_EQ(a.h, 720);
+  ASSERT_EQ(b.w, 1280);
   EXPECT_GT(turntable_difference(a, b), 2.0) << "the truck turned by itself";
-  Png t0 = load_png(dir + "/truck_0.png"), t7 = load_png(dir + "/truck_7.png"),
-      t14 = load_png(dir + "/truck_14.png");
-  ASSERT_EQ(t14.w, 1280);
+  const Png &t0 = trucks[0], &t7 = trucks[1], &t14 = trucks[2];
+  for (const Png& t : trucks) ASSERT_EQ(t.w, 1280);
   EXPECT_GT(turntable_difference(t0, t7), 4.0);
   EXPECT_GT(turntable_difference(t0, t14), 4.0);
   EXPECT_GT(turntable_difference(t7, t14), 4.0);
-  if (!std::getenv("HV_KEEP_SHOT")) std::filesystem::remove_all(dir);
 }
 
 // Where a truck covers the turntable's part of the screen: the pixels that differ from
@@ -108,28 +75,16 @@ std::vector<bool> truck_mask(const Png& shot, const Png& empty) {
 }
 
 TEST(GarageWindow, EveryTruckAloneHasASilhouetteOfItsOwn) {
-  std::string dir =
-      std::filesystem::temp_directory_path() / ("hv_garage_shapes_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  hv::Options o;
-  o.prefs = dir + "/prefs.sqlite3";
-  o.first_scene = "Garage";
-  hv::GameApp app(o);
-  std::string why;
-  auto front = hv::make_window_frontend(app, why);
-  ASSERT_TRUE(front) << why;
-  app.set_frontend(std::move(front));
-  ASSERT_TRUE(app.start());
-  std::ostringstream out;
-  hv::Driver d(app, out);
-  ASSERT_TRUE(d.run_script("frames 3\n")) << out.str();
-  auto* cam = app.world().find_component<hv::GarageCamera>();
-  auto* garage = app.world().find_component<hv::GarageController>();
+  test::WindowGame game("garage_shapes");
+  ASSERT_TRUE(game.start("Garage"));
+  ASSERT_TRUE(game.run("frames 3"));
+  auto* cam = game.world().find_component<hv::GarageCamera>();
+  auto* garage = game.world().find_component<hv::GarageController>();
   ASSERT_TRUE(cam && garage);
   cam->auto_rotate_speed = 0;
   // The interface off, so that only the 3D view is compared.
-  eng::Object* ui = app.world().find("ui");
-  eng::Object* bar = app.world().find("UI_end_to_end");
+  eng::Object* ui = game.world().find("ui");
+  eng::Object* bar = game.world().find("UI_end_to_end");
   ASSERT_TRUE(ui);
   ui->set_active(false);
   if (bar) bar->set_active(false);
@@ -137,14 +92,12 @@ TEST(GarageWindow, EveryTruckAloneHasASilhouetteOfItsOwn) {
   ASSERT_EQ(static_cast<int>(garage->cars.size()), n);
   auto shoot = [&](const std::string& name) {
     cam->target->set_local_euler({0, 250, 0});
-    EXPECT_TRUE(d.run_script("frames 2\nscreenshot " + dir + "/" + name + ".png\n")) << out.str();
-    return load_png(dir + "/" + name + ".png");
+    EXPECT_TRUE(game.run("frames 2"));
+    return game.shot(name);
   };
   std::vector<Png> shots;
   for (int i = 0; i < n; ++i) {
-    ASSERT_TRUE(d.run_script("call @GarageController GarageController CarChoose " +
-                             std::to_string(i) + "\n"))
-        << out.str();
+    ASSERT_TRUE(game.run("call @GarageController GarageController CarChoose " + std::to_string(i)));
     if (ui->active_self()) ui->set_active(false);
     shots.push_back(shoot("truck_" + std::to_string(i)));
     ASSERT_EQ(shots.back().w, 1280);
@@ -152,8 +105,8 @@ TEST(GarageWindow, EveryTruckAloneHasASilhouetteOfItsOwn) {
   for (const eng::ObjRef& car : garage->cars)
     if (eng::Object* c = car.get()) c->set_active(false);
   Png empty = shoot("empty");
-  app.quit();
-  eng::prefs().close();
+  ASSERT_EQ(empty.w, 1280);
+  game.stop();
 
   std::vector<std::vector<bool>> masks;
   for (const Png& s : shots) masks.push_back(truck_mask(s, empty));
@@ -174,7 +127,6 @@ TEST(GarageWindow, EveryTruckAloneHasASilhouetteOfItsOwn) {
       EXPECT_GT(static_cast<double>(one) / static_cast<double>(either), 0.1)
           << test::truck_names()[i] << " and " << test::truck_names()[j] << " share a shape";
     }
-  if (!std::getenv("HV_KEEP_SHOT")) std::filesystem::remove_all(dir);
 }
 
 }  // namespace
