@@ -18,7 +18,6 @@
 #include "engine/platform/numbers.h"
 #include "engine/platform/random.h"
 #include "engine/render/scene_views.h"
-#include "engine/scene/codec.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
@@ -548,15 +547,7 @@ eng::Sequence HouseController::HouseUpgradeAnim() {
 
   // The effect stands where the model template stands, unturned.
   glm::vec3 at = object().world_position();
-  if (house_obj) {
-    std::string err;
-    auto j = eng::data_json("templates/" + house_obj.name + ".json", &err);
-    if (j && j->contains("position")) {
-      const eng::Json& p = (*j)["position"];
-      if (p.is_array() && p.size() == 3 && p[0].is_number() && p[1].is_number() && p[2].is_number())
-        at = glm::vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
-    }
-  }
+  if (house_obj) at = template_position(house_obj.name, at);
   if (eng::Object* fx = world().spawn(part_new_level, at, glm::quat(1, 0, 0, 0)))
     world().destroy_after(fx, 2.0f);
   play_sting("level_up");
@@ -824,24 +815,3 @@ void HouseController::describe(eng::TypeBuilder<HouseController>& t) {
 ENG_COMPONENT(HouseController);
 
 }  // namespace hv
-
-std::string eng::Codec<hv::House_Vision>::read(const Json& j, hv::House_Vision& v, LoadContext&) {
-  static const char* names[] = {"Right_1", "Right_2", "Right_3", "Right_4"};
-  if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() <= 3) {
-    v = static_cast<hv::House_Vision>(j.get<int>());
-    return {};
-  }
-  if (j.is_string())
-    for (int i = 0; i < 4; ++i)
-      if (j.get<std::string>() == names[i]) {
-        v = static_cast<hv::House_Vision>(i);
-        return {};
-      }
-  return "expected Right_1..Right_4 or 0..3";
-}
-
-eng::Json eng::Codec<hv::House_Vision>::write(hv::House_Vision v) {
-  return static_cast<int>(v);
-}
-
-template struct eng::FieldCodec<hv::House_Vision>;
