@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
+struct FaultDir {
   fs::path dir;
-  TempDir() {
+  FaultDir() {
     char tmpl[] = "/tmp/hv_faults_XXXXXX";
     dir = mkdtemp(tmpl);
   }
-  ~TempDir() {
+  ~FaultDir() {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -103,7 +103,7 @@ class StoreFaults : public ::testing::Test {
     eng::clear_log_lines();
   }
   void TearDown() override { test::FaultyFiles::reset(); }
-  TempDir tmp;
+  FaultDir tmp;
 };
 
 // ---- a prefs table that is not exactly ours --------------------------------------
@@ -193,7 +193,7 @@ TEST_F(StoreFaults, OurDefinitionInAnyWritingLoads) {
   };
   for (const char* sql : spellings) {
     SCOPED_TRACE(sql);
-    TempDir dir;
+    FaultDir dir;
     {
       Other o(dir.file());
       ASSERT_TRUE(o.exec(std::string(sql) + ";" + kRows));
@@ -328,7 +328,7 @@ TEST_F(StoreFaults, AFileThatCannotBeOpenedAtAFirstStartTakesTheSessionLater) {
 TEST_F(StoreFaults, OneFailedWriteDuringTheOpenNamesItAndIsTriedAgain) {
   for (long n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
-    TempDir dir;
+    FaultDir dir;
     eng::clear_log_lines();
     test::FaultyFiles::reset();
     test::FaultyFiles::fail_one(n, SQLITE_IOERR_WRITE);
