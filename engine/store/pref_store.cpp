@@ -43,8 +43,9 @@ namespace {
 constexpr const char* kCreateSql =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, "
     "type TEXT NOT NULL CHECK (type IN ('int','float','string')), value NOT NULL)";
-constexpr int kFirstRetry = 30;     // frame commits before the first try again (half a second)
-constexpr int kLongestRetry = 600;  // the pause doubles up to ten seconds
+constexpr int kPeerReadWaitMs = 1000;  // how long an open waits for a game reading the file
+constexpr int kFirstRetry = 30;        // frame commits before the first try again (half a second)
+constexpr int kLongestRetry = 600;     // the pause doubles up to ten seconds
 constexpr int kFailuresBeforeReopen = 3;  // failed writes in a row before a new connection
 
 namespace fs = std::filesystem;
@@ -428,7 +429,9 @@ PrefStore::Opened PrefStore::open_file(Map& rows, uint64_t& print, std::string& 
   int rc =
       sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return unusable(rc);
-  sqlite3_busy_timeout(db_, busy_ms_);
+  // Holding the game's lock, the only other users of the file are games that read it for a
+  // moment (a second game opens it read-only): wait for them rather than give up the store.
+  sqlite3_busy_timeout(db_, lock_fd_ >= 0 ? std::max(busy_ms_, kPeerReadWaitMs) : busy_ms_);
 
   std::vector<std::string> check;
   rc = query_texts(db_, "PRAGMA quick_check", check);
@@ -500,6 +503,7 @@ PrefStore::Opened PrefStore::open_file(Map& rows, uint64_t& print, std::string& 
     rc = sqlite3_prepare_v3(db_, sqls[n], -1, SQLITE_PREPARE_PERSISTENT, sts[n], nullptr);
     if (rc != SQLITE_OK) return unusable(rc);
   }
+  sqlite3_busy_timeout(db_, busy_ms_);  // play's commits never wait
 #ifdef __EMSCRIPTEN__
   browser_save::note_written();  // a fresh store, or a damaged one moved aside
 #endif
