@@ -281,6 +281,10 @@ class WindowFrontend : public Frontend, public eng::Service {
             sh.size += glm::vec2(blur * 2.0f);
             sh.colour = glm::vec4(0, 0, 0, kShadowAlpha * it.image->color.a);
             sh.fill_mode = eng::FillMode::none;
+            // The shadow's middle lies under the panel's solid middle: left out when the
+            // panel is opaque and whole there (not cut by a fill, not turned).
+            sh.hollow = r.colour.a * r.alpha >= 1.0f && r.angle == 0.0f &&
+                        (r.fill_mode == eng::FillMode::none || !(r.fill < 1.0f));
             renderer_->draw_ui_rect(sh);
           }
           r.sprite = panel_;

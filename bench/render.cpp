@@ -150,6 +150,49 @@ void BM_BigScene(benchmark::State& state) {
   for (eng::TextId t : texts) r.destroy_text(t);
 }
 
+// What the interface costs a software rasteriser by how it covers the window: the window
+// covered once by interface quads. Argument: how (see kFills), and 1 for translucent.
+const char* const kFills[] = {"one quad", "100 strips", "10 x 10 tiles", "textured quad",
+                              "one quad over a 3D layer"};
+void BM_InterfaceFill(benchmark::State& state) {
+  Context& c = context();
+  if (!c.renderer) return state.SkipWithError("no window");
+  eng::Renderer& r = *c.renderer;
+  const int how = static_cast<int>(state.range(0));
+  const float a = state.range(1) ? 0.7f : 1.0f;
+  const glm::vec2 vp(r.viewport());
+  eng::Camera cam = scene_camera();
+  for (auto _ : state) {
+    r.begin_frame({0.4f, 0.6f, 0.8f, 1});
+    if (how == 4) {
+      r.set_camera(cam);
+      r.draw_mesh(r.box(), glm::scale(glm::mat4(1), {200, 0.1f, 200}), {0.3f, 0.6f, 0.3f, 1});
+    }
+    eng::UiRect e;
+    e.colour = {0.2f, 0.3f, 0.4f, a};
+    if (how == 1) {
+      for (int i = 0; i < 100; ++i) {
+        e.pos = {0, vp.y * i / 100};
+        e.size = {vp.x, vp.y / 100};
+        r.draw_ui_rect(e);
+      }
+    } else if (how == 2) {
+      for (int i = 0; i < 100; ++i) {
+        e.pos = {vp.x * (i % 10) / 10, vp.y * (i / 10) / 10};
+        e.size = vp / 10.0f;
+        r.draw_ui_rect(e);
+      }
+    } else {
+      e.size = vp;
+      if (how == 3) e.sprite = r.sprite_id("coin");
+      r.draw_ui_rect(e);
+    }
+    r.end_frame();
+    c.window->swap();
+  }
+  state.SetLabel(kFills[how]);
+}
+
 // Start-up: window, context, fonts, icons, shaders and the first frame on screen.
 void BM_StartupToFirstFrame(benchmark::State& state) {
   context();  // keep the shared window out of the measured span
@@ -200,6 +243,10 @@ void BM_TextLayoutRebuild(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareClearAndSwap)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterfaceFill)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TinyScene)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BigScene)
     ->Arg(3)

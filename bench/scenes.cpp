@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -70,6 +71,7 @@ void write_store(const std::string& path, bool town) {
 
 struct Game {
   std::string path;
+  const char* what = "";
   std::unique_ptr<hv::GameApp> app;
   ~Game() {
     if (app) {
@@ -86,6 +88,7 @@ struct Game {
 std::unique_ptr<Game> start_game(const char* what, const std::string& scene, bool town,
                                  std::string& why) {
   auto g = std::make_unique<Game>();
+  g->what = what;
   g->path = store_path(what);
   write_store(g->path, town);
   hv::Options o;
@@ -110,8 +113,13 @@ bool run(hv::GameApp& app, const std::string& script, std::string& why) {
   return false;
 }
 
-void measure(benchmark::State& state, hv::GameApp& app) {
+void measure(benchmark::State& state, hv::GameApp& app, const char* what) {
   for (auto _ : state) app.frame(kFrame);
+  // HV_BENCH_SHOTS=DIR keeps the last frame of each scene as DIR/<benchmark>.png.
+  if (const char* dir = std::getenv("HV_BENCH_SHOTS")) {
+    std::string why;
+    run(app, "screenshot " + std::string(dir) + "/" + what + ".png\n", why);
+  }
   if (const eng::FrameStats* s = app.frontend() ? app.frontend()->frame_stats() : nullptr) {
     state.counters["draw_calls"] = s->draw_calls;
     state.counters["triangles"] = s->triangles;
@@ -144,7 +152,7 @@ void BM_WindowTown(benchmark::State& state) {
            "click pop_up_offline_gross/panel/but_ok\nwait 2\n",
            why))
     return state.SkipWithError(why.c_str());
-  measure(state, *g->app);
+  measure(state, *g->app, g->what);
 }
 
 void BM_WindowRoad(benchmark::State& state) {
@@ -158,7 +166,7 @@ void BM_WindowRoad(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) g->app->frame(kFrame);  // started, loaded, settled
   hv::Autodrive::start(g->app->world(), false);
   for (int i = 0; i < 60 * 18; ++i) g->app->frame(kFrame);  // about half the road
-  measure(state, *g->app);
+  measure(state, *g->app, g->what);
   state.counters["crates_kept"] = hv::CargoController::curr_res_count;
 }
 
@@ -167,7 +175,7 @@ void BM_WindowGarage(benchmark::State& state) {
   auto g = start_game("garage", "Garage", false, why);
   if (!g) return state.SkipWithError(why.c_str());
   for (int i = 0; i < 30; ++i) g->app->frame(kFrame);
-  measure(state, *g->app);
+  measure(state, *g->app, g->what);
 }
 
 BENCHMARK(BM_WindowBareFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

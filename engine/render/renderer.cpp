@@ -100,6 +100,15 @@ layout(location = 0) out vec4 o_colour;
 void main() { o_colour = texture(u_atlas, v_uv) * v_colour; }
 )";
 
+// Plain quads: the colour alone. A branch would not spare the sample (software GL runs
+// both sides), a program of their own does.
+const char* kPlainFs = R"(
+precision mediump float;
+in vec4 v_colour;
+layout(location = 0) out vec4 o_colour;
+void main() { o_colour = v_colour; }
+)";
+
 // Per-instance data: model matrix, normal matrix columns (w of the first = lit weight, of
 // the second = fog weight), colour.
 struct Instance {
@@ -242,10 +251,10 @@ struct Renderer::Impl {
     float depth;  // distance in front of the camera
     bool blended;
   };
-  GLuint mesh_prog = 0, ui_prog = 0;
+  GLuint mesh_prog = 0, ui_prog = 0, plain_prog = 0;
   GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_sky_ambient = -1,
         u_ground_ambient = -1, u_fog_colour = -1, u_fog_centre = -1, u_fog_axes = -1, u_fog = -1;
-  GLint u_screen = -1, u_atlas = -1;
+  GLint u_screen = -1, u_atlas = -1, u_plain_screen = -1;
   GLuint ui_tex = 0;
   GLuint instance_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0, ui_ibo = 0;
@@ -325,7 +334,8 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& option
       window.flavour() == GlFlavour::es_30 ? "#version 300 es\n" : "#version 330 core\n";
   m.mesh_prog = link(header, kMeshVs, kMeshFs, &err);
   m.ui_prog = m.mesh_prog ? link(header, kUiVs, kUiFs, &err) : 0;
-  if (!m.mesh_prog || !m.ui_prog) {
+  m.plain_prog = m.ui_prog ? link(header, kUiVs, kPlainFs, &err) : 0;
+  if (!m.mesh_prog || !m.ui_prog || !m.plain_prog) {
     if (why) *why = err;
     return nullptr;
   }
@@ -340,6 +350,7 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& option
   m.u_fog = api.GetUniformLocation(m.mesh_prog, "u_fog");
   m.u_screen = api.GetUniformLocation(m.ui_prog, "u_screen");
   m.u_atlas = api.GetUniformLocation(m.ui_prog, "u_atlas");
+  m.u_plain_screen = api.GetUniformLocation(m.plain_prog, "u_screen");
   m.ui_tex = r->upload_ui_atlas();
 
   api.GenBuffers(1, &m.instance_vbo);
@@ -383,6 +394,7 @@ Renderer::~Renderer() {
   if (m.ui_tex) api.DeleteTextures(1, &m.ui_tex);
   if (m.mesh_prog) api.DeleteProgram(m.mesh_prog);
   if (m.ui_prog) api.DeleteProgram(m.ui_prog);
+  if (m.plain_prog) api.DeleteProgram(m.plain_prog);
 }
 
 unsigned Renderer::upload_ui_atlas() {
@@ -795,11 +807,13 @@ void Renderer::end_frame() {
     api.BindBuffer(kArrayBuffer, m.ui_vbo);
     api.BufferData(kArrayBuffer, static_cast<GLsizeiptr>(verts.size() * sizeof(UiVertex)),
                    verts.data(), kStreamDraw);
-    api.UseProgram(m.ui_prog);
     // UI vertices are in window coordinates; the drawable has more pixels on a high-density
     // screen (a phone's browser, a HiDPI desktop), so the UI maps the window, not the pixels.
     glm::vec2 ui_space = glm::vec2(window_->size());
     if (ui_space.x <= 0 || ui_space.y <= 0) ui_space = glm::vec2(viewport_);
+    api.UseProgram(m.plain_prog);
+    api.Uniform2f(m.u_plain_screen, ui_space.x, ui_space.y);
+    api.UseProgram(m.ui_prog);
     api.Uniform2f(m.u_screen, ui_space.x, ui_space.y);
     api.Disable(kDepthTest);
     api.Disable(kCullFace);
@@ -808,9 +822,13 @@ void Renderer::end_frame() {
     api.ActiveTexture(kTexture0);
     api.BindTexture(kTexture2D, m.ui_tex);
     api.Uniform1i(m.u_atlas, 0);
-    api.DrawElements(kTriangles, static_cast<GLsizei>(ui_.quad_count() * 6), kUnsignedInt, nullptr);
+    for (const UiBatch::Run& run : ui_.runs()) {
+      api.UseProgram(run.plain ? m.plain_prog : m.ui_prog);
+      api.DrawElements(kTriangles, static_cast<GLsizei>(run.quad_count * 6), kUnsignedInt,
+                       reinterpret_cast<const void*>(size_t{run.first_quad} * 6 * 4));
+      ++building_.draw_calls;
+    }
     api.BindVertexArray(0);
-    ++building_.draw_calls;
   }
   building_.ui_quads = static_cast<int>(ui_.quad_count());
   stats_ = building_;

@@ -88,6 +88,85 @@ constexpr float kPanelRadius = 30;  // atlas pixels; also the nine-slice border
 constexpr float kShadowBlur = 26;
 constexpr int kShadowSteps = 13;
 
+// Pixels of one sprite in the atlas.
+struct SpritePixels {
+  const std::vector<uint8_t>& px;
+  int stride;
+  glm::ivec2 origin;
+  Rgba8 at(int x, int y) const {
+    const uint8_t* p = &px[(static_cast<size_t>(origin.y + y) * stride + origin.x + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+bool near(const Rgba8& a, const Rgba8& b) {
+  for (int k = 0; k < 4; ++k)
+    if (std::abs(a[k] - b[k]) > 2) return false;
+  return true;
+}
+
+// Whether every pixel of [x0, x1) x [y0, y1) is one colour, and which.
+bool flat_region(const SpritePixels& s, int x0, int y0, int x1, int y1, Rgba8& out) {
+  if (x1 <= x0 || y1 <= y0) return false;
+  out = s.at((x0 + x1) / 2, (y0 + y1) / 2);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (!near(s.at(x, y), out)) return false;
+  return true;
+}
+
+// Finds what of a painted sprite can be drawn as plain colour (see SpriteRect).
+void find_plain_parts(SpriteRect& r, const SpritePixels& s) {
+  r.flat_cells = r.ramp_cells = 0;
+  const int w = r.size.x, h = r.size.y;
+  const int b = static_cast<int>(std::lround(r.border));
+  Rgba8 whole;
+  if (flat_region(s, 0, 0, w, h, whole)) {
+    r.flat_cells = kWholeFlat | 0x1ff;
+    r.flat.fill(whole);
+    return;
+  }
+  if (b <= 0 || 2 * b >= w || 2 * b >= h) return;
+  const int xs[4] = {0, b, w - b, w}, ys[4] = {0, b, h - b, h};
+  for (int cy = 0; cy < 3; ++cy)
+    for (int cx = 0; cx < 3; ++cx) {
+      int cell = cy * 3 + cx;
+      if (flat_region(s, xs[cx], ys[cy], xs[cx + 1], ys[cy + 1], r.flat[cell]))
+        r.flat_cells |= static_cast<uint16_t>(1u << cell);
+    }
+  // Edge cells: each line along the edge one colour; the samples follow the texture's
+  // linear filter across it.
+  for (int cell : {1, 3, 5, 7}) {
+    if (r.flat_cells & (1u << cell)) continue;
+    const bool across_y = cell == 1 || cell == 7;  // the colour changes with y
+    const int len0 = b, len1 = across_y ? w - b : h - b;
+    auto pixel = [&](int along, int across) {
+      return across_y ? s.at(along, across) : s.at(across, along);
+    };
+    const int lo = (cell == 1 || cell == 3) ? 0 : (across_y ? h - b : w - b);
+    bool lines = true;
+    for (int a = lo; a < lo + b && lines; ++a) {
+      Rgba8 first = pixel(len0, a);
+      for (int l = len0 + 1; l < len1 && lines; ++l) lines = near(pixel(l, a), first);
+    }
+    if (!lines) continue;
+    const bool outer_low = cell == 1 || cell == 3;
+    const int extent = across_y ? h : w;
+    std::array<Rgba8, kRampSamples>& ramp = r.ramp[cell / 2];
+    for (int k = 0; k < kRampSamples; ++k) {
+      float d = static_cast<float>(b) * k / (kRampSamples - 1);  // from the outer edge
+      float c = (outer_low ? d : extent - d) - 0.5f;             // texel centres
+      c = std::clamp(c, static_cast<float>(lo), static_cast<float>(lo + b - 1));
+      int c0 = static_cast<int>(std::floor(c)), c1 = std::min(c0 + 1, lo + b - 1);
+      float f = c - static_cast<float>(c0);
+      Rgba8 p0 = pixel(len0, c0), p1 = pixel(len0, c1);
+      for (int q = 0; q < 4; ++q)
+        ramp[k][q] = static_cast<uint8_t>(std::lround(p0[q] + (p1[q] - p0[q]) * f));
+    }
+    r.ramp_cells |= static_cast<uint16_t>(1u << cell);
+  }
+}
+
 }  // namespace
 
 void register_icon(std::string name, IconPainter paint) {
@@ -205,6 +284,10 @@ void SpriteAtlas::build(bool paint) {
     r.half_uv1 = p1 / glm::vec2(size_);
   }
   rects_[0].half_uv0 = rects_[0].half_uv1 = white_uv_;
+  rects_[0].flat_cells = kWholeFlat | 0x1ff;
+  rects_[0].flat.fill({255, 255, 255, 255});
+  for (size_t i = 1; paint && i < rects_.size(); ++i)
+    find_plain_parts(rects_[i], SpritePixels{pixels_, size_.x, rects_[i].pos});
 }
 
 SpriteId SpriteAtlas::sprite_id(std::string_view name) const {

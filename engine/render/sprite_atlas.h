@@ -4,6 +4,7 @@
 // rect, nine-sliced), "shadow" (its soft shadow), "circle" and "white". Painting is
 // CPU-only (tests check the icons without a display); the renderer uploads pixels() as a
 // texture.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <glm/vec2.hpp>
@@ -37,12 +38,28 @@ struct SpriteId {
   bool operator==(const SpriteId&) const = default;
 };
 
+// Colours across an edge cell of a nine-slice, from its outer edge inwards.
+constexpr int kRampSamples = 4;
+// SpriteRect::flat_cells: the whole sprite is one colour (and so is every cell).
+constexpr uint16_t kWholeFlat = 1u << 9;
+using Rgba8 = std::array<uint8_t, 4>;
+
 struct SpriteRect {
   glm::vec2 uv0{0, 0}, uv1{0, 0};  // top-left and bottom-right in the atlas
   glm::ivec2 pos{0, 0};            // atlas pixels
   glm::ivec2 size{0, 0};
   float border = 0;                          // nine-slice corner size in atlas pixels (0: stretch)
   glm::vec2 half_uv0{0, 0}, half_uv1{0, 0};  // the same icon at half size, for small draws
+  // What draws without the texture, which software GL samples slowly. Cells of the
+  // nine-slice row by row (a sprite without a border is its middle cell, 4, alone): a bit
+  // of `flat_cells` when the cell is one colour, flat[cell] (premultiplied); of
+  // `ramp_cells` when an edge cell (1 top, 3 left, 5 right, 7 bottom) changes only across
+  // the edge, ramp[cell / 2] its colours at kRampSamples even steps from the outer edge in;
+  // kWholeFlat when the whole sprite is one colour.
+  uint16_t flat_cells = 0;
+  uint16_t ramp_cells = 0;
+  std::array<Rgba8, 9> flat{};
+  std::array<std::array<Rgba8, kRampSamples>, 4> ramp{};
 };
 
 class SpriteAtlas {

@@ -31,6 +31,7 @@ struct UiRect {
   int order = 0;               // lower draws first; equal orders keep call order
   glm::vec4 clip{0, 0, 0, 0};  // x, y, w, h; w or h <= 0: no clip (before the turn)
   float angle = 0;             // turn about the rect's centre, anticlockwise on screen, radians
+  bool hollow = false;         // nine-slice: no middle cell (something opaque covers it)
 };
 
 // A cached text's handle; 0 is none; stale after destroy.
@@ -75,7 +76,9 @@ class TextCache {
 };
 
 // One interface vertex: kind 0 comes from the sprite atlas, kind 1 from the glyph atlas
-// (the renderer places both in one texture).
+// (the renderer places both in one texture), kind 2 is plain colour: its uv is kPlainUv and
+// the renderer samples no texture for it.
+constexpr glm::vec2 kPlainUv{-1, -1};
 struct UiVertex {
   glm::vec2 pos;
   glm::vec2 uv;
@@ -98,10 +101,19 @@ class UiBatch {
   // on screen, radians) about `pivot`.
   void text(TextId id, glm::vec2 pos, glm::vec4 colour, int order = 0, float alpha = 1.0f,
             glm::vec4 clip = {0, 0, 0, 0}, float angle = 0, glm::vec2 pivot = {0, 0});
-  // Sorts by order and writes the vertices: four per quad, quads in draw order.
+  // Sorts by order and writes the vertices: four per quad, in runs of plain and of
+  // textured quads (see runs()).
   void finish();
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   size_t quad_count() const { return vertices_.size() / 4; }
+  // Quads of one kind drawn together: a quad moves into an earlier run of its kind only
+  // past quads it does not overlap, so the picture is that of the draw order. Plain runs
+  // need no texture, which software GL samples slowly.
+  struct Run {
+    uint32_t first_quad = 0, quad_count = 0;
+    bool plain = false;
+  };
+  const std::vector<Run>& runs() const { return runs_; }
   size_t command_count() const { return commands_.size(); }
 
  private:
@@ -117,13 +129,27 @@ class UiBatch {
   void emit_text(const Command& c);
   void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, const uint8_t colour[4],
             uint8_t kind, glm::vec4 clip);
+  // An untextured quad; corner colours top-left, top-right, bottom-right, bottom-left.
+  void plain(glm::vec2 p0, glm::vec2 p1, const Rgba8 (&corners)[4], glm::vec4 clip);
+  // A nine-slice edge cell from its ramp of colours, in strips across the edge.
+  void ramp(glm::vec2 p0, glm::vec2 p1, int cell, const std::array<Rgba8, kRampSamples>& ramp,
+            const uint8_t colour[4], glm::vec4 clip);
   const SpriteAtlas* sprites_;
   const TextCache* texts_;
   glm::vec4 sprite_place_{1, 1, 0, 0};
   glm::vec4 glyph_place_{1, 1, 0, 0};
+  glm::vec2 white_uv_{0, 0};  // the atlas's white texel, placed
   std::vector<Command> commands_;
+  // Groups the quads of vertices_ into runs_ (reordering them).
+  void group_runs();
   std::vector<uint64_t> keys_;
   std::vector<UiVertex> vertices_;
+  std::vector<UiVertex> sorted_;
+  std::vector<uint16_t> levels_, cells_;
+  std::vector<glm::ivec4> boxes_;     // per quad: the grid cells it covers
+  std::vector<uint32_t> group_ends_;  // quads of one command end before each
+  std::vector<uint32_t> level_starts_;
+  std::vector<Run> runs_;
 };
 
 }  // namespace eng

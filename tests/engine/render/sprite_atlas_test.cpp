@@ -93,3 +93,36 @@ TEST(SpriteAtlas, GlyphOutlinesFitTheAskedHeight) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the atlas finds to draw without sampling it must match its own pixels.
+TEST(SpriteAtlas, PlainPartsMatchThePixels) {
+  eng::SpriteAtlas a;
+  a.build();
+  const eng::SpriteRect& panel = a.rect(a.sprite_id("panel"));
+  EXPECT_EQ(panel.flat_cells & 0x1ff, 0b010111010);  // the middle and edges; not the corners
+  EXPECT_EQ(panel.flat[4], (eng::Rgba8{255, 255, 255, 255}));
+  EXPECT_TRUE(a.rect(a.sprite_id("white")).flat_cells & eng::kWholeFlat);
+  EXPECT_FALSE(a.rect(a.sprite_id("circle")).flat_cells & eng::kWholeFlat);
+  // The shadow: a flat middle, edges that ramp up from its outer edge, as painted.
+  const eng::SpriteRect& s = a.rect(a.sprite_id("shadow"));
+  EXPECT_TRUE(s.flat_cells & (1u << 4));
+  EXPECT_EQ(s.ramp_cells, 0b010101010);
+  const int b = static_cast<int>(s.border);
+  auto alpha = [&](int x, int y) {
+    return static_cast<int>(
+        a.pixels()[(static_cast<size_t>(s.pos.y + y) * a.size().x + s.pos.x + x) * 4 + 3]);
+  };
+  const int mid_x = s.size.x / 2, mid_y = s.size.y / 2;
+  for (int k = 0; k < eng::kRampSamples; ++k) {
+    int d = std::min(b * k / (eng::kRampSamples - 1), b - 1);
+    EXPECT_NEAR(s.ramp[0][k][3], alpha(mid_x, d), 40) << "top " << k;
+    EXPECT_NEAR(s.ramp[1][k][3], alpha(d, mid_y), 40) << "left " << k;
+    EXPECT_NEAR(s.ramp[2][k][3], alpha(s.size.x - 1 - d, mid_y), 40) << "right " << k;
+    EXPECT_NEAR(s.ramp[3][k][3], alpha(mid_x, s.size.y - 1 - d), 40) << "bottom " << k;
+  }
+  EXPECT_LT(s.ramp[0][0][3], s.ramp[0][eng::kRampSamples - 1][3]);
+}
+
+}  // namespace

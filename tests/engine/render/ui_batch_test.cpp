@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/common.hpp>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,21 @@ struct UiFixture : ::testing::Test {
   glm::vec4 bounds(size_t q) const {
     const auto& v = batch.vertices();
     return {v[q * 4].pos.x, v[q * 4].pos.y, v[q * 4 + 2].pos.x, v[q * 4 + 2].pos.y};
+  }
+  // The quad with these bounds, or -1.
+  int find_quad(glm::vec4 b) const {
+    for (size_t q = 0; q < batch.quad_count(); ++q)
+      if (bounds(q) == b) return static_cast<int>(q);
+    return -1;
+  }
+  bool has_quad(glm::vec4 b) const { return find_quad(b) >= 0; }
+  bool plain(size_t q) const { return batch.vertices()[q * 4].uv == eng::kPlainUv; }
+  // The run that draws quad q.
+  size_t run_of(size_t q) const {
+    const auto& runs = batch.runs();
+    for (size_t i = 0; i < runs.size(); ++i)
+      if (q >= runs[i].first_quad && q < runs[i].first_quad + runs[i].quad_count) return i;
+    return runs.size();
   }
 };
 
@@ -139,15 +157,15 @@ TEST_F(UiFixture, NineSliceKeepsCornersAndClipsWithTheFill) {
   batch.rect(r);
   batch.finish();
   ASSERT_EQ(batch.quad_count(), 9u);
-  EXPECT_EQ(bounds(0), glm::vec4(0, 0, 20, 20));       // top-left corner keeps its size
-  EXPECT_EQ(bounds(8), glm::vec4(280, 80, 300, 100));  // bottom-right corner too
+  EXPECT_TRUE(has_quad({0, 0, 20, 20}));       // top-left corner keeps its size
+  EXPECT_TRUE(has_quad({280, 80, 300, 100}));  // bottom-right corner too
   // A slice larger than half the rect shrinks to fit.
   batch.begin();
   r.size = {30, 30};
   r.slice = 50;
   batch.rect(r);
   batch.finish();
-  EXPECT_EQ(bounds(0), glm::vec4(0, 0, 15, 15));
+  EXPECT_TRUE(has_quad({0, 0, 15, 15}));
   // Filled to 10% of 300: only the left column survives, cut at 30.
   batch.begin();
   r.size = {300, 100};
@@ -179,8 +197,8 @@ TEST_F(UiFixture, AlphaColourAndClip) {
   EXPECT_EQ(v.colour[3], 102);  // 0.8 * 0.5
   EXPECT_EQ(v.colour[0], 102);  // premultiplied
   EXPECT_EQ(v.colour[1], 51);
-  EXPECT_EQ(v.kind, 0);
-  EXPECT_EQ(v.uv, atlas().white_uv());  // no sprite: plain colour
+  EXPECT_EQ(v.kind, 2);                 // no sprite: plain colour...
+  EXPECT_EQ(v.uv, atlas().white_uv());  // ...small: drawn with the textured quads
 }
 
 TEST_F(UiFixture, TextQuadsFollowThePositionAndUseTheGlyphAtlas) {
@@ -267,6 +285,112 @@ TEST_F(UiFixture, TurnedRectsAndTextsTurnAboutTheirCentres) {
     EXPECT_NEAR(t.x, 200 - p.x, 1e-2);
     EXPECT_NEAR(t.y, 40 - p.y, 1e-2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiFixture, RunsGroupQuadsByKindButKeepTheOrderWhereTheyOverlap) {
+  auto plain_rect = [&](glm::vec2 pos, glm::vec2 size, int order) {
+    eng::UiRect r;
+    r.pos = pos;
+    r.size = size;
+    r.order = order;
+    batch.rect(r);
+  };
+  auto icon = [&](glm::vec2 pos, int order) {
+    eng::UiRect r;
+    r.pos = pos;
+    r.size = {64, 64};
+    r.sprite = atlas().sprite_id("test_ring");
+    r.order = order;
+    batch.rect(r);
+  };
+  batch.begin();
+  plain_rect({0, 0}, {400, 200}, 0);      // a: a big plain panel
+  icon({10, 10}, 1);                      // b: over a
+  plain_rect({20, 20}, {200, 100}, 2);    // c: over b
+  icon({800, 0}, 3);                      // d: over nothing
+  plain_rect({800, 300}, {300, 200}, 4);  // e: over nothing
+  batch.finish();
+  ASSERT_EQ(batch.quad_count(), 5u);
+  const int a = find_quad({0, 0, 400, 200}), b = find_quad({10, 10, 74, 74}),
+            c = find_quad({20, 20, 220, 120}), d = find_quad({800, 0, 864, 64}),
+            e = find_quad({800, 300, 1100, 500});
+  ASSERT_TRUE(a >= 0 && b >= 0 && c >= 0 && d >= 0 && e >= 0);
+  EXPECT_TRUE(plain(a) && plain(c) && plain(e));
+  EXPECT_FALSE(plain(b) || plain(d));
+  // Overlapping quads stay in order; the others join the first run of their kind.
+  EXPECT_LT(run_of(a), run_of(b));
+  EXPECT_LT(run_of(b), run_of(c));
+  EXPECT_EQ(run_of(e), run_of(a));
+  EXPECT_LT(run_of(d), run_of(b));
+  ASSERT_EQ(batch.runs().size(), 4u);
+  for (size_t i = 0; i < batch.runs().size(); ++i) {
+    const auto& run = batch.runs()[i];
+    if (i) {
+      EXPECT_NE(run.plain, batch.runs()[i - 1].plain) << "neighbouring runs of one kind";
+    }
+    for (size_t q = run.first_quad; q < run.first_quad + run.quad_count; ++q)
+      EXPECT_EQ(plain(q), run.plain) << q;
+  }
+  // A small plain quad rides with the textured ones, on the white texel.
+  batch.begin();
+  icon({0, 0}, 0);
+  plain_rect({100, 0}, {20, 20}, 1);
+  icon({200, 0}, 2);
+  batch.finish();
+  ASSERT_EQ(batch.runs().size(), 1u);
+  EXPECT_FALSE(batch.runs()[0].plain);
+  EXPECT_EQ(batch.vertices()[find_quad({100, 0, 120, 20}) * 4].uv, atlas().white_uv());
+}
+
+TEST_F(UiFixture, PanelsAndShadowsDrawTheirSolidPartsUntextured) {
+  batch.begin();
+  eng::UiRect panel;
+  panel.pos = {100, 100};
+  panel.size = {300, 200};
+  panel.colour = {0.2f, 0.4f, 0.6f, 1};
+  panel.sprite = atlas().sprite_id("panel");
+  panel.slice = 20;
+  batch.rect(panel);
+  batch.finish();
+  ASSERT_EQ(batch.quad_count(), 9u);
+  const int middle = find_quad({120, 120, 380, 280});
+  ASSERT_GE(middle, 0);
+  EXPECT_TRUE(plain(middle));
+  const uint8_t* c = batch.vertices()[middle * 4].colour;
+  EXPECT_EQ((std::vector<int>{c[0], c[1], c[2], c[3]}), (std::vector<int>{51, 102, 153, 255}));
+  const int corner = find_quad({100, 100, 120, 120});
+  ASSERT_GE(corner, 0);
+  EXPECT_FALSE(plain(corner));  // rounded: from the texture
+  EXPECT_NE(batch.vertices()[corner * 4].uv, atlas().white_uv());
+
+  // A shadow: its edges fade out towards the outside; hollow leaves its middle out.
+  batch.begin();
+  eng::UiRect shadow;
+  shadow.pos = {100, 100};
+  shadow.size = {600, 400};
+  shadow.colour = {0, 0, 0, 0.5f};
+  shadow.sprite = atlas().sprite_id("shadow");
+  shadow.slice = 60;
+  shadow.hollow = true;
+  batch.rect(shadow);
+  batch.finish();
+  std::vector<std::pair<float, int>> top;  // (y, alpha) along the top edge's middle
+  for (size_t q = 0; q < batch.quad_count(); ++q) {
+    glm::vec4 b = bounds(q);
+    EXPECT_FALSE(b.x <= 400 && b.z >= 400 && b.y <= 300 && b.w >= 300) << "the middle is drawn";
+    if (b.x <= 400 && b.z >= 400 && b.w <= 160)
+      for (int k : {0, 3})
+        top.emplace_back(batch.vertices()[q * 4 + k].pos.y, batch.vertices()[q * 4 + k].colour[3]);
+  }
+  ASSERT_GE(top.size(), 4u);
+  std::sort(top.begin(), top.end());
+  EXPECT_LE(top.front().second, 20);  // the faint outermost layer
+  EXPECT_GE(top.back().second, 80);
+  for (size_t i = 1; i < top.size(); ++i) EXPECT_GE(top[i].second, top[i - 1].second) << i;
 }
 
 }  // namespace
