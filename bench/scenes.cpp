@@ -4,6 +4,8 @@
 // BM_WindowTown: the town with 35 houses built and every territory closed, no window open.
 // BM_WindowRoad: "Road_1" mid-drive, the autodriver at the wheel, 40 crates of bricks.
 // BM_WindowGarage: the garage, the first truck turning on the turntable.
+// HV_BENCH_TRUCK=NAME makes another truck the active one; HV_BENCH_SHOTS=DIR keeps each
+// scene's last frame as DIR/town.png, road.png, garage.png.
 // Each is a whole game frame (input, the game's steps, physics, UI, the 3D pass, swap) in
 // process CPU time: the rasteriser's threads count. The summary gives each against the
 // bare frame, measured the same way in a window of the same size.
@@ -52,6 +54,12 @@ void write_store(const std::string& path, bool town) {
   p.open(path);
   p.set_int("tutorial_stage", 999);
   p.set_int("tutorial_complite", 1);
+  // HV_BENCH_TRUCK=NAME: the scenes with another truck active (its looks, its load, its HUD).
+  if (const char* name = std::getenv("HV_BENCH_TRUCK"))
+    if (const hv::TruckInfo* t = hv::truck_by_name(name)) {
+      p.set_string("active_car_name", t->name);
+      p.set_int("active_car_id", t->index);
+    }
   for (int id = 0; town && id < 35; ++id) {
     std::string k = "house_" + std::to_string(id) + "_";
     p.set_int(k + "house_buying", 1);
@@ -118,7 +126,7 @@ void measure(benchmark::State& state, hv::GameApp& app, const char* what) {
   // HV_BENCH_SHOTS=DIR keeps the last frame of each scene as DIR/<benchmark>.png.
   if (const char* dir = std::getenv("HV_BENCH_SHOTS")) {
     std::string why;
-    run(app, "screenshot " + std::string(dir) + "/" + what + ".png\n", why);
+    run(app, "screenshot \"" + std::string(dir) + "/" + what + ".png\"\n", why);
   }
   if (const eng::FrameStats* s = app.frontend() ? app.frontend()->frame_stats() : nullptr) {
     state.counters["draw_calls"] = s->draw_calls;
