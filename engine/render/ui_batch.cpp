@@ -209,7 +209,7 @@ void UiBatch::group_runs() {
   // The quads of one rect or text do not overlap one another: they are placed together.
   constexpr float kCell = 16;
   constexpr int kMaxCells = 256;  // per side: 4096 pixels; beyond, the edge cells count
-  constexpr float kPlainMinArea = 64 * 64;
+  constexpr float kPlainMinArea = 32 * 32;
   const size_t quads = quad_count();
   runs_.clear();
   if (quads == 0) return;
