@@ -1,8 +1,8 @@
 #pragma once
 // The GL renderer: cached meshes drawn instanced, lit per vertex by one sun and a
 // hemisphere of sky and ground light, hazed with distance, the sky behind them; then the
-// batched 2D interface pass (a few draws: plain quads apart from textured ones). Opaque meshes draw nearest first, meshes outside the view
-// are skipped. Calls from the frame loop:
+// batched 2D interface pass (a few draws: plain quads apart from textured ones). Opaque
+// meshes draw nearest first, meshes outside the view are skipped. Calls from the frame loop:
 //   begin_frame(clear) -> set_camera(..) -> draw_mesh/draw_particles ... ->
 //   draw_ui_rect/draw_text ... -> end_frame() -> [read_pixels/screenshot] -> Window::swap()
 // Per-frame work reuses its buffers: no heap allocation once the lists have grown.
