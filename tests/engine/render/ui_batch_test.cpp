@@ -197,8 +197,8 @@ TEST_F(UiFixture, AlphaColourAndClip) {
   EXPECT_EQ(v.colour[3], 102);  // 0.8 * 0.5
   EXPECT_EQ(v.colour[0], 102);  // premultiplied
   EXPECT_EQ(v.colour[1], 51);
-  EXPECT_EQ(v.kind, 2);                 // no sprite: plain colour...
-  EXPECT_EQ(v.uv, atlas().white_uv());  // ...small: drawn with the textured quads
+  EXPECT_EQ(v.kind, 2);            // no sprite: plain colour...
+  EXPECT_EQ(v.uv, eng::kPlainUv);  // ...and big enough to skip the texture
 }
 
 TEST_F(UiFixture, TextQuadsFollowThePositionAndUseTheGlyphAtlas) {
