@@ -19,6 +19,7 @@
 
 #include "app/autodrive.h"
 #include "app/game_app.h"
+#include "bench/bench_game.h"
 #include "core/cargo_controller.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
@@ -44,9 +45,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string store_path() {
-  return (std::filesystem::temp_directory_path() /
-          ("hv_bench_delivery_" + std::to_string(getpid()) + ".sqlite3"))
-      .string();
+  return bench::store_path("bench_delivery");
 }
 
 // A player past the tutorial who bought forty crates of bricks for plot 1.
@@ -58,26 +57,12 @@ void buy_bricks() {
 }
 
 std::unique_ptr<hv::GameApp> start_game(const std::string& path, const std::string& scene) {
-  std::filesystem::remove(path);
-  eng::prefs().open(path);
-  eng::prefs().set_int("tutorial_stage", 999);
-  eng::prefs().set_int("tutorial_complite", 1);
-  eng::prefs().close();
-  hv::Options o;
-  o.headless = true;
-  o.prefs = path;
-  o.first_scene = scene;
-  auto app = std::make_unique<hv::GameApp>(o);
-  if (!app->start()) return nullptr;
-  return app;
+  return bench::start_headless(path, scene, [](eng::PrefStore&) {});
 }
 
 void finish(std::unique_ptr<hv::GameApp>& app, const std::string& path) {
-  hv::Autodrive::stop(app->world());
-  app->quit();
-  app.reset();
-  eng::prefs().close();
-  std::filesystem::remove(path);
+  if (app) hv::Autodrive::stop(app->world());
+  bench::stop_headless(app, path);
 }
 
 void BM_RoadFrame(benchmark::State& state) {

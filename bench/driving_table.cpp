@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "bench/bench_game.h"
 #include "core/content.h"
 #include "engine/platform/random.h"
 #include "engine/store/pref_store.h"
@@ -20,36 +21,15 @@
 
 namespace {
 
-std::string store_path() {
-  return (std::filesystem::temp_directory_path() /
-          ("hv_driving_table_" + std::to_string(getpid()) + ".sqlite3"))
-      .string();
-}
-
 std::unique_ptr<hv::GameApp> start_game(const std::string& path, const std::string& scene,
                                         const hv::TruckInfo& truck) {
-  std::filesystem::remove(path);
-  eng::prefs().open(path);
-  eng::prefs().set_string("active_car_name", truck.name);
-  eng::prefs().set_int("active_car_id", truck.index);
-  eng::prefs().set_int("tutorial_stage", 999);
-  eng::prefs().set_int("tutorial_complite", 1);
-  eng::prefs().close();
-  hv::Options o;
-  o.headless = true;
-  o.prefs = path;
-  o.first_scene = scene;
-  auto app = std::make_unique<hv::GameApp>(o);
-  if (!app->start()) return nullptr;
-  if (eng::Object* intro = app->world().find("Intro")) intro->set_active(false);
+  auto app = bench::start_headless(path, scene, [&](eng::PrefStore& p) {
+    p.set_string("active_car_name", truck.name);
+    p.set_int("active_car_id", truck.index);
+  });
+  if (app)
+    if (eng::Object* intro = app->world().find("Intro")) intro->set_active(false);
   return app;
-}
-
-void stop_game(std::unique_ptr<hv::GameApp>& app, const std::string& path) {
-  app->quit();
-  app.reset();
-  eng::prefs().close();
-  for (const char* s : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + s);
 }
 
 }  // namespace
@@ -66,7 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no material %s\n", material.c_str());
     return 2;
   }
-  const std::string path = store_path();
+  const std::string path = bench::store_path("driving_table");
   const hv::Content& c = hv::content();
   std::printf("%-14s %-7s %-9s %6s %7s %9s %8s %8s  %s\n", "truck", "road", "driver", "load",
               "time s", "kept", "top km/h", "rev km/h", "outcome");
@@ -89,7 +69,7 @@ int main(int argc, char** argv) {
           load = test::sellable_full_load(t.index, res);
           for (int i = 0; i < 30; ++i) probe->frame(1.0f / 60.0f);
           reverse = test::reverse_probe(*probe);
-          stop_game(probe, path);
+          bench::stop_headless(probe, path);
         }
         hv::CargoController::load_res_name = material;
         hv::CargoController::load_res_count = hv::CargoController::curr_res_count = load;
@@ -98,7 +78,7 @@ int main(int argc, char** argv) {
         if (!app) return 1;
         for (int i = 0; i < 30; ++i) app->frame(1.0f / 60.0f);  // started, loaded, settled
         const test::RoadRun r = test::autodrive_run(*app, reckless);
-        stop_game(app, path);
+        bench::stop_headless(app, path);
         // Careful keeps 95 % within 60 s; reckless loses some, or crashes, within 30 s.
         const bool ok = reckless ? (r.finished || r.crashed) && r.kept < load && r.seconds <= 30.0f
                                  : r.finished && r.kept * 20 >= load * 19 && r.seconds <= 60.0f;

@@ -24,6 +24,7 @@
 #include "app/driver.h"
 #include "app/game_app.h"
 #include "app/window_frontend.h"
+#include "bench/bench_game.h"
 #include "core/cargo_controller.h"
 #include "core/content.h"
 #include "engine/render/renderer.h"
@@ -60,20 +61,7 @@ void write_store(const std::string& path, bool town) {
       p.set_string("active_car_name", t->name);
       p.set_int("active_car_id", t->index);
     }
-  for (int id = 0; town && id < 35; ++id) {
-    std::string k = "house_" + std::to_string(id) + "_";
-    p.set_int(k + "house_buying", 1);
-    p.set_int(k + "house_build", 1);
-    p.set_int(k + "plant_active", 1);
-    p.set_int(k + "buying_house_id", id % 13);
-    p.set_float(k + "revenue_per_sec", 1.0f + static_cast<float>(id));
-    p.set_int(k + "all_need_res", 1);
-    p.set_string(k + "need_res_name_0", "Доска");
-    p.set_string(k + "need_res_id_0", "wood");
-    p.set_int(k + "need_res_count_0", 10);
-    p.set_int(k + "curr_res_count_0", 0);
-    p.set_int(k + "res_id_0", 0);
-  }
+  if (town) bench::seed_built_town(p);
   p.close();
 }
 

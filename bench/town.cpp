@@ -13,6 +13,7 @@
 #include <new>
 
 #include "app/game_app.h"
+#include "bench/bench_game.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "engine/ui/ui_system.h"
@@ -36,9 +37,7 @@ void operator delete(void* p, size_t) noexcept {
 namespace {
 
 std::string store_path() {
-  return (std::filesystem::temp_directory_path() /
-          ("hv_bench_town_" + std::to_string(getpid()) + ".sqlite3"))
-      .string();
+  return bench::store_path("bench_town");
 }
 
 // Every plot bought, built and earning, each with one open requirement.
@@ -47,20 +46,7 @@ void write_town(const std::string& path) {
   eng::PrefStore& p = eng::prefs();
   p.open(path);
   p.set_int("tutorial_complite", 1);
-  for (int id = 0; id < 35; ++id) {
-    std::string k = "house_" + std::to_string(id) + "_";
-    p.set_int(k + "house_buying", 1);
-    p.set_int(k + "house_build", 1);
-    p.set_int(k + "plant_active", 1);
-    p.set_int(k + "buying_house_id", id % 13);
-    p.set_float(k + "revenue_per_sec", 1.0f + static_cast<float>(id));
-    p.set_int(k + "all_need_res", 1);
-    p.set_string(k + "need_res_name_0", "Доска");
-    p.set_string(k + "need_res_id_0", "wood");
-    p.set_int(k + "need_res_count_0", 10);
-    p.set_int(k + "curr_res_count_0", 0);
-    p.set_int(k + "res_id_0", 0);
-  }
+  bench::seed_built_town(p);
   p.close();
 }
 

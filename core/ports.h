@@ -28,6 +28,7 @@ class ShellScreens {
   virtual void start_intro() {}           // the title screen, just before the first frame
   virtual void open_shop_money_page() {}  // the shop window on its coin page (too little money)
   virtual void refresh_top_bar() {}       // the wallet changed behind the top bar's back
+  virtual bool title_shown() { return false; }  // the title screen covers the scene now
 };
 
 // The road a delivery takes.

@@ -112,6 +112,8 @@
   X(minutes_short) \
   X(seconds_short) \
   X(offline_limit) \
+  X(offline_none_head) \
+  X(offline_none_desc) \
   X(collect) \
   X(choose) \
   /* figures of the houses and the journey */ \

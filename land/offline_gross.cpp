@@ -24,6 +24,13 @@ HouseController* house_of(const eng::ObjRef& r) {
 }
 }  // namespace
 
+// Checked and filled as it appears: the first frame of the window already says it.
+void OfflineGross::on_enable() {
+  CheckOffline();
+  texts_shown_ = 0;
+  show_texts();
+}
+
 void OfflineGross::on_start() {
   CheckOffline();
 }
@@ -58,6 +65,16 @@ void OfflineGross::CheckOffline() {
       cost += hc->revenue_in_sec * static_cast<float>(paid_seconds_);
   cost = cost * 2;
   put(t_gross, format_general(cost));
+  // Nothing known of a time away: no sum of 0, no empty timer, no doubling of nothing.
+  const bool none = nothing_to_pay();
+  for (const eng::ObjRef* r : {&gross_row, &timer_row, &but_x2})
+    if (eng::Object* o = r->get()) o->set_active(!none);
+  if (eng::Object* ok = but_ok.get(); ok && none) {
+    glm::vec3 p = ok->local_position();
+    p.x = 0;
+    ok->set_local_position(p);
+  }
+  texts_shown_ = 0;
 }
 
 std::string OfflineGross::away_words(const Localisation& loc) const {
@@ -76,13 +93,19 @@ std::string OfflineGross::away_words(const Localisation& loc) const {
 }
 
 void OfflineGross::on_frame() {
+  if (texts_shown_ != Localisation::texts_changes()) show_texts();
+}
+
+void OfflineGross::show_texts() {
   const Localisation* loc = game_component<Localisation>();
   if (!loc) return;
+  const bool none = nothing_to_pay();
   put(t_head_1, loc->curr_offline_gross_head_1);
-  put(t_head_2, loc->curr_offline_gross_head_2);
-  put(t_desc, loc->curr_offline_gross_desc);
+  put(t_head_2, none ? loc->curr_offline_none_head : loc->curr_offline_gross_head_2);
+  put(t_desc, none ? loc->curr_offline_none_desc : loc->curr_offline_gross_desc);
   put(t_x2, loc->curr_offline_gross_x2);
   put(t_away, away_words(*loc));
+  texts_shown_ = Localisation::texts_changes();
 }
 
 void OfflineGross::But_Ok() {
@@ -125,6 +148,10 @@ void OfflineGross::describe(eng::TypeBuilder<OfflineGross>& t) {
       .field("t_desc", &O::t_desc)
       .field("t_x2", &O::t_x2)
       .field("t_away", &O::t_away)
+      .field("gross_row", &O::gross_row)
+      .field("timer_row", &O::timer_row)
+      .field("but_ok", &O::but_ok)
+      .field("but_x2", &O::but_x2)
       .field("cost", &O::cost)
       .field("houses", &O::houses)
       .field("sec", &O::sec)

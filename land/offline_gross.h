@@ -25,6 +25,9 @@ class OfflineGross : public eng::Component {
   eng::Ref<eng::Text> t_gross;
   eng::Ref<eng::Text> t_head_1, t_head_2, t_desc, t_x2;
   eng::Ref<eng::Text> t_away;  // the timer in words: "Away 1 h 30 min · up to 3 h"
+  // What a window with nothing to pay (no time away known) leaves out: the sum, the timer
+  // and the x2 button; the OK then stands in the middle.
+  eng::ObjRef gross_row, timer_row, but_ok, but_x2;
   float cost = 0;
   std::vector<eng::ObjRef> houses;
   int32_t sec = 0, min = 0, hour = 0;
@@ -35,6 +38,7 @@ class OfflineGross : public eng::Component {
   // The seconds of the time away that the offer pays (after CheckOffline).
   int32_t paid_seconds() const { return paid_seconds_; }
 
+  void on_enable() override;
   void on_start() override;
   void on_frame() override;
   static void describe(eng::TypeBuilder<OfflineGross>& t);
@@ -42,10 +46,13 @@ class OfflineGross : public eng::Component {
  private:
   void pay(float amount);
   std::string away_words(const Localisation& loc) const;
+  void show_texts();
+  bool nothing_to_pay() const { return paid_seconds_ <= 0; }
   int32_t paid_seconds_ = 0;
   int32_t away_[3] = {-1, 0, 0};  // hours, minutes, seconds really away; -1: no stamp
   bool checked_ = false;
   bool taken_ = false;
+  uint64_t texts_shown_ = 0;  // Localisation::texts_changes() of the texts put up
 };
 
 }  // namespace hv

@@ -22,7 +22,8 @@ void Cargo::on_start() {
 void Cargo::on_contact_begin(const eng::ContactInfo& c) {
   if (c.tag != "ground" || destroy) return;
   eng::Object& o = object();
-  CargoController::curr_res_count = eng::add_saturating(CargoController::curr_res_count, -1);
+  // A count never goes below zero, however many crates reach the ground.
+  if (CargoController::curr_res_count > 0) CargoController::curr_res_count -= 1;
   play_sound("crate_lost");
   for (auto& comp : o.components())
     if (auto* col = dynamic_cast<eng::Collider*>(comp.get())) col->set_enabled(false);

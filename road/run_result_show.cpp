@@ -14,6 +14,7 @@ namespace hv {
 void RunResultShow::on_enable() {
   play_sting(won ? "success" : "failure");
   shown_count_ = -1;
+  on_frame();  // the popup's first frame already says it
 }
 
 void RunResultShow::on_frame() {

@@ -15,6 +15,12 @@ void TrackPopUpLose::on_start() {
   if (eng::Text* t = t_res_count.get()) t->set(std::to_string(-CargoController::load_res_count));
 }
 
+// Shown mid-frame, it starts only in the next one: its first frame already says the loss.
+void TrackPopUpLose::on_enable() {
+  on_start();
+  if (eng::Image* img = img_res.get()) img->sprite = hud_material_icon(world());
+}
+
 void TrackPopUpLose::on_frame() {
   if (eng::Image* img = img_res.get()) img->sprite = hud_material_icon(world());
   if (eng::input().key_went_down("R")) But_Restart();

@@ -15,6 +15,7 @@ class TrackPopUpLose : public eng::Component {
   void But_Restart();
   void But_Close();
 
+  void on_enable() override;
   void on_start() override;
   void on_frame() override;
   static void describe(eng::TypeBuilder<TrackPopUpLose>& t);

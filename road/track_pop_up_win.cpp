@@ -47,7 +47,19 @@ void leave_road_for_town(eng::World& w, const eng::ObjRef& loading_overlay) {
   change_scene("Map", loading_overlay.get());
 }
 
+// Filled as it appears, so its first frame already shows the run's numbers (a start
+// comes only in the next frame).
+void TrackPopUpWin::on_enable() {
+  if (filled_) return;
+  filled_ = true;
+  fill();
+}
+
 void TrackPopUpWin::on_start() {
+  if (!filled_) on_enable();
+}
+
+void TrackPopUpWin::fill() {
   const int32_t loaded = CargoController::load_res_count, left = CargoController::curr_res_count;
   if (eng::Text* t = t_res_count.get()) t->set(std::to_string(left) + "/" + std::to_string(loaded));
   res_plus = loaded - left;

@@ -26,8 +26,13 @@ class TrackPopUpWin : public eng::Component {
   // for the carried material, in the store.
   static void credit_house();
 
+  void on_enable() override;
   void on_start() override;
   static void describe(eng::TypeBuilder<TrackPopUpWin>& t);
+
+ private:
+  void fill();
+  bool filled_ = false;  // once, when first shown
 };
 
 // The picture of the truck HUD's material icon ("res_img"), or none.

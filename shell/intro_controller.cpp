@@ -51,6 +51,11 @@ void IntroController::Start_Intro() {
   if (overlay) eng::tween_alpha(*overlay, kFadeShown, kEnterSeconds);
 }
 
+bool IntroController::showing() const {
+  const eng::Object* screen = intro.get();
+  return !handed_over_ && is_live() && screen && screen->active_in_hierarchy();
+}
+
 void IntroController::But_Play() {
   // Hidden at once: the exit runs one hand-over, however often the button is hit.
   show(but_play, false);

@@ -42,6 +42,8 @@ class IntroController : public eng::Component {
 
   void Start_Intro();
   void But_Play();
+  // The title screen is up: started and not yet handed over to the game.
+  bool showing() const;
 
   void check_data(std::vector<std::pair<std::string, std::string>>& problems) const override;
   static void describe(eng::TypeBuilder<IntroController>& t);

@@ -51,6 +51,10 @@ class Screens : public ShellScreens {
   void refresh_top_bar() override {
     if (auto* bar = reach<EndToEnd>("UI_end_to_end")) bar->Update_Count();
   }
+  bool title_shown() override {
+    const auto* intro = reach<IntroController>("Intro");
+    return intro && intro->showing();
+  }
 };
 
 Tutorial tutorial;

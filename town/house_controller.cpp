@@ -470,6 +470,9 @@ eng::Sequence HouseController::HouseConstructAnim() {
   glm::quat rot = vision_rotation();
   place_camera(camera_coord);
   co_await eng::wait_seconds(0);
+  // Finished while the title screen is up (a delivery credited before a launch): it plays
+  // when the town shows.
+  while (shell_screens().title_shown()) co_await eng::next_frame();
 
   tween_camera_size(35, 0.5f);
   if (eng::Object* o = part_builder.get())
@@ -538,6 +541,7 @@ eng::Sequence HouseController::HouseUpgradeAnim() {
   }
   place_camera(camera_coord);
   co_await eng::wait_seconds(0);
+  while (shell_screens().title_shown()) co_await eng::next_frame();  // as a construction does
 
   tween_camera_size(35, 0.5f);
   co_await eng::wait_seconds(0.5f);

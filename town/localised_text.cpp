@@ -9,12 +9,17 @@
 namespace hv {
 
 void LocalisedText::on_enable() {
+  // A label that appears mid-frame starts only in the next one: it shows its text at once.
   shown_ = 0;
+  refresh();
 }
 
 void LocalisedText::on_frame() {
   // Looked up again only when the language changed since (or the label came back).
-  if (shown_ == Localisation::texts_changes()) return;
+  if (shown_ != Localisation::texts_changes()) refresh();
+}
+
+void LocalisedText::refresh() {
   const Localisation* loc = game_component<Localisation>();
   eng::Text* t = object().get<eng::Text>();
   if (!loc || !t) return;

@@ -18,6 +18,7 @@ class LocalisedText : public eng::Component {
   static void describe(eng::TypeBuilder<LocalisedText>& t);
 
  private:
+  void refresh();
   uint64_t shown_ = 0;  // Localisation::texts_changes() when the text was last put up
 };
 

@@ -79,6 +79,8 @@ def offline_gross():
         "t_timer": ref(P + "timer/t_timer"), "t_gross": ref(P + "gross/t_gross"),
         "t_head_1": ref(P + "t_head_1"), "t_head_2": ref(P + "t_head_2"), "t_desc": ref(P + "t_desc"),
         "t_x2": ref(P + "but_x2/t_x2"), "t_away": ref(P + "t_away"),
+        "gross_row": ref(P + "gross"), "timer_row": ref(P + "timer"),
+        "but_ok": ref(P + "but_ok"), "but_x2": ref(P + "but_x2"),
         "cost": 0,
     }
     panel = ui("panel", (840, 560), children=[

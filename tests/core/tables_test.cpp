@@ -275,11 +275,12 @@ TEST_F(CoreTest, UnknownStoredLanguageChangesNothing) {
 TEST_F(CoreTest, EveryTextKeyHasTextInBothLanguages) {
   Localisation* loc = make_table();
   ASSERT_NE(loc, nullptr);
-  EXPECT_EQ(Localisation::keys().size(), 113u)
+  EXPECT_EQ(Localisation::keys().size(), 115u)
       << "the table's 79 keys, the resource shop's choose_material, the pedals' brake and gas, "
          "the buttons' to_start, materials and buy_materials, the journey's pick_material and "
          "pick_house, the 22 words of the buttons, popups and switches, the rate's per_sec, the "
-         "house's level and next_level, the journey's choose_house";
+         "house's level and next_level, the journey's choose_house, the offline window's two "
+         "lines for no time away";
   for (const auto& k : Localisation::keys()) {
     EXPECT_FALSE((loc->*k.rus).empty()) << "rus_" << k.name;
     EXPECT_FALSE((loc->*k.eng).empty()) << "eng_" << k.name;

@@ -1,6 +1,7 @@
 // The end of a run: the finish, the win popup with its bonus and its crediting of the
 // house, the lose popup's way back to the town, and the popups' controller.
 #include "core/ads_controller.h"
+#include "core/localisation.h"
 #include "road/track_pop_up_win.h"
 #include "road/wheel_vehicle.h"
 #include "support/game_harness.h"
@@ -129,6 +130,33 @@ TEST_F(DeliveryTest, TheWinPopupOffersTheLostCratesUpToThreeForAVideo) {
     run("click PopUp_Win/panel/but_ok");
     EXPECT_EQ(prefs().get_int("house_1_curr_res_count_0"), 4 + c.delivered + c.res_plus);
   }
+}
+
+// A popup opened in a frame starts only in the next one; the frame that opens it is
+// already drawn with the run's numbers, its title and its words, never the placeholders.
+TEST_F(DeliveryTest, TheResultPopupsAreFilledInTheFrameThatOpensThem) {
+  seed(store_site);
+  start_road("Road_1", "brick", 5, 1);
+  CargoController::curr_res_count = 4;
+  const hv::Localisation& loc = game_part<hv::Localisation>();
+  // What the finish line does in a physics step of the frame.
+  world().deliver_contact(must_find("finish").id(),
+                          eng::ContactInfo{must_find("Player").id(), "Player_col"});
+  ASSERT_TRUE(shown("PopUp_Win"));
+  const std::string win = "PopUp_Win/panel/";
+  EXPECT_EQ(text(win + "cargo/t_res_count"), "4/5");
+  EXPECT_EQ(text(win + "t_title"), loc.curr_win_title);
+  EXPECT_EQ(text(win + "t_reward"), "+4 " + loc.curr_win_reward);
+  EXPECT_EQ(text(win + "but_res_reward/t_res_plus"), "1");
+  EXPECT_EQ(text(win + "but_res_reward/t_bonus"), loc.curr_bonus);
+
+  must_find("PopUp_Win").set_active(false);
+  must_find("PopUp_Lose").set_active(true);
+  const std::string lose = "PopUp_Lose/panel/";
+  EXPECT_EQ(text(lose + "cargo/t_res_count"), "-5");
+  EXPECT_EQ(text(lose + "t_title"), loc.curr_lose_title);
+  EXPECT_EQ(text(lose + "t_desc"), loc.curr_lose_desc);
+  EXPECT_EQ(text(lose + "but_restart/label"), loc.curr_restart);
 }
 
 TEST_F(DeliveryTest, AHouseWithNoNeedListIsCreditedNothingAndTheTownLoads) {

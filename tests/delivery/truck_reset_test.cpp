@@ -2,6 +2,7 @@
 // free, with the crates still on its bed and none that had left it.
 #include <glm/gtx/norm.hpp>
 
+#include "engine/audio/audio_source.h"
 #include "engine/physics/physics_components.h"
 #include "road/cargo.h"
 #include "road/wheel_vehicle.h"
@@ -96,6 +97,19 @@ TEST_F(ResetTest, AfterTheRunIsOverTheButtonCannotBeReachedAndPutsNothingBack) {
     EXPECT_LT(glm::distance(must_find("Player").world_position(), at), 1.0f);
     stop();
   }
+}
+
+// A road opened with no delivery keeps every material's load on the bed (the model as it
+// is); putting the truck back shakes them all off. The count stops at zero however many land.
+TEST_F(ResetTest, CratesLostWithNothingDeliveredNeverTakeTheCountBelowZero) {
+  start({.scene = "Road_1", .frames = 2});
+  ASSERT_EQ(CargoController::curr_res_count, 0);
+  const int thuds = eng::audio_play_count("crate_lost");
+  run("click driving_ui/but_reset");
+  seconds(2);
+  EXPECT_GT(eng::audio_play_count("crate_lost"), thuds + 3) << "the load fell off";
+  EXPECT_EQ(CargoController::curr_res_count, 0);
+  EXPECT_EQ(must_find<eng::Text>("car_t_cargo").text, "0") << "the truck's display says so too";
 }
 
 TEST_F(ResetTest, TheButtonSaysWhereItTakesTheTruckInBothLanguages) {

@@ -1,6 +1,7 @@
 // The offline income window: at most three hours of the time since the last quit, at
 // twice the finished houses' rates, paid once or doubled, in place of their uncollected
 // earnings.
+#include "core/localisation.h"
 #include "core/pop_up_tween.h"
 #include "core/shown_text.h"
 #include "land_scene.h"
@@ -75,6 +76,7 @@ TEST_P(OfflineAway, PaysAtMostThreeHoursOfTheDayAtTwiceTheRates) {
   float offer = (2.0f + 3.0f) * static_cast<float>(GetParam().paid) * 2.0f;
   EXPECT_FLOAT_EQ(offline().cost, offer);
   EXPECT_EQ(text(kPanel + "gross/t_gross"), hv::format_general(offer));
+  EXPECT_EQ(shown(kPanel + "but_x2"), GetParam().paid > 0) << "no doubling of nothing";
 }
 INSTANTIATE_TEST_SUITE_P(
     Away, OfflineAway,
@@ -134,14 +136,22 @@ TEST_F(Offline, NoStampOrAnUnreadableOneCountsNoTimeAway) {
     EXPECT_EQ(offline().paid_seconds(), 0) << stamp;
     EXPECT_FLOAT_EQ(offline().cost, 0.0f) << stamp;
     EXPECT_EQ(text(kPanel + "timer/t_timer"), "00:00:00/03:00:00") << "the scene's text stays";
+    // The window still opens, and says what is true: nothing to take this time.
+    const hv::Localisation& loc = game_part<hv::Localisation>();
+    EXPECT_EQ(text(kPanel + "t_head_2"), loc.curr_offline_none_head) << stamp;
+    EXPECT_EQ(text(kPanel + "t_desc"), loc.curr_offline_none_desc) << stamp;
+    EXPECT_EQ(text(kPanel + "t_away"), "") << "no time away to tell";
+    for (const char* part : {"gross", "timer", "but_x2"})
+      EXPECT_FALSE(shown(kPanel + part)) << part << " " << stamp;
+    EXPECT_FLOAT_EQ(must_find(kPanel + "but_ok").local_position().x, 0.0f) << "OK alone, centred";
     run("click " + kPanel + "but_ok\nwait 0.5");
     EXPECT_FLOAT_EQ(GameController::money, 100.0f) << stamp;
   }
 }
 
 TEST_F(Offline, CaptionsFollowTheLanguageInForce) {
-  start();
-  open_window();
+  seed_houses();
+  away_for(600);
   EXPECT_EQ(text(kPanel + "t_head_1"), "Welcome back!");
   EXPECT_EQ(text(kPanel + "but_x2/t_x2"), "Take x2");
   prefs().set_string("lang", "rus");

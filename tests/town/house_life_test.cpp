@@ -4,6 +4,7 @@
 
 #include "core/resource_catalogue.h"
 #include "core/time_stamp.h"
+#include "engine/audio/audio_source.h"
 #include "engine/scene/json.h"
 #include "support/game_harness.h"
 #include "support/saved_records.h"
@@ -74,6 +75,28 @@ TEST_F(TownTest, DeliveredCratesTurnTheSiteIntoAHouseAtTheNextStart) {
   run("wait 1");
   EXPECT_EQ(model_children(*world().find("Place_1")), 1);
   EXPECT_TRUE(house(1).house_build);
+}
+
+// The last crates credited before a launch: the house goes up once the title screen has
+// handed over to the town, where the player sees it, not under the title.
+TEST_F(TownTest, AHouseFinishedAtLaunchGoesUpWhenTheTitleScreenHasGone) {
+  seed([](eng::PrefStore& p) {
+    store_site(p, 12, 14);
+    p.set_int("tutorial_stage", 999);
+  });
+  const int stings = eng::audio_play_count("construction");
+  start({.intro = true});
+  seconds(5);
+  EXPECT_FALSE(house(1).house_build) << "nothing plays under the title screen";
+  EXPECT_EQ(eng::audio_play_count("construction"), stings);
+  EXPECT_TRUE(world().find("Place_1/builder_props"));
+  run("click Intro/intro/img_play/but_play");
+  seconds(1.5f);  // the title slides away
+  EXPECT_FALSE(house(1).house_build);
+  seconds(5);
+  EXPECT_TRUE(house(1).house_build);
+  EXPECT_EQ(eng::audio_play_count("construction"), stings + 1);
+  EXPECT_EQ(model_children(*world().find("Place_1")), 1);
 }
 
 TEST_F(TownTest, ThreeMetRequirementsRaiseTheLevelAndDoubleTheRateWithoutAnimation) {
