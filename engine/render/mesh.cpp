@@ -180,6 +180,30 @@ MeshData make_quad() {
   return m;
 }
 
+MeshData make_soft_disc() {
+  MeshData m;
+  const glm::vec3 n(0, 0, 1);
+  auto add = [&](float r, float a, uint8_t alpha) {
+    m.vertices.push_back(
+        MeshVertex{{std::cos(a) * r, std::sin(a) * r, 0}, n, {255, 255, 255, alpha}});
+  };
+  // A solid core out to half the radius, then a soft edge: a puff, not a square.
+  const int k = 12;
+  const float core = 0.25f, rim = 0.5f;
+  add(0, 0, 255);
+  for (int i = 0; i < k; ++i) {
+    float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(k);
+    add(core, a, 255);
+    add(rim, a, 0);
+  }
+  for (uint32_t i = 0; i < static_cast<uint32_t>(k); ++i) {
+    uint32_t j = (i + 1) % k;
+    uint32_t ci = 1 + 2 * i, cj = 1 + 2 * j;  // core vertices; rim ones follow each
+    for (uint32_t v : {0u, ci, cj, ci, ci + 1, cj + 1, ci, cj + 1, cj}) m.indices.push_back(v);
+  }
+  return m;
+}
+
 MeshData make_road(const std::vector<glm::vec3>& path_in, float width,
                    const std::vector<float>& bank_deg) {
   MeshData m;

@@ -62,8 +62,11 @@ MeshData make_blob(bool rectangle);
 MeshData make_wedge();
 // Unit plane in XZ facing +Y, 1x1, centred.
 MeshData make_plane();
-// Unit quad in XY facing +Z (camera-facing particles).
+// Unit quad in XY facing +Z.
 MeshData make_quad();
+// A round soft spot of unit size in XY facing +Z (camera-facing particles): white, opaque
+// in the middle and fading out to clear at the rim.
+MeshData make_soft_disc();
 // A flat road strip along `path` (XZ polyline, y kept), `width` across; `bank_deg`
 // per point tilts the strip about its centre line (empty = flat). UV-less, normals up.
 // Fewer than two distinct points give an empty mesh.

@@ -261,7 +261,7 @@ struct Renderer::Impl {
   size_t ui_ibo_quads = 0;
   std::vector<GpuMesh> meshes{GpuMesh{}};  // [0] is none
   std::map<std::string, uint32_t, std::less<>> keys;
-  MeshId box, quad, sky;
+  MeshId box, quad, disc, sky;
 
   // Frame lists.
   std::vector<Instance> instances;
@@ -373,6 +373,7 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& option
 
   m.box = r->add_mesh("box", make_box());
   m.quad = r->add_mesh("quad", make_quad());
+  m.disc = r->add_mesh("soft_disc", make_soft_disc());
   r->viewport_ = window.drawable_size();
   GLenum e = api.GetError();
   if (e != kNoError) log_problem("Renderer: GL error " + std::to_string(e) + " during set-up");
@@ -674,7 +675,8 @@ void Renderer::draw_particles(const ParticleEmitter& emitter) {
     model[3] = glm::vec4(p.position, 1);
     float depth = glm::dot(p.position - m.cam_pos, -m.cam_back);
     fill_instance(m.instances.emplace_back(), model, c, cube ? 1.0f : 0.0f, 1.0f);
-    m.queued.push_back({cube ? m.box.index : m.quad.index, depth, c.a < 1.0f});
+    // A billboard is a soft round spot: always blended, for its clear rim.
+    m.queued.push_back({cube ? m.box.index : m.disc.index, depth, !cube || c.a < 1.0f});
   }
 }
 

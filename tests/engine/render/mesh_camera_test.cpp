@@ -43,7 +43,8 @@ TEST(Meshes, PrimitivesAreUnitSizedAndFaceOutward) {
                {"cylinder", [] { return eng::make_cylinder(12); }, {1, 1, 1}},
                {"wedge", eng::make_wedge, {1, 1, 1}},
                {"plane", eng::make_plane, {1, 0, 1}},
-               {"quad", eng::make_quad, {1, 1, 0}}};
+               {"quad", eng::make_quad, {1, 1, 0}},
+               {"soft disc", eng::make_soft_disc, {1, 1, 0}}};
   for (const Case& c : cases) {
     eng::MeshData m = c.make();
     expect_consistent(m, c.name);

@@ -283,6 +283,9 @@ TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
   EXPECT_GT(yellow.r, 200);
   EXPECT_GT(yellow.g, 200);
   EXPECT_LT(yellow.b, 60);
+  // Round, not square: the corner of the particle's square stays the clear colour.
+  glm::vec3 corner = eng::world_to_screen(cam, {-4 + 0.62f, 0.62f, 0}, vp);
+  expect_near(pixel(int(corner.x), int(corner.y)), {0, 0, 0}, kTol, "outside the round spot");
   expect_near(pixel(125, 625), {0, 0, 255}, 2, "higher order on top");
   r.set_light({});
   window_->swap();
