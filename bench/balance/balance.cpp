@@ -4,7 +4,10 @@
 // stamps of the time on the road, the land's clearing and the offline window see the time
 // that passed). Each prints one table of what it did. scripts/balance runs them.
 //
-//   hv_balance PLAYER [--hours H] [--seed N] [--store PATH]
+//   hv_balance PLAYER [--hours H] [--seed N] [--store PATH] [--upgrades TRACKS] [--trucks no]
+//   TRACKS: the upgrade tracks it buys, any of carrying,speed,power (default all), or none;
+//   --trucks no: it buys no truck (to weigh an upgrade or a truck against going without);
+//   --drive careful|reckless: drives so whatever its own way.
 //   PLAYER: builder (careful), reckless, trucks (trucks and upgrades first), idle (back every
 //   three hours). bench_driving_table has the trucks on the roads one by one.
 #include <algorithm>
@@ -129,8 +132,8 @@ class Player {
     out_.str("");
     const bool ok = driver_->run_line(l);
     if (trace_)
-      std::fprintf(stderr, "%8.1f %s%s %s\n", now(), ok ? "" : "FAILED ", l.c_str(),
-                   out_.str().c_str());
+      std::fprintf(stderr, "%8.1f %9.0f %s%s %s\n", now(), GameController::money,
+                   ok ? "" : "FAILED ", l.c_str(), out_.str().c_str());
     return ok;
   }
   bool click(const std::string& path) { return line("click " + quoted(path)); }
@@ -238,11 +241,10 @@ class Player {
     }
     wait(0.5f);
   }
-  // The reckless driver keeps full gas, but drives a material that twice arrived with no
-  // crate at all (armchairs tip over any rail) carefully from then on, as a player would.
-  void drive_style(const std::string& material) {
-    const bool reckless = style_ == Style::Reckless && lost_whole_[material] < 2;
-    line(reckless ? "autodrive reckless" : "autodrive careful");
+  // The reckless driver keeps full gas whatever it carries.
+  void drive_style() {
+    const bool hard = drive_ == "reckless" || (drive_.empty() && style_ == Style::Reckless);
+    line(hard ? "autodrive reckless" : "autodrive careful");
   }
 
   // ---- what the town holds -----------------------------------------------------------------
@@ -413,13 +415,13 @@ class Player {
   bool upgrade_affordable(float budget) {
     const int active = GameController::active_car_id;
     for (int t = 0; t < 3; ++t)
-      if (upgrade_open(t, active) && upgrade_price(t, active) <= budget) return true;
+      if (tracks_[t] && upgrade_open(t, active) && upgrade_price(t, active) <= budget) return true;
     return false;
   }
   // Upgrades of the active truck the wallet pays for: carrying, then speed, then power.
   bool garage_visit(float budget) {
     const int active = GameController::active_car_id;
-    const int buy = truck_to_buy(budget);
+    const int buy = buys_trucks_ ? truck_to_buy(budget) : -1;
     if (buy < 0 && !upgrade_affordable(budget)) return false;
     call("UI_end_to_end", "EndToEnd", "But_Change_Car");
     wait(1.5f);
@@ -436,7 +438,7 @@ class Player {
       }
     } else {
       for (int t = 0; t < 3; ++t)
-        while (upgrade_open(t, active) &&
+        while (tracks_[t] && upgrade_open(t, active) &&
                upgrade_price(t, active) <= GameController::money - reserve()) {
           const float before = GameController::money;
           if (!click(kUpgrades[t].button)) break;
@@ -521,7 +523,8 @@ class Player {
     spent_on_crates_ += count * price;
     for (int i = 0; i < 60 && !on_road(); ++i) frames(1);
     wait(0.5f);
-    drive_style(material);
+    drive_style();
+    const double set_off = now();
     bool won = false, lost = false;
     for (int i = 0; i < 300 * 4 && !won && !lost; ++i) {
       wait(0.25f);
@@ -530,8 +533,8 @@ class Player {
     }
     line("autodrive off");
     ++deliveries_;
+    road_seconds_ += now() - set_off;
     const int left = won ? hv::CargoController::curr_res_count : 0;
-    if (left == 0 && count > 0) ++lost_whole_[material];
     if (trace_)
       std::fprintf(stderr, "  run of %d %s: %s, %d kept\n", count, material.c_str(),
                    won    ? "won"
@@ -540,6 +543,8 @@ class Player {
                    left);
     crates_lost_ += count - left;
     crates_delivered_ += left;
+    by_material_[material].first += left;
+    by_material_[material].second += count - left;
     if (won)
       click("PopUp_Win/panel/but_ok");
     else if (lost)
@@ -601,10 +606,14 @@ class Player {
   void away(double seconds) {
     if (now() >= end_) return;
     played_ = now();
+    // A stretch with nothing to buy counts the time in the game only.
+    const double dead_so_far = played_ - affordable_since_;
     stop();
     eng::clock_advance(seconds);
     played_ += seconds;
+    away_ += seconds;
     start_game();
+    affordable_since_ = now() - dead_so_far;
     note_hour_marks();  // the hours away end before the window pays
     if (shown("pop_up_offline_gross")) {
       auto* o = world().find_component<hv::OfflineGross>();
@@ -652,7 +661,7 @@ class Player {
     }
     for (auto* t : lands())
       if (land_for_sale(t) && t->price <= m) return true;
-    for (size_t i = 0; i < trucks_.size(); ++i)
+    for (size_t i = 0; buys_trucks_ && i < trucks_.size(); ++i)
       if (truck_state(static_cast<int>(i)) == "blocked" && trucks_[i].price <= m) return true;
     return upgrade_affordable(m);
   }
@@ -662,6 +671,9 @@ class Player {
 
  public:
   bool trace_ = false;
+  bool tracks_[3] = {true, true, true};  // the upgrade tracks it buys: carrying, speed, power
+  bool buys_trucks_ = true;
+  std::string drive_;  // careful or reckless in place of the player's own way
 
  private:
   std::unique_ptr<hv::GameApp> app_;
@@ -669,12 +681,12 @@ class Player {
   std::ostringstream out_;
   std::vector<Truck> trucks_;
   eng::Json table_;
-  double end_ = 0, played_ = 0, last_sample_ = -10, affordable_since_ = 0, dead_ = 0,
-         dead_from_ = 0;
+  double end_ = 0, played_ = 0, away_ = 0, road_seconds_ = 0, last_sample_ = -10,
+         affordable_since_ = 0, dead_ = 0, dead_from_ = 0;
   float earned_ = 0, spent_on_crates_ = 0;
   std::map<int, float> per_hour_, earned_at_;
   std::map<int, double> first_kind_;
-  std::map<std::string, int> lost_whole_;  // runs of a material that arrived with no crate
+  std::map<std::string, std::pair<int, int>> by_material_;  // crates kept, lost
   int deliveries_ = 0, crates_lost_ = 0, crates_delivered_ = 0, trucks_bought_ = 0,
       upgrades_bought_ = 0, houses_bought_ = 0, lands_bought_ = 0;
 
@@ -714,8 +726,16 @@ class Player {
         spent_on_crates_);
     std::printf("houses bought %d, land bought %d, trucks bought %d, upgrades bought %d\n",
                 houses_bought_, lands_bought_, trucks_bought_, upgrades_bought_);
-    std::printf("longest stretch with nothing affordable to buy: %.1f min (from %s)\n", dead_ / 60,
-                clock_text(dead_from_).c_str());
+    std::printf("on the road %.1f s a delivery, %.1f crates kept a delivery\n",
+                deliveries_ ? road_seconds_ / deliveries_ : 0.0,
+                deliveries_ ? static_cast<double>(crates_delivered_) / deliveries_ : 0.0);
+    std::printf("crates kept/lost by material:");
+    for (const auto& [m, kl] : by_material_)
+      std::printf(" %s %d/%d", m.c_str(), kl.first, kl.second);
+    std::printf("\n");
+    std::printf("longest stretch in the game with nothing affordable to buy: %.1f min (from %s)\n",
+                dead_ / 60, clock_text(dead_from_).c_str());
+    if (away_ > 0) std::printf("away from the game %.1f h in all\n", away_ / 3600);
   }
 };
 
@@ -723,15 +743,23 @@ class Player {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: hv_balance builder|reckless|trucks|idle [--hours H] [--seed N]\n");
+    std::fprintf(stderr,
+                 "usage: hv_balance builder|reckless|trucks|idle [--hours H] [--seed N] [--store "
+                 "PATH] [--upgrades TRACKS] [--trucks no] [--drive careful|reckless]\n");
     return 1;
   }
   std::string who = argv[1];
   double hours = 12;
   uint32_t seed = 1;
   std::string store = "/tmp/hv_balance_" + who + ".sqlite3";
+  std::string tracks = "carrying,speed,power";
+  bool buys_trucks = true;
+  std::string drive;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--hours")) hours = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--upgrades")) tracks = argv[i + 1];
+    if (!std::strcmp(argv[i], "--trucks")) buys_trucks = std::strcmp(argv[i + 1], "no") != 0;
+    if (!std::strcmp(argv[i], "--drive")) drive = argv[i + 1];
     if (!std::strcmp(argv[i], "--seed")) seed = static_cast<uint32_t>(std::atoi(argv[i + 1]));
     if (!std::strcmp(argv[i], "--store")) store = argv[i + 1];
   }
@@ -748,6 +776,12 @@ int main(int argc, char** argv) {
   }
   Player p(it->second.first, store, seed);
   p.trace_ = trace;
+  for (int t = 0; t < 3; ++t)
+    p.tracks_[t] = tracks.find(t == 0   ? "carrying"
+                               : t == 1 ? "speed"
+                                        : "power") != std::string::npos;
+  p.buys_trucks_ = buys_trucks;
+  p.drive_ = drive;
   p.play(hours);
   p.print(it->second.second);
   return 0;
