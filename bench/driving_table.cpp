@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -36,10 +37,12 @@ std::unique_ptr<hv::GameApp> start_game(const std::string& path, const std::stri
 
 int main(int argc, char** argv) {
   std::string material = "brick", only_truck, only_road;
+  int most = 0;  // a smaller load than the shop's full one
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--material")) material = argv[i + 1];
     if (!std::strcmp(argv[i], "--truck")) only_truck = argv[i + 1];
     if (!std::strcmp(argv[i], "--road")) only_road = argv[i + 1];
+    if (!std::strcmp(argv[i], "--load")) most = std::atoi(argv[i + 1]);
   }
   const int res = hv::resource_index_of(material);
   if (res < 0) {
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
           auto probe = start_game(path, road.scene, t);
           if (!probe) return 1;
           load = test::sellable_full_load(t.index, res);
+          if (most > 0) load = std::min(load, most);
           for (int i = 0; i < 30; ++i) probe->frame(1.0f / 60.0f);
           reverse = test::reverse_probe(*probe);
           bench::stop_headless(probe, path);

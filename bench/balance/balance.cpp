@@ -610,8 +610,8 @@ class Player {
     const double dead_so_far = played_ - affordable_since_;
     stop();
     eng::clock_advance(seconds);
+    away_ += std::min(seconds, end_ - played_);
     played_ += seconds;
-    away_ += seconds;
     start_game();
     affordable_since_ = now() - dead_so_far;
     note_hour_marks();  // the hours away end before the window pays
