@@ -1,12 +1,17 @@
 // Frame-loop costs: an empty headless frame, 1000 timed sequences with 1000 tweens,
-// and start-up of the headless runner to its first frame.
+// and start-up of the headless runner to its first frame; the clean-up of a scene that
+// fails at its last object and of many top objects destroyed one by one (both linear).
 //   build/bench/bench_engine --benchmark_min_time=0.2
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 
 #include "app/game_app.h"
+#include "engine/scene/loader.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
@@ -92,6 +97,70 @@ void BM_FindByName(benchmark::State& state) {
       static_cast<double>(g_allocs - before) / static_cast<double>(n ? n : 1);
 }
 BENCHMARK(BM_FindByName);
+
+// A scene of N top objects (one name for all) whose last one is broken: the build stops
+// and takes everything it made away again.
+void BM_FailedSceneCleanup(benchmark::State& state) {
+  const auto n = state.range(0);
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("hv_bench_fail_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes/Many.json") << R"({"objects": [{"generate": {"count": )" << n - 1
+                                          << R"(, "name": "r"}, "object": {}}, {"name": 5}]})";
+  const std::string old = eng::data_dir();
+  eng::set_data_dir(dir.string());
+  eng::clear_data_cache();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<eng::World>();
+    std::vector<eng::DataProblem> problems;
+    state.ResumeTiming();
+    {
+      eng::World::DestroyScope scope(*w);
+      w->begin_build();
+      if (eng::build_scene(*w, "Many", problems)) state.SkipWithError("the scene loaded");
+      w->end_build();
+    }
+    state.PauseTiming();
+    if (!w->roots().empty()) state.SkipWithError("objects of the failed scene are left");
+    w.reset();
+    state.ResumeTiming();
+  }
+  eng::set_data_dir(old);
+  eng::clear_data_cache();
+  std::filesystem::remove_all(dir);
+  state.SetComplexityN(n);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FailedSceneCleanup)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// N top objects destroyed one by one, oldest first, then deleted at the frame's end.
+void BM_DestroyManyTopObjects(benchmark::State& state) {
+  const auto n = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<eng::World>();
+    std::vector<eng::Object*> objs;
+    for (int64_t i = 0; i < n; ++i) objs.push_back(w->create("r"));
+    state.ResumeTiming();
+    for (eng::Object* o : objs) w->destroy(o);
+    w->run_frame(1.0f / 60);
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DestroyManyTopObjects)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {

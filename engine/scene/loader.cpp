@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/platform/log.h"
 #include "engine/platform/source_tree.h"
@@ -264,6 +265,12 @@ class Builder {
 
   // Fills in references once every object of the file exists.
   void resolve_refs() {
+    // The file's top objects by name, in file order: a scene of many objects with many
+    // references looks each one up in its own name's list only.
+    std::unordered_map<std::string_view, std::vector<ObjectId>> tops;
+    if (!ctx_.refs.empty())
+      for (ObjectId id : ctx_.file_roots)
+        if (Object* r = w_.get(id)) tops[r->name()].push_back(id);
     for (auto& p : ctx_.refs) {
       Object* target = nullptr;
       if (p.scope) {
@@ -272,13 +279,14 @@ class Builder {
       } else {
         std::string_view path = p.path;
         size_t slash = path.find('/');
-        std::string_view head = path.substr(0, slash);
-        for (ObjectId id : ctx_.file_roots) {
-          Object* r = w_.get(id);
-          if (!r || r->name() != head) continue;
-          target = slash == std::string_view::npos ? r : r->find_child(path.substr(slash + 1));
-          if (target) break;
-        }
+        auto named = tops.find(path.substr(0, slash));
+        if (named != tops.end())
+          for (ObjectId id : named->second) {
+            Object* r = w_.get(id);
+            if (!r) continue;
+            target = slash == std::string_view::npos ? r : r->find_child(path.substr(slash + 1));
+            if (target) break;
+          }
       }
       if (!target) {
         ctx_.problems->push_back({p.where[0], p.where[1], p.where[2], p.where[3],

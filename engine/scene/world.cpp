@@ -100,7 +100,7 @@ Object* World::create(std::string name, Object* parent) {
   s.obj = std::make_unique<Object>(*this, id, std::move(name));
   s.marked = false;
   Object* o = s.obj.get();
-  by_name_[o->name_].push_back(id);
+  by_name_[o->name_].ids.push_back(id);
   if (parent) {
     o->parent_ = parent->id();
     parent->children_.push_back(id);
@@ -135,7 +135,7 @@ Object* World::lookup(std::string_view path, bool active_only) const {
   auto it = by_name_.find(head);
   if (it == by_name_.end()) return nullptr;
   Object* best = nullptr;
-  for (ObjectId id : it->second) {
+  for (ObjectId id : it->second.ids) {
     Object* o = get(id);
     if (!o || (!rest.empty() && o->parent())) continue;
     Object* target = rest.empty() ? o : o->find_child(rest);
@@ -156,7 +156,7 @@ Object* World::find_with_tag(std::string_view tag) const {
   auto it = by_tag_.find(tag);
   if (it == by_tag_.end()) return nullptr;
   Object* best = nullptr;
-  for (ObjectId id : it->second) {
+  for (ObjectId id : it->second.ids) {
     Object* o = get(id);
     if (o && o->active_in_hierarchy() && (!best || o->created_seq_ < best->created_seq_)) best = o;
   }
@@ -167,36 +167,53 @@ std::vector<Object*> World::find_all_with_tag(std::string_view tag) const {
   std::vector<Object*> out;
   auto it = by_tag_.find(tag);
   if (it == by_tag_.end()) return out;
-  for (ObjectId id : it->second)
+  for (ObjectId id : it->second.ids)
     if (Object* o = get(id); o && o->active_in_hierarchy()) out.push_back(o);
   std::sort(out.begin(), out.end(),
             [](Object* a, Object* b) { return a->created_seq_ < b->created_seq_; });
   return out;
 }
 
-template <class Index>
-static void erase_id(Index& m, const std::string& key, ObjectId id) {
+// A renamed object leaves its old name at once (it was most likely just made, so it is
+// looked for from the back); a destroyed one is only counted dead until half the bucket is.
+void World::index_drop(NameIndex& m, const std::string& key, ObjectId id, bool destroyed) {
   auto it = m.find(key);
   if (it == m.end()) return;
-  auto& v = it->second;
-  v.erase(std::remove(v.begin(), v.end(), id), v.end());
-  if (v.empty()) m.erase(it);
+  IdBucket& b = it->second;
+  if (destroyed) {
+    if (2 * ++b.dead >= b.ids.size()) {
+      std::erase_if(b.ids, [this](ObjectId i) { return !get(i); });
+      b.dead = 0;
+    }
+  } else if (auto at = std::find(b.ids.rbegin(), b.ids.rend(), id); at != b.ids.rend()) {
+    *at = b.ids.back();
+    b.ids.pop_back();
+  }
+  if (b.ids.empty()) m.erase(it);
 }
 
 void World::rename(Object& o, const std::string& old_name) {
-  erase_id(by_name_, old_name, o.id());
-  by_name_[o.name_].push_back(o.id());
+  if (o.destroyed_) return;  // it left the index when it was destroyed
+  index_drop(by_name_, old_name, o.id(), false);
+  by_name_[o.name_].ids.push_back(o.id());
 }
 
 void World::retag(Object& o, const std::string& old_tag) {
-  if (!old_tag.empty()) erase_id(by_tag_, old_tag, o.id());
-  if (!o.tag_.empty()) by_tag_[o.tag_].push_back(o.id());
+  if (o.destroyed_) return;
+  if (!old_tag.empty()) index_drop(by_tag_, old_tag, o.id(), false);
+  if (!o.tag_.empty()) by_tag_[o.tag_].ids.push_back(o.id());
 }
 
 void World::set_root(ObjectId id, bool is_root) {
-  roots_.erase(std::remove(roots_.begin(), roots_.end(), id), roots_.end());
+  if (auto at = std::find(roots_.rbegin(), roots_.rend(), id); at != roots_.rend())
+    roots_.erase(std::next(at).base());
   if (is_root) roots_.push_back(id);
   hierarchy_changed();
+}
+
+void World::drop_dead_roots() {
+  std::erase_if(roots_, [this](ObjectId id) { return !get(id); });
+  dead_roots_ = 0;
 }
 
 std::vector<Object*> World::roots() const {
@@ -228,21 +245,23 @@ void World::mark_destroyed(Object* o) {
   o->destroyed_ = true;
   Slot& s = slots_[o->id_.index];
   s.marked = true;
-  erase_id(by_name_, o->name_, o->id_);
-  if (!o->tag_.empty()) erase_id(by_tag_, o->tag_, o->id_);
+  index_drop(by_name_, o->name_, o->id_, true);
+  if (!o->tag_.empty()) index_drop(by_tag_, o->tag_, o->id_, true);
   doomed_.push_back(o->id_);
   hierarchy_changed();
 }
 
 void World::destroy(Object* o) {
   if (!o || o->destroyed_) return;
-  if (Object* p = o->parent()) {
+  Object* p = o->parent();
+  if (p) {
+    // Children are most often destroyed newest first.
     auto& v = p->children_;
-    v.erase(std::remove(v.begin(), v.end(), o->id_), v.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), o->id_), roots_.end());
+    if (auto at = std::find(v.rbegin(), v.rend(), o->id_); at != v.rend())
+      v.erase(std::next(at).base());
   }
   mark_destroyed(o);
+  if (!p && 2 * ++dead_roots_ >= roots_.size()) drop_dead_roots();
   // Never deleted here: whoever called may still be walking over it. A frame's end or
   // the end of the step's scope deletes it.
 }
@@ -276,10 +295,14 @@ void World::flush_destroyed() {
       if (c->woke_) c->on_destroy();
     }
   }
+  if (tweens_.count() > 0)
+    tweens_.clear_for_targets([this](ObjectId t) {
+      return t.index < slots_.size() && slots_[t.index].marked &&
+             slots_[t.index].generation == t.generation;
+    });
   for (ObjectId id : doomed_) {
     Slot& s = slots_[id.index];
     if (!s.obj) continue;
-    tweens_.clear_for(id);
     sources_.erase(id);
     s.obj.reset();
     s.marked = false;
@@ -288,6 +311,7 @@ void World::flush_destroyed() {
     free_.push_back(id.index);
   }
   doomed_.clear();
+  if (dead_roots_ > 0) drop_dead_roots();
   hierarchy_changed();
   check_slots();
 }

@@ -176,7 +176,11 @@ class World {
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
+  // Destroyed top objects and names stay in their lists until half of a list is dead,
+  // then leave it in one pass: destroying many objects one by one stays linear. Every
+  // reader skips ids that no longer resolve.
   std::vector<ObjectId> roots_;
+  size_t dead_roots_ = 0;
   std::vector<ObjectId> doomed_;
   std::vector<DelayedDestroy> delayed_;
   // Looked up by string_view without building a string: finds run every frame.
@@ -184,8 +188,13 @@ class World {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  using NameIndex =
-      std::unordered_map<std::string, std::vector<ObjectId>, NameHash, std::equal_to<>>;
+  struct IdBucket {
+    std::vector<ObjectId> ids;  // in no particular order
+    size_t dead = 0;
+  };
+  using NameIndex = std::unordered_map<std::string, IdBucket, NameHash, std::equal_to<>>;
+  void index_drop(NameIndex& m, const std::string& key, ObjectId id, bool destroyed);
+  void drop_dead_roots();
   NameIndex by_name_;
   NameIndex by_tag_;
   std::unordered_map<ObjectId, std::shared_ptr<const Json>> sources_;

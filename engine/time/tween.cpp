@@ -203,6 +203,14 @@ void Tweens::clear_for(ObjectId target) {
     }
 }
 
+void Tweens::clear_for_targets(const std::function<bool(ObjectId)>& picked) {
+  for (auto& e : entries_)
+    if (!e.dead && picked(e.target)) {
+      e.dead = true;
+      --live_;
+    }
+}
+
 void Tweens::clear_under(ObjectId root) {
   for (auto& e : entries_) {
     if (e.dead) continue;

@@ -88,6 +88,8 @@ class Tweens {
   void clear_all();
   // Ends the tweens of one object, without completion steps.
   void clear_for(ObjectId target);
+  // The same for every target the test picks, in one pass (many objects at once).
+  void clear_for_targets(const std::function<bool(ObjectId)>& picked);
   // Ends the tweens of an object and of everything below it (a window's own motions),
   // without completion steps; the rest of the game's motions run on.
   void clear_under(ObjectId root);

@@ -287,4 +287,53 @@ TEST(DataLimits, AFailedSceneChangeGoesBackToTheSceneItLeft) {
   EXPECT_EQ(world.scene_name(), "Town");
 }
 
+// A scene of many top objects with a fault at its end: everything it made goes, and the
+// world's own objects are as they were (same objects, names, tags and children).
+TEST(DataLimits, AFailedSceneOfManyObjectsLeavesTheWorldAsItWas) {
+  test::TempData data;
+  data.write("scenes/Many.json",
+             scene_of(generator(R"({"count": 4000, "name": "counter"})",
+                                R"({"tag": "shelf", "children": [{"name": "c"}]})") +
+                      "," + generator(R"({"count": 4000, "name": "box_{n}"})", "{}") +
+                      R"(, {"name": "late", "components": {"Gauge": {"level": "x"}}})"));
+  eng::World world;
+  eng::Object* counter = world.create("counter");
+  counter->set_tag("shelf");
+  eng::Object* box = world.create("box_7", counter);
+  world.create("keeper")->set_tag("shelf");
+  world.run_frame(1.0f / 60);
+  auto picture = [&] {
+    std::vector<std::string> p;
+    for (eng::Object* r : world.roots()) {
+      p.push_back(r->path() + "#" + r->tag());
+      for (eng::ObjectId c : r->children()) p.push_back(world.get(c)->path());
+    }
+    for (eng::Object* o : world.find_all_with_tag("shelf")) p.push_back("shelf:" + o->path());
+    return p;
+  };
+  const std::vector<std::string> before = picture();
+  std::vector<eng::DataProblem> problems;
+  world.begin_build();
+  EXPECT_FALSE(eng::build_scene(world, "Many", problems));
+  world.end_build();
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems.back().object, "late");
+  for (int frame = 0; frame < 2; ++frame) {
+    EXPECT_EQ(picture(), before) << "frame " << frame;
+    EXPECT_EQ(world.find("counter"), counter);
+    EXPECT_EQ(world.find("box_7"), box);
+    EXPECT_EQ(world.find("box_8"), nullptr);
+    world.run_frame(1.0f / 60);
+  }
+  // The same scene as a scene change: back to the scene it left, whole.
+  data.write("scenes/Town.json", scene_of(R"({"name": "counter", "tag": "shelf"})"));
+  world.set_build_list({"Town", "Many"});
+  ASSERT_TRUE(world.load_scene_now("Town"));
+  const std::vector<std::string> town = picture();
+  world.load_scene("Many");
+  world.run_frame(1.0f / 60);
+  EXPECT_EQ(world.scene_name(), "Town");
+  EXPECT_EQ(picture(), town);
+}
+
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
+#include "engine/time/tween.h"
 
 namespace {
 
@@ -123,6 +125,76 @@ TEST_F(DestroyTest, AStepScopeDeletesWhenItsOutermostScopeEnds) {
     EXPECT_TRUE(heard().empty()) << "an inner scope leaves the deletion to the outer one";
   }
   EXPECT_EQ(count("o.destroy"), 1);
+}
+
+// Top objects, names, tags, children and tweens stay true however many objects go and in
+// whichever order: what is left is found, what went never is, not even once its slot is
+// used again.
+TEST(DestroyMany, InAnyOrderTheWorldsListsHoldExactlyWhatIsLeft) {
+  constexpr int kN = 600;
+  const std::vector<std::pair<const char*, std::function<bool(int)>>> orders{
+      {"oldest first", [](int) { return true; }},
+      {"newest first", [](int) { return true; }},
+      {"every other", [](int i) { return i % 2 == 0; }},
+      {"all but the last third", [](int i) { return i < 2 * kN / 3; }},
+  };
+  for (size_t k = 0; k < orders.size(); ++k) {
+    SCOPED_TRACE(orders[k].first);
+    eng::World w;
+    std::vector<eng::Object*> tops, kids;
+    eng::Object* holder = w.create("holder");
+    for (int i = 0; i < kN; ++i) {
+      eng::Object* o = w.create("n" + std::to_string(i % 3));
+      o->set_tag("t" + std::to_string(i % 2));
+      w.create("c", o);
+      tops.push_back(o);
+      kids.push_back(w.create("k" + std::to_string(i % 3), holder));
+      if (i % 10 == 0) eng::tween_local_x(*o, 5.0f, 10.0f);
+    }
+    std::vector<int> gone;
+    for (int i = 0; i < kN; ++i)
+      if (orders[k].second(i)) gone.push_back(i);
+    if (k == 1) std::reverse(gone.begin(), gone.end());
+    std::vector<bool> left(kN, true);
+    for (int i : gone) {
+      w.destroy(tops[i]);
+      w.destroy(kids[i]);
+      left[i] = false;
+    }
+    std::vector<eng::ObjectId> top_ids{holder->id()}, kid_ids;
+    std::vector<eng::Object*> tagged;
+    int first_n1 = -1;
+    size_t tweens = 0;
+    for (int i = 0; i < kN; ++i) {
+      if (!left[i]) continue;
+      top_ids.push_back(tops[i]->id());
+      kid_ids.push_back(kids[i]->id());
+      if (i % 2 == 1) tagged.push_back(tops[i]);
+      if (i % 3 == 1 && first_n1 < 0) first_n1 = i;
+      if (i % 10 == 0) ++tweens;
+    }
+    auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      std::vector<eng::ObjectId> now;
+      for (eng::Object* o : w.roots())
+        if (o->name() != "new") now.push_back(o->id());
+      EXPECT_EQ(now, top_ids) << "top objects in the order they were made";
+      EXPECT_EQ(holder->children(), kid_ids);
+      EXPECT_EQ(w.find("n1"), first_n1 < 0 ? nullptr : tops[first_n1]);
+      std::vector<eng::Object*> t1;
+      for (eng::Object* o : w.find_all_with_tag("t1"))
+        if (o->name() != "new") t1.push_back(o);
+      EXPECT_EQ(t1, tagged);
+    };
+    check("at once");
+    w.run_frame(1.0f / 60);
+    check("after the frame");
+    EXPECT_EQ(w.tweens().count(), tweens) << "the tweens of what went end with it";
+    // New objects take the freed slots; the old names and tags must not find them first.
+    for (int i = 0; i < kN; ++i) w.create("new")->set_tag("t1");
+    check("with the slots used again");
+    EXPECT_EQ(w.find_all_with_tag("t1").size(), tagged.size() + kN);
+  }
 }
 
 }  // namespace
