@@ -142,7 +142,7 @@ bool whole_in(const Json& j, long long low, long long high, long long& out) {
 
 class Builder {
  public:
-  Builder(World& w, std::vector<DataProblem>& problems) : w_(w) {
+  Builder(World& w, std::vector<DataProblem>& problems) : w_(w), first_problem_(problems.size()) {
     ctx_.world = &w;
     ctx_.problems = &problems;
   }
@@ -154,6 +154,14 @@ class Builder {
   // its local references start from.
   Object* build(const Json& j_in, Object* parent, bool scope_root = false) {
     if (stopped_) return nullptr;
+    if (ctx_.problems->size() - first_problem_ >= kMaxProblems) {
+      ctx_.object.clear();
+      ctx_.component.clear();
+      ctx_.field.clear();
+      ctx_.problem(std::to_string(kMaxProblems) + " problems: the rest of the file is not read");
+      stopped_ = true;
+      return nullptr;
+    }
     if (!j_in.is_object()) {
       ctx_.object = parent ? parent->path() + "/?" : "?";
       ctx_.component.clear();
@@ -541,6 +549,7 @@ class Builder {
 
   World& w_;
   LoadContext ctx_;
+  const size_t first_problem_;
   int depth_ = 0;           // levels of objects above the one being built
   int template_depth_ = 0;  // template expansions above it
   size_t objects_ = 0;

@@ -28,7 +28,8 @@
 //   templates inside templates at most 16; one scene or template makes at most 100 000
 //   objects; templates and generators copy at most 20 000 000 JSON values (strings
 //   weighing one a 32 bytes) for one build; a data file holds at most 64 MB and nests its
-//   JSON at most 512 levels.
+//   JSON at most 512 levels. A build stops at its 100th problem (a fault copied by a
+//   generator is told a hundred times, not once a copy).
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -49,6 +50,7 @@ inline constexpr size_t kMaxDataFileBytes = 64u << 20;
 inline constexpr int kMaxJsonDepth = 512;
 inline constexpr int kMaxGenerateCount = 100000;
 inline constexpr int kMaxGenerateNumber = 1000000000;
+inline constexpr size_t kMaxProblems = 100;
 
 // Where data files live (data/ of the source tree unless HAULVILLE_DATA says otherwise).
 const std::string& data_dir();

@@ -336,4 +336,29 @@ TEST(DataLimits, AFailedSceneOfManyObjectsLeavesTheWorldAsItWas) {
   EXPECT_EQ(picture(), town);
 }
 
+// A fault inside a generator's object is one problem a copy: the build stops at a hundred
+// (the fuzzer's slowest input: 100 000 copies, each with a generator past its range).
+TEST(DataLimits, AFaultCopiedByAGeneratorIsToldAHundredTimesAtMost) {
+  test::TempData data;
+  const std::pair<std::string, std::string> cases[] = {
+      {generator(R"({"count": 5000})", R"({"name": "a", "components": {"Gauge": {"level": "x"}}})"),
+       "level"},
+      {generator(R"({"count": 100000})", R"({"name": "a", "children": [)" +
+                                             generator(R"({"count": 102000})", R"({"name": "b"})") +
+                                             "]}"),
+       "generate.count"},
+  };
+  for (const auto& [objects, field] : cases) {
+    SCOPED_TRACE(field);
+    data.write("scenes/Copies.json", scene_of(objects));
+    eng::World world;
+    EXPECT_FALSE(world.load_scene_now("Copies"));
+    const auto& problems = world.load_problems();
+    ASSERT_EQ(problems.size(), eng::kMaxProblems + 1);
+    EXPECT_EQ(problems.front().field, field);
+    EXPECT_NE(problems.back().message.find("the rest of the file is not read"), std::string::npos);
+    EXPECT_TRUE(world.roots().empty());
+  }
+}
+
 }  // namespace
