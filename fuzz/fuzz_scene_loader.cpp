@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<eng::DataProblem> problems;
   w.begin_build();
   eng::build_scene(w, "Fuzz", problems);
+  // The template on its own too, as the game places one at run time.
+  if (cut != std::string_view::npos) eng::build_template(w, "Fuzz", nullptr, problems);
   w.end_build();
   for (auto& p : problems) (void)p.text();
   return 0;
