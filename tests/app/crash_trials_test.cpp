@@ -114,67 +114,88 @@ struct Plan {
   std::string frames;           // the frame after each line, one a line
 };
 
-void write_store_view(const std::string& dump) {
+// A store's keys with their types and values, one a line; stamps masked when asked.
+void write_view(const eng::PrefStore& s, const std::string& dump, bool mask_stamps) {
   std::ofstream f(dump);
-  for (const std::string& k : eng::prefs().keys()) {
-    auto t = eng::prefs().type_of(k);
-    std::string v = *t == eng::PrefType::Int     ? std::to_string(eng::prefs().get_int(k))
-                    : *t == eng::PrefType::Float ? std::to_string(eng::prefs().get_float(k))
-                                                 : eng::prefs().get_string(k);
-    f << k << '\t' << eng::pref_type_name(*t) << '\t' << (is_stamp(k) ? std::string("<stamp>") : v)
-      << '\n';
+  for (const std::string& k : s.keys()) {
+    auto t = *s.type_of(k);
+    std::string v = t == eng::PrefType::Int     ? std::to_string(s.get_int(k))
+                    : t == eng::PrefType::Float ? std::to_string(s.get_float(k))
+                                                : s.get_string(k);
+    f << k << '\t' << eng::pref_type_name(t) << '\t'
+      << (mask_stamps && is_stamp(k) ? std::string("<stamp>") : v) << '\n';
   }
+}
+
+void remove_store(const std::string& p) {
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p + suffix);
+}
+
+// The game on `store` in a child process, past the intro, played by `body` through the
+// driver (`before` runs first, before the game opens its store); then the child exits 0,
+// unless the body ended it. The parent waits and gets the child's wait status.
+int in_game_child(const std::string& store,
+                  const std::function<void(hv::GameApp&, hv::Driver&)>& body,
+                  const std::function<void()>& before = {}) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    test::FaultyFiles::reset();
+    if (before) before();
+    eng::random_seed(7);
+    hv::Options o;
+    o.headless = true;
+    o.prefs = store;
+    o.lang = "eng";
+    hv::GameApp app(o);
+    if (!app.start()) _exit(3);
+    test::skip_intro(app.world());
+    std::ostringstream out;
+    hv::Driver d(app, out);
+    body(app, d);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+bool killed(int status) {
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+bool exited_cleanly(int status) {
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Runs the session in a child process as the plan says, then exits (or is killed).
-void child(const std::string& store, const Plan& plan) {
-  test::FaultyFiles::reset();
-  eng::random_seed(7);
-  hv::Options o;
-  o.headless = true;
-  o.prefs = store;
-  o.lang = "eng";
-  hv::GameApp app(o);
-  if (!app.start()) _exit(3);
-  test::skip_intro(app.world());
-  std::ostringstream out;
-  hv::Driver d(app, out);
-  int progress =
-      plan.progress.empty() ? -1 : ::open(plan.progress.c_str(), O_WRONLY | O_CREAT, 0644);
-  std::ofstream frames;
-  if (!plan.frames.empty()) frames.open(plan.frames);
-  const auto lines = session_lines();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (static_cast<long>(i) == plan.kill_line) test::FaultyFiles::kill_at(plan.kill_write);
-    if (progress >= 0) {
-      long long at = static_cast<long long>(i);
-      if (::pwrite(progress, &at, sizeof at, 0) != sizeof at) _exit(4);
-    }
-    d.run_line(lines[i]);
-    if (frames.is_open()) frames << app.world().time().frame() << '\n';
-    if (app.world().time().frame() >= plan.frame || static_cast<long>(i) >= plan.line) break;
-  }
-  if (plan.kill_line >= 0) {  // no write was left to kill it at
-    long long none = -1;
-    if (progress >= 0 && ::pwrite(progress, &none, sizeof none, 0) != sizeof none) _exit(4);
-  }
-  if (plan.crash || plan.kill_line >= 0) std::raise(SIGKILL);
-  if (!plan.dump.empty()) write_store_view(plan.dump);
-  frames.close();
-  _exit(0);
-}
-
 void run_child(const std::string& store, const Plan& plan) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) child(store, plan);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = in_game_child(store, [&](hv::GameApp& app, hv::Driver& d) {
+    int progress =
+        plan.progress.empty() ? -1 : ::open(plan.progress.c_str(), O_WRONLY | O_CREAT, 0644);
+    std::ofstream frames;
+    if (!plan.frames.empty()) frames.open(plan.frames);
+    const auto lines = session_lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (static_cast<long>(i) == plan.kill_line) test::FaultyFiles::kill_at(plan.kill_write);
+      if (progress >= 0) {
+        long long at = static_cast<long long>(i);
+        if (::pwrite(progress, &at, sizeof at, 0) != sizeof at) _exit(4);
+      }
+      d.run_line(lines[i]);
+      if (frames.is_open()) frames << app.world().time().frame() << '\n';
+      if (app.world().time().frame() >= plan.frame || static_cast<long>(i) >= plan.line) break;
+    }
+    if (plan.kill_line >= 0) {  // no write was left to kill it at
+      long long none = -1;
+      if (progress >= 0 && ::pwrite(progress, &none, sizeof none, 0) != sizeof none) _exit(4);
+    }
+    if (plan.crash || plan.kill_line >= 0) std::raise(SIGKILL);
+    if (!plan.dump.empty()) write_view(eng::prefs(), plan.dump, true);
+  });
   if (plan.crash || plan.kill_line >= 0)
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the child was killed at frame " << plan.frame;
+    ASSERT_TRUE(killed(status)) << "the child was killed at frame " << plan.frame;
   else
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(exited_cleanly(status));
 }
 
 void run_child(const std::string& store, long long frame, bool crash, const std::string& dump) {
@@ -258,8 +279,7 @@ TEST_P(CrashTrials, FiftyCrashesAtRandomFramesKeepExactlyWhatWasCommitted) {
     SCOPED_TRACE("trial " + std::to_string(t) + ", frame " + std::to_string(frame));
     std::string crashed = (dir / "crashed.sqlite3").string(),
                 twin = (dir / "twin.sqlite3").string();
-    for (const std::string& p : {crashed, twin})
-      for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p + suffix);
+    for (const std::string& p : {crashed, twin}) remove_store(p);
     seed(crashed);
     seed(twin);
     run_child(crashed, frame, true, "");
@@ -311,7 +331,7 @@ class CrashPoints : public ::testing::Test {
   std::string crashed() const { return (dir / "crashed.sqlite3").string(); }
   std::string twin() const { return (dir / "twin.sqlite3").string(); }
   static void fresh(const std::string& p) {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(p + suffix);
+    remove_store(p);
     seed(p);
   }
   // The store's view of a run stopped after `line`.
@@ -445,35 +465,24 @@ struct SessionEnd {
 // Plays the short session and quits, in a child, with the n-th write failing (or, with
 // `full`, every write from the n-th on).
 SessionEnd play_failing(const std::string& store, long n, bool full, const std::string& result) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    test::FaultyFiles::reset();
-    if (n > 0 && full) test::FaultyFiles::fail_from(n, SQLITE_FULL);
-    if (n > 0 && !full) test::FaultyFiles::fail_one(n, SQLITE_IOERR_WRITE);
-    eng::clear_log_lines();
-    eng::random_seed(7);
-    hv::Options o;
-    o.headless = true;
-    o.prefs = store;
-    o.lang = "eng";
-    hv::GameApp app(o);
-    if (!app.start()) _exit(3);
-    test::skip_intro(app.world());
-    std::ostringstream out;
-    hv::Driver d(app, out);
-    for (const std::string& line : short_session()) d.run_line(line);
-    app.quit();
-    bool saved = eng::prefs().close();
-    bool said = false;
-    for (const std::string& l : eng::log_lines())
-      said |= l.find("is not saved") != std::string::npos;
-    std::ofstream(result) << saved << ' ' << test::FaultyFiles::writes() << ' ' << said << '\n';
-    _exit(0);
-  }
+  const int status = in_game_child(
+      store,
+      [&](hv::GameApp& app, hv::Driver& d) {
+        for (const std::string& line : short_session()) d.run_line(line);
+        app.quit();
+        bool saved = eng::prefs().close();
+        bool said = false;
+        for (const std::string& l : eng::log_lines())
+          said |= l.find("is not saved") != std::string::npos;
+        std::ofstream(result) << saved << ' ' << test::FaultyFiles::writes() << ' ' << said << '\n';
+      },
+      [&] {
+        if (n > 0 && full) test::FaultyFiles::fail_from(n, SQLITE_FULL);
+        if (n > 0 && !full) test::FaultyFiles::fail_one(n, SQLITE_IOERR_WRITE);
+        eng::clear_log_lines();
+      });
   SessionEnd end;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the session ended by itself";
+  EXPECT_TRUE(exited_cleanly(status)) << "the session ended by itself";
   std::ifstream(result) >> end.saved >> end.writes >> end.said;
   return end;
 }
@@ -491,7 +500,7 @@ TEST_P(IoFaultTrials, EveryFailedWriteOfASessionLeavesItWholeOrSaysSo) {
   const std::string store = (dir / "prefs.sqlite3").string(),
                     result = (dir / "result.txt").string();
   auto fresh = [&] {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(store + suffix);
+    remove_store(store);
     seed(store);
   };
   fresh();
@@ -549,63 +558,26 @@ void seed_rich(const std::string& path) {
 // Runs `lines`, then `after` frames more, then dies with no notification.
 void purchase_then_kill(const std::string& store, const std::vector<std::string>& lines,
                         int after) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    eng::random_seed(7);
-    hv::Options o;
-    o.headless = true;
-    o.prefs = store;
-    o.lang = "eng";
-    hv::GameApp app(o);
-    if (!app.start()) _exit(3);
-    test::skip_intro(app.world());
-    std::ostringstream out;
-    hv::Driver d(app, out);
+  const int status = in_game_child(store, [&](hv::GameApp&, hv::Driver& d) {
     for (const std::string& line : lines)
       if (!d.run_line(line)) _exit(4);  // the purchase never happened: the trial is wrong
     d.frames(after);
     std::raise(SIGKILL);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status))
-      << "the purchase did not run (exit " << WEXITSTATUS(status) << ")";
+  });
+  ASSERT_TRUE(killed(status)) << "the purchase did not run (exit " << WEXITSTATUS(status) << ")";
 }
 
 // Starts the game again on the store, lets it run a second, quits, and dumps the store.
 void start_again_and_dump(const std::string& store, const std::string& dump) {
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    hv::Options o;
-    o.headless = true;
-    o.prefs = store;
-    o.lang = "eng";
-    hv::GameApp app(o);
-    if (!app.start()) _exit(3);
-    test::skip_intro(app.world());
-    std::ostringstream out;
-    hv::Driver d(app, out);
+  const int status = in_game_child(store, [&](hv::GameApp& app, hv::Driver& d) {
     d.frames(60);
     app.quit();
     eng::prefs().close();
     eng::PrefStore s;
     if (!s.open(store)) _exit(5);
-    std::ofstream f(dump);
-    for (const std::string& k : s.keys()) {
-      auto t = *s.type_of(k);
-      std::string v = t == eng::PrefType::Int     ? std::to_string(s.get_int(k))
-                      : t == eng::PrefType::Float ? std::to_string(s.get_float(k))
-                                                  : s.get_string(k);
-      f << k << '\t' << eng::pref_type_name(t) << '\t' << v << '\n';
-    }
-    f.close();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    write_view(s, dump, false);
+  });
+  ASSERT_TRUE(exited_cleanly(status));
 }
 
 std::string value_of(const Dump& d, const std::string& key) {
@@ -718,7 +690,7 @@ TEST_P(PurchaseCrash, AKillRightAfterItKeepsThePaymentWithWhatItBought) {
   const std::string dump = (dir / "after.txt").string();
   for (int after : {0, 2}) {
     SCOPED_TRACE(std::string(p.name) + ", killed " + std::to_string(after) + " frames after");
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(store + suffix);
+    remove_store(store);
     seed_rich(store);
     purchase_then_kill(store, p.way, after);
     start_again_and_dump(store, dump);

@@ -12,7 +12,7 @@
 
 #include "engine/platform/clock.h"
 #include "engine/store/pref_store.h"
-#include "support/engine/temp_data.h"
+#include "support/engine/temp_folder.h"
 #include "support/game_process.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct Other {
 class StoreGameFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    store = data.path() + "/prefs.sqlite3";
+    store = folder.file();
     eng::PrefStore s;
     ASSERT_TRUE(s.open(store));
     s.set_float("money", 500.0f);
@@ -47,11 +47,11 @@ class StoreGameFaults : public ::testing::Test {
   }
   std::string script(const std::string& text) {
     static int n = 0;
-    std::string p = data.path() + "/s" + std::to_string(n++) + ".txt";
+    std::string p = folder.path().string() + "/s" + std::to_string(n++) + ".txt";
     std::ofstream(p) << text;
     return p;
   }
-  test::TempData data;
+  test::TempFolder folder{"hv_game_faults"};
   std::string store;
 };
 
@@ -126,7 +126,7 @@ TEST_F(StoreGameFaults, AForeignPrefsTableIsMovedAsideWithOneLine) {
   EXPECT_EQ(end.code, 0) << end.err;
   EXPECT_NE(end.err.find("collation of its own"), std::string::npos) << end.err;
   std::string aside;
-  for (auto& e : std::filesystem::directory_iterator(data.path()))
+  for (auto& e : std::filesystem::directory_iterator(folder.path()))
     if (e.path().string().find(".corrupt-") != std::string::npos) aside = e.path().string();
   ASSERT_FALSE(aside.empty());
   Other o(aside);

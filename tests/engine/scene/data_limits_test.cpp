@@ -41,10 +41,12 @@ std::string generator(const std::string& gen, const std::string& object) {
 }
 const std::string kCrates = R"({"name": "crates", "children": [)";
 
+// Writes scenes/Bad.json and any templates it needs.
+using Writer = std::function<void(test::TempData&)>;
+
 struct Fault {
   const char* name;
-  std::function<void(test::TempData&)> write;  // writes scenes/Bad.json and any templates
-  const char* file;
+  Writer write;
   const char* object;  // the start of the problem's object path
   const char* field;
   const char* message;  // a part of the problem's message
@@ -60,7 +62,7 @@ TEST_P(DataFault, IsAProblemNamingFileObjectAndField) {
   ASSERT_FALSE(world.load_problems().empty());
   bool found = false;
   for (const eng::DataProblem& p : world.load_problems())
-    if (p.file == GetParam().file && p.object.rfind(GetParam().object, 0) == 0 &&
+    if (p.file == "scenes/Bad.json" && p.object.rfind(GetParam().object, 0) == 0 &&
         p.field == GetParam().field && p.message.find(GetParam().message) != std::string::npos)
       found = true;
   EXPECT_TRUE(found) << "first problem: " << world.load_problems().front().text();
@@ -71,145 +73,96 @@ TEST_P(DataFault, IsAProblemNamingFileObjectAndField) {
   EXPECT_FALSE(all.empty());
 }
 
-void bad(test::TempData& d, const std::string& objects) {
-  d.write("scenes/Bad.json", scene_of(objects));
+// A bad scene of these objects, after the templates it uses.
+Writer bad(std::string objects, std::vector<std::pair<std::string, std::string>> templates = {}) {
+  return [objects, templates](test::TempData& d) {
+    for (const auto& [name, text] : templates) d.write("templates/" + name + ".json", text);
+    d.write("scenes/Bad.json", scene_of(objects));
+  };
+}
+// The crates holder with a generator of plain objects: the generator's fields at fault.
+Writer crates_made_by(const std::string& gen) {
+  return bad(kCrates + generator(gen, R"({"name": "c"})") + "]}");
+}
+// Ten copies of itself in a template.
+std::string boom() {
+  std::string kids;
+  for (int i = 0; i < 10; ++i) kids += std::string(i ? ", " : "") + R"({"template": "boom"})";
+  return R"({"name": "boom", "children": [)" + kids + "]}";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataFault,
     ::testing::Values(
         // Generator fields of the wrong type.
-        Fault{"count_abc",
-              [](auto& d) {
-                bad(d, kCrates + generator(R"({"count": "abc"})", R"({"name": "c"})") + "]}");
-              },
-              "scenes/Bad.json", "crates", "generate.count",
+        Fault{"count_abc", crates_made_by(R"({"count": "abc"})"), "crates", "generate.count",
               "expected a whole number from 0 to 100000"},
-        Fault{"first_one",
-              [](auto& d) {
-                bad(d, kCrates + generator(R"({"count": 2, "first": "one"})", R"({"name": "c"})") +
-                           "]}");
-              },
-              "scenes/Bad.json", "crates", "generate.first", "expected a whole number"},
-        Fault{"name_7",
-              [](auto& d) {
-                bad(d,
-                    kCrates + generator(R"({"count": 2, "name": 7})", R"({"name": "c"})") + "]}");
-              },
-              "scenes/Bad.json", "crates", "generate.name", "expected a name with {n}"},
-        Fault{"count_negative",
-              [](auto& d) {
-                bad(d, kCrates + generator(R"({"count": -1})", R"({"name": "c"})") + "]}");
-              },
-              "scenes/Bad.json", "crates", "generate.count", "from 0 to 100000"},
-        Fault{"last_number_past_range",
-              [](auto& d) {
-                bad(d, kCrates +
-                           generator(R"({"count": 5, "first": 1000000000})", R"({"name": "c"})") +
-                           "]}");
-              },
-              "scenes/Bad.json", "crates", "generate.first", "is above 1000000000"},
-        Fault{"unknown_generator_key",
-              [](auto& d) {
-                bad(d,
-                    kCrates + generator(R"({"count": 2, "cout": 3})", R"({"name": "c"})") + "]}");
-              },
-              "scenes/Bad.json", "crates", "generate.cout", "unknown generator key"},
+        Fault{"first_one", crates_made_by(R"({"count": 2, "first": "one"})"), "crates",
+              "generate.first", "expected a whole number"},
+        Fault{"name_7", crates_made_by(R"({"count": 2, "name": 7})"), "crates", "generate.name",
+              "expected a name with {n}"},
+        Fault{"count_negative", crates_made_by(R"({"count": -1})"), "crates", "generate.count",
+              "from 0 to 100000"},
+        Fault{"last_number_past_range", crates_made_by(R"({"count": 5, "first": 1000000000})"),
+              "crates", "generate.first", "is above 1000000000"},
+        Fault{"unknown_generator_key", crates_made_by(R"({"count": 2, "cout": 3})"), "crates",
+              "generate.cout", "unknown generator key"},
         // An int overflow and a division by zero in the placement, before.
-        Fault{"grid_cells",
-              [](auto& d) {
-                bad(d, kCrates +
-                           generator(R"({"count": 3, "grid": [65536, 1, 65536]})",
-                                     R"({"name": "c"})") +
-                           "]}");
-              },
-              "scenes/Bad.json", "crates", "generate.grid", "more than 100000 cells"},
-        Fault{"grid_zero",
-              [](auto& d) {
-                bad(d, kCrates +
-                           generator(R"({"count": 3, "grid": [0, 1, 1]})", R"({"name": "c"})") +
-                           "]}");
-              },
-              "scenes/Bad.json", "crates", "generate.grid", "from 1 to 100000"},
+        Fault{"grid_cells", crates_made_by(R"({"count": 3, "grid": [65536, 1, 65536]})"), "crates",
+              "generate.grid", "more than 100000 cells"},
+        Fault{"grid_zero", crates_made_by(R"({"count": 3, "grid": [0, 1, 1]})"), "crates",
+              "generate.grid", "from 1 to 100000"},
         // A key the loader keeps for itself, given a string.
-        Fault{"scope_yes", [](auto& d) { bad(d, R"({"name": "a", "__scope": "yes"})"); },
-              "scenes/Bad.json", "a", "__scope", "unknown object key"},
+        Fault{"scope_yes", bad(R"({"name": "a", "__scope": "yes"})"), "a", "__scope",
+              "unknown object key"},
         Fault{"template_is_a_list",
-              [](auto& d) {
-                d.write("templates/arr.json", "[1, 2, 3]");
-                bad(d, R"({"name": "a", "children": [{"template": "arr", "name": "x"}]})");
-              },
-              "scenes/Bad.json", "a/x", "template", "the file must hold one object, got a list"},
-        Fault{"transform_past_float",
-              [](auto& d) { bad(d, R"({"name": "a", "position": [1e39, 0, 0]})"); },
-              "scenes/Bad.json", "a", "position", "within the float's range"},
-        Fault{"scale_past_float", [](auto& d) { bad(d, R"({"name": "a", "scale": 1e300})"); },
-              "scenes/Bad.json", "a", "scale", "within the float's range"},
-        Fault{"keep_not_boolean", [](auto& d) { bad(d, R"({"name": "a", "keep": 1})"); },
-              "scenes/Bad.json", "a", "keep", "expected a boolean"},
+              bad(R"({"name": "a", "children": [{"template": "arr", "name": "x"}]})",
+                  {{"arr", "[1, 2, 3]"}}),
+              "a/x", "template", "the file must hold one object, got a list"},
+        Fault{"transform_past_float", bad(R"({"name": "a", "position": [1e39, 0, 0]})"), "a",
+              "position", "within the float's range"},
+        Fault{"scale_past_float", bad(R"({"name": "a", "scale": 1e300})"), "a", "scale",
+              "within the float's range"},
+        Fault{"keep_not_boolean", bad(R"({"name": "a", "keep": 1})"), "a", "keep",
+              "expected a boolean"},
         Fault{"override_components_not_object",
-              [](auto& d) {
-                d.write("templates/box.json", R"({"name": "box"})");
-                bad(d, R"({"template": "box", "name": "b", "components": [1]})");
-              },
-              "scenes/Bad.json", "b", "components", "expected an object of component types"},
+              bad(R"({"template": "box", "name": "b", "components": [1]})",
+                  {{"box", R"({"name": "box"})"}}),
+              "b", "components", "expected an object of component types"},
         // Stack overflows, before: 100 000 levels in the optimised build, 5000 under ASan.
-        Fault{"nest_100000", [](auto& d) { bad(d, nested(100000)); }, "scenes/Bad.json", "", "",
-              "nest more than 512 levels deep"},
-        Fault{"nest_5000", [](auto& d) { bad(d, nested(5000)); }, "scenes/Bad.json", "", "",
-              "nest more than 512 levels deep"},
-        Fault{"nest_201", [](auto& d) { bad(d, nested(201)); }, "scenes/Bad.json",
-              "n/n/n/n/n/n/n/n", "", "objects nest more than 200 levels deep"},
+        Fault{"nest_100000", bad(nested(100000)), "", "", "nest more than 512 levels deep"},
+        Fault{"nest_5000", bad(nested(5000)), "", "", "nest more than 512 levels deep"},
+        Fault{"nest_201", bad(nested(201)), "n/n/n/n/n/n/n/n", "",
+              "objects nest more than 200 levels deep"},
         Fault{"component_value_nest_100000",
-              [](auto& d) {
-                bad(d, R"({"name": "a", "components": {"Gauge": {"level": )" +
-                           std::string(100000, '[') + std::string(100000, ']') + "}}}");
-              },
-              "scenes/Bad.json", "", "", "nest more than 512 levels deep"},
+              bad(R"({"name": "a", "components": {"Gauge": {"level": )" + std::string(100000, '[') +
+                  std::string(100000, ']') + "}}}"),
+              "", "", "nest more than 512 levels deep"},
         // Hangs that took gigabytes, before.
         Fault{"nested_generators",
-              [](auto& d) {
-                bad(d, generator(R"({"count": 100000})",
-                                 R"({"name": "a", "children": [)" +
-                                     generator(R"({"count": 100000})", R"({"name": "b"})") + "]}"));
-              },
-              "scenes/Bad.json", "item_1", "generate.count", "more than 100000 objects"},
+              bad(generator(R"({"count": 100000})",
+                            R"({"name": "a", "children": [)" +
+                                generator(R"({"count": 100000})", R"({"name": "b"})") + "]}")),
+              "item_1", "generate.count", "more than 100000 objects"},
         Fault{
-            "template_multiplies_itself",
-            [](auto& d) {
-              std::string kids;
-              for (int i = 0; i < 10; ++i)
-                kids += std::string(i ? ", " : "") + R"({"template": "boom"})";
-              d.write("templates/boom.json", R"({"name": "boom", "children": [)" + kids + "]}");
-              bad(d, R"({"template": "boom"})");
-            },
-            "scenes/Bad.json",
+            "template_multiplies_itself", bad(R"({"template": "boom"})", {{"boom", boom()}}),
             "boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom/boom",
             "template", "templates nest more than 16 deep"},
         Fault{"template_copies",
-              [](auto& d) {
-                d.write("templates/big.json",
-                        R"({"name": "big", "tag": ")" + std::string(64000, 'x') + R"("})");
-                bad(d, R"({"name": "a", "children": [)" +
-                           generator(R"({"count": 99999})", R"({"template": "big"})") + "]}");
-              },
-              "scenes/Bad.json", "a/item_", "template", "would copy more than 20000000 values"},
+              bad(R"({"name": "a", "children": [)" +
+                      generator(R"({"count": 99999})", R"({"template": "big"})") + "]}",
+                  {{"big", R"({"name": "big", "tag": ")" + std::string(64000, 'x') + R"("})"}}),
+              "a/item_", "template", "would copy more than 20000000 values"},
         // Numbers a component's field cannot hold.
         Fault{"int_field_past_range",
-              [](auto& d) {
-                bad(d, R"({"name": "a", "components": {"Gauge": {"level": 10000000000}}})");
-              },
-              "scenes/Bad.json", "a", "level", "from -2147483648 to 2147483647"},
+              bad(R"({"name": "a", "components": {"Gauge": {"level": 10000000000}}})"), "a",
+              "level", "from -2147483648 to 2147483647"},
         Fault{"int_field_unsigned_past_range",
-              [](auto& d) {
-                bad(d,
-                    R"({"name": "a", "components": {"Gauge": {"level": 18446744073709551615}}})");
-              },
-              "scenes/Bad.json", "a", "level", "from -2147483648 to 2147483647"},
-        Fault{
-            "float_field_past_range",
-            [](auto& d) { bad(d, R"({"name": "a", "components": {"Gauge": {"rate": -1e300}}})"); },
-            "scenes/Bad.json", "a", "rate", "within the float's range"}),
+              bad(R"({"name": "a", "components": {"Gauge": {"level": 18446744073709551615}}})"),
+              "a", "level", "from -2147483648 to 2147483647"},
+        Fault{"float_field_past_range",
+              bad(R"({"name": "a", "components": {"Gauge": {"rate": -1e300}}})"), "a", "rate",
+              "within the float's range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataLimits, DataRightAtEachLimitLoads) {

@@ -15,34 +15,11 @@
 #include <vector>
 
 #include "engine/platform/log.h"
+#include "support/engine/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder under /tmp, removed at the end of the test.
-struct TempDir {
-  fs::path dir;
-  TempDir() {
-    char tmpl[] = "/tmp/hv_store_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir, ec);
-  }
-  std::string file(const std::string& name = "prefs.sqlite3") const {
-    return (dir / name).string();
-  }
-  std::vector<std::string> names_with(const std::string& part) const {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir))
-      if (e.path().filename().string().find(part) != std::string::npos)
-        out.push_back(e.path().string());
-    return out;
-  }
-};
 
 // Reads a file the way another tool would: its own SQLite connection.
 struct RawDb {
@@ -110,7 +87,7 @@ TEST(PrefStore, AbsentAndMismatchedReadsGiveTypedDefaults) {
 }
 
 TEST(PrefStore, WritesAndDeletesAreVisibleBeforeCommit) {
-  TempDir tmp;
+  test::TempFolder tmp;
   eng::PrefStore s;
   ASSERT_TRUE(s.open(tmp.file()));
   s.set_float("money", 3000.0f);
@@ -131,7 +108,7 @@ TEST(PrefStore, WritesAndDeletesAreVisibleBeforeCommit) {
 }
 
 TEST(PrefStore, ReopenKeepsCommittedValuesExactly) {
-  TempDir tmp;
+  test::TempFolder tmp;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   {
     eng::PrefStore s;
@@ -166,7 +143,7 @@ TEST(PrefStore, ReopenKeepsCommittedValuesExactly) {
 }
 
 TEST(PrefStore, FileHasTheFixedSchemaAndTypeNames) {
-  TempDir tmp;
+  test::TempFolder tmp;
   {
     eng::PrefStore s;
     ASSERT_TRUE(s.open(tmp.file()));
@@ -188,7 +165,7 @@ TEST(PrefStore, FileHasTheFixedSchemaAndTypeNames) {
 }
 
 TEST(PrefStore, StoreWrittenByAnotherToolLoads) {
-  TempDir tmp;
+  test::TempFolder tmp;
   {
     RawDb raw(tmp.file());
     ASSERT_TRUE(raw.exec(
@@ -208,7 +185,7 @@ TEST(PrefStore, StoreWrittenByAnotherToolLoads) {
 // with one frame's writes still pending: every committed value is there, the pending
 // ones are not, and the file is sound.
 TEST(PrefStore, KilledProcessKeepsEveryCommittedWrite) {
-  TempDir tmp;
+  test::TempFolder tmp;
   const std::string path = tmp.file("sub/dir/prefs.sqlite3");  // folders are created
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -285,7 +262,7 @@ TEST(PrefStore, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir tmp;
+    test::TempFolder tmp;
     const std::string path = tmp.file();
     c.make(path);
     const std::string original = read_bytes(path);
@@ -309,7 +286,7 @@ TEST(PrefStore, InvalidFileIsMovedAsideAndAFreshStoreStarts) {
 }
 
 TEST(PrefStore, EmptyFileIsAFreshStoreNotAFault) {
-  TempDir tmp;
+  test::TempFolder tmp;
   write_bytes(tmp.file(), "");
   eng::clear_log_lines();
   eng::PrefStore s;
@@ -324,7 +301,7 @@ TEST(PrefStore, EmptyFileIsAFreshStoreNotAFault) {
 // tries the path again now and then; once it can be written, it holds the session.
 // A path that cannot hold a store is left alone (never moved aside).
 TEST(PrefStore, UnwritableLocationGoesOnInMemory) {
-  TempDir tmp;
+  test::TempFolder tmp;
   fs::create_directory(tmp.file());  // a folder where the file should be
   const std::string paths[] = {"/proc/haulville_no_such/prefs.sqlite3", tmp.file()};
   for (const std::string& path : paths) {
@@ -364,7 +341,7 @@ TEST(PrefStore, UnwritableLocationGoesOnInMemory) {
 
 TEST(PrefStore, ReadOnlyFolderLoadsTheSaveAndGoesOnInMemory) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  TempDir tmp;
+  test::TempFolder tmp;
   {
     eng::PrefStore s;
     ASSERT_TRUE(s.open(tmp.file()));
@@ -372,7 +349,7 @@ TEST(PrefStore, ReadOnlyFolderLoadsTheSaveAndGoesOnInMemory) {
     ASSERT_TRUE(s.commit_durable());
   }
   fs::permissions(tmp.file(), fs::perms::owner_read);
-  fs::permissions(tmp.dir, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(tmp.path(), fs::perms::owner_read | fs::perms::owner_exec);
   eng::clear_log_lines();
   eng::PrefStore s;
   EXPECT_FALSE(s.open(tmp.file()));
@@ -386,7 +363,7 @@ TEST(PrefStore, ReadOnlyFolderLoadsTheSaveAndGoesOnInMemory) {
 // A full disk: the commit fails, values stay readable and pending, one line is logged,
 // and the writes reach the file once there is room again.
 TEST(PrefStore, FullDiskKeepsWritesAndRetries) {
-  TempDir tmp;
+  test::TempFolder tmp;
   eng::clear_log_lines();
   {
     eng::PrefStore s;
@@ -413,7 +390,7 @@ TEST(PrefStore, FullDiskKeepsWritesAndRetries) {
 }
 
 TEST(PrefStore, CloseCommitsPendingWrites) {
-  TempDir tmp;
+  test::TempFolder tmp;
   {
     eng::PrefStore s;
     ASSERT_TRUE(s.open(tmp.file()));
@@ -425,8 +402,8 @@ TEST(PrefStore, CloseCommitsPendingWrites) {
 }
 
 TEST(PrefStore, DefaultPathPrefersCommandLineThenEnvironment) {
-  TempDir tmp;
-  setenv("XDG_DATA_HOME", tmp.dir.c_str(), 1);
+  test::TempFolder tmp;
+  setenv("XDG_DATA_HOME", tmp.path().c_str(), 1);
   unsetenv("HAULVILLE_PREFS");
   EXPECT_EQ(eng::default_prefs_path(std::nullopt), tmp.file("Haulville/Haulville/prefs.sqlite3"));
   setenv("HAULVILLE_PREFS", "/tmp/from_env.sqlite3", 1);
@@ -438,7 +415,7 @@ TEST(PrefStore, DefaultPathPrefersCommandLineThenEnvironment) {
 }
 
 TEST(PrefStore, GlobalStoreOpensOnAFile) {
-  TempDir tmp;
+  test::TempFolder tmp;
   ASSERT_TRUE(eng::prefs().open(tmp.file()));
   eng::prefs().set_string("lang", "rus");
   EXPECT_TRUE(eng::prefs().commit());

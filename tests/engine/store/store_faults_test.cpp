@@ -10,39 +10,27 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
 #include "support/engine/faulty_files.h"
+#include "support/engine/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct FaultDir {
-  fs::path dir;
-  FaultDir() {
-    char tmpl[] = "/tmp/hv_faults_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~FaultDir() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string file() const { return (dir / "prefs.sqlite3").string(); }
-  std::vector<std::string> aside() const {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) {
-      std::string n = e.path().string();
-      if (n.find(".corrupt-") != std::string::npos && n.find("-wal") == std::string::npos &&
-          n.find("-journal") == std::string::npos)
-        out.push_back(n);
-    }
-    return out;
-  }
-};
+// What was moved aside (not its journals).
+std::vector<std::string> moved_aside(const test::TempFolder& tmp) {
+  std::vector<std::string> out;
+  for (const std::string& n : tmp.names_with(".corrupt-"))
+    if (n.find("-wal") == std::string::npos && n.find("-journal") == std::string::npos)
+      out.push_back(n);
+  return out;
+}
 
 std::string bytes_of(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
@@ -103,7 +91,19 @@ class StoreFaults : public ::testing::Test {
     eng::clear_log_lines();
   }
   void TearDown() override { test::FaultyFiles::reset(); }
-  FaultDir tmp;
+  // Our save open in `s` (waiting `wait_ms` for a lock at pause and quit); another
+  // program then takes the write lock with a row of its own, uncommitted, and the session
+  // changes the money to 600: a frame's commit fails.
+  std::unique_ptr<Other> lock_taken_while_playing(eng::PrefStore& s, int wait_ms) {
+    our_save(tmp.file());
+    EXPECT_TRUE(s.open(tmp.file()));
+    s.set_lock_wait_for_tests(wait_ms);
+    auto holder = std::make_unique<Other>(tmp.file());
+    EXPECT_TRUE(holder->exec("BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('theirs','int',1)"));
+    s.set_float("money", 600.0f);
+    return holder;
+  }
+  test::TempFolder tmp{"hv_faults"};
 };
 
 // ---- a prefs table that is not exactly ours --------------------------------------
@@ -127,7 +127,7 @@ TEST_P(ForeignSchema, IsMovedAsideBeforeAnyWriteWithOneLineSayingWhy) {
   EXPECT_TRUE(s.keys().empty()) << "a fresh store";
   s.set_string("lang", "eng");
   EXPECT_TRUE(s.close());
-  auto aside = tmp.aside();
+  auto aside = moved_aside(tmp);
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(bytes_of(aside[0]), before) << "moved aside untouched: nothing was written first";
   ASSERT_EQ(eng::log_lines().size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(StoreFaults, OurDefinitionInAnyWritingLoads) {
   };
   for (const char* sql : spellings) {
     SCOPED_TRACE(sql);
-    FaultDir dir;
+    test::TempFolder dir{"hv_faults"};
     {
       Other o(dir.file());
       ASSERT_TRUE(o.exec(std::string(sql) + ";" + kRows));
@@ -202,7 +202,7 @@ TEST_F(StoreFaults, OurDefinitionInAnyWritingLoads) {
     eng::PrefStore s;
     EXPECT_TRUE(s.open(dir.file()));
     EXPECT_EQ(s.get_float("money"), 500.0f);
-    EXPECT_TRUE(dir.aside().empty());
+    EXPECT_TRUE(moved_aside(dir).empty());
     EXPECT_TRUE(eng::log_lines().empty());
   }
 }
@@ -235,14 +235,9 @@ TEST_F(StoreFaults, TheMovedAsideLineIsOneLine) {
 
 // Lost and silent, before: the quit's progress was gone and the game exited 0.
 TEST_F(StoreFaults, ALockAtQuitIsWaitedForAndAFailedQuitSaysSo) {
-  const std::string path = tmp.file();
-  our_save(path);
   eng::PrefStore s;
-  ASSERT_TRUE(s.open(path));
-  s.set_lock_wait_for_tests(300);
-  Other holder(path);
-  ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('theirs','int',1)"));
-  s.set_float("money", 600.0f);
+  auto held = lock_taken_while_playing(s, 300);
+  Other& holder = *held;
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(s.commit()) << "a frame does not wait";
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(250));
@@ -256,14 +251,9 @@ TEST_F(StoreFaults, ALockAtQuitIsWaitedForAndAFailedQuitSaysSo) {
 }
 
 TEST_F(StoreFaults, ALockReleasedDuringTheQuitsWaitLetsItSave) {
-  const std::string path = tmp.file();
-  our_save(path);
   eng::PrefStore s;
-  ASSERT_TRUE(s.open(path));
-  s.set_lock_wait_for_tests(5000);
-  Other holder(path);
-  ASSERT_TRUE(holder.exec("BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('theirs','int',1)"));
-  s.set_float("money", 600.0f);
+  auto held = lock_taken_while_playing(s, 5000);
+  Other& holder = *held;
   EXPECT_FALSE(s.commit());
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -328,7 +318,7 @@ TEST_F(StoreFaults, AFileThatCannotBeOpenedAtAFirstStartTakesTheSessionLater) {
 TEST_F(StoreFaults, OneFailedWriteDuringTheOpenNamesItAndIsTriedAgain) {
   for (long n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
-    FaultDir dir;
+    test::TempFolder dir{"hv_faults"};
     eng::clear_log_lines();
     test::FaultyFiles::reset();
     test::FaultyFiles::fail_one(n, SQLITE_IOERR_WRITE);
