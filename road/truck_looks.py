@@ -142,9 +142,10 @@ class Body:
         for z, r in wheels:
             y = d["wheel_y"] + r + over
             x = d["wheel_x"] + flare
-            self.both([P.box((width, h, r * 1.6), (x, y, z), colour),
-                       P.box((width, h, r * 0.55), (x, y - r * 0.32, z + r * 0.95), colour, rotation=(-40, 0, 0)),
-                       P.box((width, h, r * 0.55), (x, y - r * 0.32, z - r * 0.95), colour, rotation=(40, 0, 0))])
+            # The wing, then its slope down in front of the wheel and behind it.
+            self.both([P.box((width, h, r * 1.6), (x, y, z), colour)] +
+                      [P.box((width, h, r * 0.55), (x, y - r * 0.32, z + end * r * 0.95), colour,
+                             rotation=(-40 * end, 0, 0)) for end in (1, -1)])
 
     def tandem(self, r, z, tread=False):
         """A second rear axle that only shows: wheels beside the first one's."""
