@@ -22,14 +22,17 @@ class TempFolder {
     namespace fs = std::filesystem;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     for (auto& e : fs::recursive_directory_iterator(path_, ec))
-      if (e.is_directory(ec)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      if (e.is_directory(ec))
+        fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name = "prefs.sqlite3") const { return (path_ / name).string(); }
+  std::string file(const std::string& name = "prefs.sqlite3") const {
+    return (path_ / name).string();
+  }
   // The paths of the files whose names hold `part`.
   std::vector<std::string> names_with(const std::string& part) const {
     std::vector<std::string> out;
