@@ -108,8 +108,11 @@ def offline_gross():
 
 
 # ---- closed land -------------------------------------------------------------------------
-# Wild, shut land over a closed plot: rough grass, brush, trees, rocks, a fallen log and a
-# weathered fence. One model per layout: each closed plot draws in one go.
+# Wild, shut land over a closed plot: rough grass, clumps of trees, brush, rocks, a stump, a
+# fallen log and a weathered board fence. One model per layout: each closed plot draws in one
+# go. The town shows twenty of them at once, and a software rasteriser pays for every
+# triangle and for every tile a thin one crosses: few, large shapes (a clump of trees is one
+# crown on two trunks, a side of the fence one board).
 GROUND = ["#8fb865ff", "#97b96aff", "#88b062ff"]
 ROUGH = ["#7fa95aff", "#a4bf70ff", "#9bb25eff"]
 TRUNK = "#8a6446ff"
@@ -119,66 +122,69 @@ FENCE = "#b08a64ff"
 FLOWERS = ["#f2d35eff", "#f4f0e6ff", "#e89ac4ff"]
 
 
-def wild_tree(x, z, h, k):
-    if k % 3 == 0:  # a pine
-        col = CROWNS[k % 4]
-        return [P.cylinder(0.8, h * 0.3, (x, h * 0.15, z), TRUNK, 4),
-                P.cone(h * 0.55, h * 0.5, (x, h * 0.45, z), col, 6),
-                P.cone(h * 0.4, h * 0.42, (x, h * 0.75, z), P.shade(col, 1.08), 6)]
-    return [P.cylinder(0.9, h * 0.4, (x, h * 0.2, z), TRUNK, 4),
-            P.sphere((h * 0.62, h * 0.55, h * 0.62), (x, h * 0.62, z), CROWNS[k % 4], 6)]
+def clump(x, z, w, h, k):
+    """Trees grown together: one wide crown on two trunks."""
+    return [P.cylinder(0.9, h * 0.42, (x - w * 0.2, h * 0.21, z - w * 0.05), TRUNK, 3),
+            P.cylinder(0.8, h * 0.36, (x + w * 0.22, h * 0.18, z + w * 0.08), TRUNK, 3),
+            P.sphere((w, h * 0.6, w * 0.78), (x, h * 0.6, z), CROWNS[k % 4], 6, rotation=(0, 25 + 40 * k, 0))]
+
+
+def wild_pine(x, z, h, k):
+    col = CROWNS[k % 4]
+    return [P.cylinder(0.8, h * 0.3, (x, h * 0.15, z), TRUNK, 3),
+            P.cone(h * 0.55, h * 0.82, (x, h * 0.58, z), P.shade(col, 0.95), 6)]
 
 
 def fence(half=13.6):
-    """A rail along each side on posts: the land is shut."""
+    """A weathered board along each side: the land is shut."""
     out = []
     for cx, cz, along_x in ((0, half, True), (half, 0, False), (0, -half, True), (-half, 0, False)):
-        size = (2 * half, 0.3, 0.25) if along_x else (0.25, 0.3, 2 * half)
-        out.append(P.box(size, (cx, 1.4, cz), FENCE))
-        corner = (-half, 1.0, cz) if along_x else (cx, 1.0, half)
-        out.append(P.box((0.5, 2.0, 0.5), corner, P.shade(FENCE, 0.88)))
+        size = (2 * half + 0.3, 1.1, 0.3) if along_x else (0.3, 1.1, 2 * half + 0.3)
+        out.append(P.box(size, (cx, 0.9, cz), FENCE))
     return out
 
 
+LAYOUTS = [
+    {"clumps": [(-5, -9, 12, 10), (6, 8, 12, 10)], "pines": [(8, -6, 11), (-10, 7, 8)],
+     "rocks": [(-3, 1, 3.5), (-12, -1, 2.2)], "stump": (1, -3)},
+    {"clumps": [(-8, -6, 13, 11), (8, 5, 12, 9)], "pines": [(9, -10, 10), (-9, 10, 10)],
+     "rocks": [(3, 2, 4), (-1, 9, 2.4)], "stump": (-12, 4)},
+    {"clumps": [(-9, 1, 12, 10), (9, 6, 12, 10)], "pines": [(5, -12, 11), (-7, -10, 9)],
+     "rocks": [(-2, -3, 3), (9, -2, 2.2)], "stump": (-2, 11)},
+]
+
+
 def closed_land(v):
-    """One closed plot: rough ground, a fence round it, trees, brush, rocks, stumps."""
+    """One closed plot: rough ground, a fence round it, trees, brush, rocks, a stump, a log."""
     rnd = random.Random(31 + v)
     # As big as a plot: the pavements round it stay the street's.
     parts = [P.box((28, 0.35, 28), (0, 0.175, 0), GROUND[v])]
-    for k in range(2):  # patches of rougher grass
-        x, z = rnd.uniform(-9, 9), rnd.uniform(-9, 9)
-        parts.append(P.cylinder(rnd.uniform(7, 11), 0.12, (x, 0.38, z), ROUGH[(k + v) % 3], 5,
-                                depth=rnd.uniform(6, 10)))
+    x, z = rnd.uniform(-7, 7), rnd.uniform(-7, 7)  # a patch of rougher grass
+    parts.append(P.cylinder(rnd.uniform(10, 13), 0.12, (x, 0.38, z), ROUGH[v % 3], 5, depth=rnd.uniform(8, 11)))
     parts += fence()
-    layouts = [
-        {"trees": [(-9, -8, 10), (-2, -11, 8), (7, -6, 11), (10, 8, 9), (-10, 7, 8), (2, 9, 10)],
-         "rocks": [(-3, 1, 3.5), (6, 2, 2.5), (-12, -1, 2.2)], "stumps": [(1, -3), (12, -12)]},
-        {"trees": [(-11, -11, 9), (-6, 0, 11), (0, -9, 8), (9, -10, 10), (11, 3, 8), (4, 11, 9), (-9, 10, 10)],
-         "rocks": [(3, 2, 4), (-1, 7, 2.4)], "stumps": [(-12, 4), (8, -2), (13, 12)]},
-        {"trees": [(-12, 5, 10), (-7, -10, 9), (5, -12, 11), (12, -3, 9), (8, 10, 10)],
-         "rocks": [(-4, -2, 3), (2, 5, 3.6), (9, 2, 2.2), (-10, -4, 2.6)], "stumps": [(-2, 11), (0, -6)]},
-    ][v]
+    layout = LAYOUTS[v]
     k = 0.8  # the layouts were drawn for a bigger plot
-    for i, (x, z, h) in enumerate(layouts["trees"]):
-        parts += wild_tree(x * k, z * k, h, i + v)
-    for i, (x, z, sz) in enumerate(layouts["rocks"]):
+    for i, (x, z, w, h) in enumerate(layout["clumps"]):
+        parts += clump(x * k, z * k, w * k, h, i + v)
+    for i, (x, z, h) in enumerate(layout["pines"]):
+        parts += wild_pine(x * k, z * k, h, i + v + 2)
+    for i, (x, z, sz) in enumerate(layout["rocks"]):
         x, z = x * k, z * k
         parts.append(P.sphere((sz, sz * 0.6, sz * 0.8), (x, 0.35 + sz * 0.2, z), ROCK[(i + v) % 3], 4,
                               rotation=(0, 25 + i * 40, 0)))
-    for i, (x, z) in enumerate(layouts["stumps"]):
-        x, z = x * k, z * k
-        parts.append(P.cylinder(1.6, 1.0, (x, 0.85, z), "#a07a56ff", 4))
-    for j in range(5):  # brush and wild flowers
+    x, z = layout["stump"]
+    parts.append(P.cylinder(1.6, 1.0, (x * k, 0.85, z * k), "#a07a56ff", 4))
+    for j in range(3):  # brush, wild flowers in one of them
         x, z = rnd.uniform(-11, 11), rnd.uniform(-11, 11)
-        s = rnd.uniform(1.4, 2.6)
+        s = rnd.uniform(1.6, 2.8)
         parts.append(P.sphere((s * 1.4, s, s * 1.2), (x, 0.35 + s * 0.3, z), ROUGH[j % 3], 4))
-        if j % 3 == 0:
-            parts.append(P.box((0.6, 0.5, 0.6), (x + s * 0.6, 0.6, z + 0.4), FLOWERS[j % 3]))
+        if j == 0:
+            parts.append(P.box((0.7, 0.5, 0.7), (x + s * 0.6, 0.6, z + 0.4), FLOWERS[v % 3]))
     parts.append(P.cylinder(1.0, 7, (rnd.uniform(-6, 6), 0.85, rnd.uniform(-6, 6)), TRUNK, 4,
                             rotation=(0, rnd.uniform(0, 180), 90)))  # a fallen log
     # The tall things first and the ground last: what they hide of it is then never
     # filled (the parts are drawn in this order).
-    ground, rest = parts[:3], parts[3:]
+    ground, rest = parts[:2], parts[2:]
     return obj("closed_land_%d" % v, P.model(list(reversed(rest)) + list(reversed(ground)), gradient=0.12))
 
 

@@ -97,8 +97,11 @@ def street(a, b, z_or_x, along_x, width, crossings, y=0.0):
         return (lu, h, lv) if along_x else (lv, h, lu)
 
     out.append(P.box(size(length, width, 0.1), at(mid, z_or_x, y + 0.05), ASPHALT))
+    # The kerbs are strips on top only: from the town's camera a kerb's sides are slivers
+    # along the whole street, each a long thin triangle the rasteriser walks tile by tile.
     for side in (-1, 1):
-        out.append(P.box(size(length, 0.35, 0.2), at(mid, z_or_x + side * (width / 2 + 0.17), y + 0.1), KERB))
+        out.append(P.plane(*((length, 0.35) if along_x else (0.35, length)),
+                           at(mid, z_or_x + side * (width / 2 + 0.17), y + 0.2), KERB))
     u = a + 2
     while u + 3 < b:
         if all(abs(u + 1.5 - c) > width for c in crossings):
