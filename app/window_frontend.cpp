@@ -185,7 +185,7 @@ class WindowFrontend : public Frontend, public eng::Service {
       l.sky_top = glm::vec3(a->sky_color);
       l.sky_horizon = glm::vec3(a->horizon_color);
       renderer_->set_light(l);
-      renderer_->draw_sky();
+      if (a->sky) renderer_->draw_sky();
     } else {
       renderer_->set_light(eng::LightSettings{});
     }

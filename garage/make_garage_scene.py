@@ -178,11 +178,11 @@ scene = {"scene": "Garage", "objects": [
     obj("Main Camera", (-2.6, 3.9, -12.8), {"CameraView": {"field_of_view": 42, "clear_color": "#1d2733ff"},
                                             "GarageCamera": {"auto_rotate_speed": 0.4}}, rot=[13, 0, 0]),
     # A bright showroom: a warm light from above and the front, the walls and floor light
-    # enough that no truck stands against black.
+    # enough that no truck stands against black. No sky: the back wall fills the view.
     {"name": "Atmosphere", "components": {"Atmosphere": {
         "sun_direction": [0.35, -0.85, 0.4], "sun_color": "#c8c0b0ff",
         "sky_light": "#a3adbcff", "ground_light": "#857b6cff",
-        "sky_color": "#8fa3b8ff", "horizon_color": "#b9c3ccff"}}},
+        "sky_color": "#8fa3b8ff", "horizon_color": "#b9c3ccff", "sky": False}}},
     obj("floor", comps={"Shape": {"kind": "box", "size": [60, 0.2, 60], "offset": [0, -0.1, 0], "color": "#7b8089ff"}}),
     obj("back_wall", (0, 6, 14), {"Shape": {"size": [60, 12, 0.4], "color": "#8a98a6ff"}}),
     obj("turntable", comps={"Shape": {"kind": "cylinder", "size": [7.4, 0.3, 7.4], "offset": [0, 0.15, 0], "color": "#6d737cff", "segments": 48}},

@@ -277,6 +277,7 @@ void Atmosphere::describe(TypeBuilder<Atmosphere>& t) {
       .field("fog_end", &Atmosphere::fog_end)
       .field("fog_from_camera", &Atmosphere::fog_from_camera)
       .field("fog_centre", &Atmosphere::fog_centre)
+      .field("sky", &Atmosphere::sky)
       .no_steps();
 }
 ENG_COMPONENT(Atmosphere);

@@ -100,6 +100,9 @@ class Atmosphere : public Component {
   // an overhead view's town fades towards its edges.
   bool fog_from_camera = true;
   glm::vec3 fog_centre{0, 0, 0};
+  // The sky's gradient behind the view; off where walls hide it all (a showroom): its
+  // pixels would still be depth-tested, every frame.
+  bool sky = true;
   static Atmosphere* current();
   void on_enable() override;
   void on_disable() override;
