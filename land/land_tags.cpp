@@ -6,6 +6,7 @@
 #include "engine/render/scene_views.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 #include "town/world_anchor.h"
 
@@ -34,23 +35,24 @@ struct Placed {
   glm::vec2 at{0, 0};   // where it stands, window pixels, y up
   bool shown = false;   // one of its buttons is on
   bool inside = false;  // its point is on screen, below the bar
+  float alpha = 1;      // fading out once its point has left by the top
+  bool seen() const { return anchor && shown && alpha > 0; }
+};
+
+// A rect in window pixels, y up.
+struct Box {
+  glm::vec2 lo, hi;
 };
 
 }  // namespace
 
-// The bar is laid out after this step: where it will stand is worked out as the layout
-// does it (the top of its canvas's rect, less the bar's height at the canvas's scale).
-float LandTags::bar_bottom(glm::vec2 vp) const {
+// The bar is laid out after this step: where it will stand, window pixels from the top.
+float LandTags::bar_bottom() const {
   const eng::Object* b = bar.get();
-  const eng::Object* canvas_obj = b ? b->parent() : nullptr;
-  const eng::Canvas* canvas = canvas_obj ? canvas_obj->get<eng::Canvas>() : nullptr;
-  const eng::RectTransform* rt = b ? b->get<eng::RectTransform>() : nullptr;
-  if (!canvas || !rt || canvas->reference_size.x <= 0 || canvas->reference_size.y <= 0) return 0;
-  const float scale = std::min(vp.x / canvas->reference_size.x, vp.y / canvas->reference_size.y);
-  float top = 0;  // the canvas's own rect (the safe area) starts this far down
-  if (const eng::RectTransform* c = canvas_obj->get<eng::RectTransform>())
-    top = (1.0f - c->anchor_max.y) * vp.y;
-  return top + rt->size.y * std::abs(b->local_scale().y) * scale;
+  const eng::UiSystem* ui = eng::UiSystem::current();
+  if (!b || !ui) return 0;
+  const eng::ScreenRect r = ui->rect_now(*b);
+  return r.y + r.h;
 }
 
 void LandTags::on_late_step() {
@@ -61,7 +63,7 @@ void LandTags::on_late_step() {
   }
   if (!cam) return;
   const glm::vec2 vp = ui_screen();
-  const float bar_px = bar_bottom(vp);
+  const float bar_px = bar_bottom();
   const size_t n = std::min(tags.size(), offsets.size());
 
   std::vector<Placed> placed(n);
@@ -70,6 +72,16 @@ void LandTags::on_late_step() {
   const glm::mat4 cm = cam->object().world_matrix();
   key.insert(key.end(), &cm[0][0], &cm[0][0] + 16);
   key.insert(key.end(), {vp.x, vp.y, bar_px, cam->orthographic_size, cam->field_of_view});
+  // The corner buttons, where this frame's layout will put them.
+  std::vector<Box> boxes;
+  if (const eng::UiSystem* ui = eng::UiSystem::current())
+    for (const eng::ObjRef& ref : clear_of) {
+      const eng::Object* o = ref.get();
+      if (!o || !o->active_in_hierarchy()) continue;
+      const eng::ScreenRect r = ui->rect_now(*o);
+      boxes.push_back({{r.x, vp.y - r.y - r.h}, {r.x + r.w, vp.y - r.y}});
+      key.insert(key.end(), {r.x, r.y, r.w, r.h});
+    }
   for (size_t i = 0; i < n; ++i) {
     Placed& t = placed[i];
     eng::Object* o = tags[i].get();
@@ -93,6 +105,39 @@ void LandTags::on_late_step() {
     lo = glm::vec2(gap * t.k);
     hi = glm::vec2(vp.x, vp.y - bar_px) - gap * t.k;
   };
+  // Steps a tag off the corner buttons it meets the shortest way that leaves it clear of
+  // all of them (down, or sideways within the room); true when it moved.
+  auto step_off = [&](Placed& t, glm::vec2 lo, glm::vec2 hi) {
+    const glm::vec2 a = tag_min * t.k, b = tag_max * t.k;
+    const float g = gap * t.k;
+    auto meets = [&](glm::vec2 at, const Box& o) {
+      return at.x + a.x < o.hi.x + g && at.x + b.x > o.lo.x - g && at.y + a.y < o.hi.y + g &&
+             at.y + b.y > o.lo.y - g;
+    };
+    auto clear = [&](glm::vec2 at) {
+      return std::none_of(boxes.begin(), boxes.end(), [&](const Box& o) { return meets(at, o); });
+    };
+    if (clear(t.at)) return false;
+    glm::vec2 best = t.at, lowest = t.at;
+    float best_d = -1;
+    for (const Box& o : boxes) {
+      if (!meets(t.at, o)) continue;
+      const glm::vec2 down{t.at.x, o.lo.y - g - b.y};
+      lowest.y = std::min(lowest.y, down.y);
+      for (glm::vec2 c :
+           {down, glm::vec2{o.lo.x - g - b.x, t.at.y}, glm::vec2{o.hi.x + g - a.x, t.at.y}}) {
+        const bool room =
+            c.x + a.x >= lo.x - 0.01f && c.x + b.x <= hi.x + 0.01f && c.y + a.y >= lo.y - 0.01f;
+        const float d = glm::length(c - t.at);
+        if (room && clear(c) && (best_d < 0 || d < best_d)) {
+          best = c;
+          best_d = d;
+        }
+      }
+    }
+    t.at = best_d < 0 ? lowest : best;
+    return true;
+  };
   for (size_t i = 0; i < n; ++i) {
     Placed& t = placed[i];
     if (!t.anchor) continue;
@@ -102,18 +147,29 @@ void LandTags::on_late_step() {
     // A point under the bar still has its land on screen: its tag comes down below it.
     const glm::vec2 edge = vp;
     t.inside = p.x >= 0 && p.x <= edge.x && p.y >= 0 && p.y <= edge.y;
-    t.at = t.shown ? glm::vec2(fit(p.x, a.x, b.x, lo.x, hi.x, 0, edge.x),
-                               fit(p.y, a.y, b.y, lo.y, hi.y, 0, edge.y))
-                   : p;
+    if (!t.shown) {
+      t.at = p;
+      continue;
+    }
+    t.at.x = fit(p.x, a.x, b.x, lo.x, hi.x, 0, edge.x);
+    // Out by the top there is only the bar to slide behind: the tag stays under it and
+    // fades out over its own height of the point's way.
+    if (p.y > edge.y) {
+      t.at.y = clamp_into(p.y, a.y, b.y, lo.y, hi.y);
+      t.alpha = std::clamp(1.0f - (p.y - edge.y) / (b.y - a.y), 0.0f, 1.0f);
+    } else {
+      t.at.y = fit(p.y, a.y, b.y, lo.y, hi.y, 0, edge.y);
+    }
   }
-  // Tags that meet move apart along the shorter overlap, each half the way, and those
-  // whose land is on screen are held inside it again; a few rounds settle a crowd.
+  // Tags that meet move apart along the shorter overlap, each half the way; those whose
+  // land is on screen are held inside it again, none goes above the bar, and each steps
+  // off the corner buttons; a few rounds settle a crowd.
   for (int round = 0; round < 32; ++round) {
     bool moved = false;
     for (size_t i = 0; i < n; ++i)
       for (size_t j = i + 1; j < n; ++j) {
         Placed &s = placed[i], &t = placed[j];
-        if (!s.shown || !t.shown || !s.anchor || !t.anchor) continue;
+        if (!s.seen() || !t.seen()) continue;
         const glm::vec2 slo = s.at + tag_min * s.k, shi = s.at + tag_max * s.k;
         const glm::vec2 tlo = t.at + tag_min * t.k, thi = t.at + tag_max * t.k;
         const float g = gap * std::max(s.k, t.k);
@@ -128,11 +184,15 @@ void LandTags::on_late_step() {
         t.at[axis] += s_first ? -d : d;
       }
     for (Placed& t : placed) {
-      if (!t.anchor || !t.shown || !t.inside) continue;
+      if (!t.seen()) continue;
       glm::vec2 lo, hi;
       area(t, lo, hi);
       const glm::vec2 a = tag_min * t.k, b = tag_max * t.k;
-      t.at = {clamp_into(t.at.x, a.x, b.x, lo.x, hi.x), clamp_into(t.at.y, a.y, b.y, lo.y, hi.y)};
+      if (t.inside)
+        t.at = {clamp_into(t.at.x, a.x, b.x, lo.x, hi.x), clamp_into(t.at.y, a.y, b.y, lo.y, hi.y)};
+      else if (hi.y - lo.y >= b.y - a.y)
+        t.at.y = std::min(t.at.y, hi.y - b.y);
+      moved = step_off(t, lo, hi) || moved;
     }
     if (!moved) break;
   }
@@ -140,6 +200,7 @@ void LandTags::on_late_step() {
     if (!t.anchor) continue;
     const glm::vec3 p = t.anchor->local_position();
     t.anchor->set_local_position({t.at.x / t.k, t.at.y / t.k, p.z});
+    if (auto* fade = t.anchor->get<eng::CanvasGroup>()) fade->alpha = t.alpha;
   }
 }
 
@@ -157,7 +218,8 @@ void LandTags::describe(eng::TypeBuilder<LandTags>& t) {
       .field("tag_min", &LandTags::tag_min)
       .field("tag_max", &LandTags::tag_max)
       .field("gap", &LandTags::gap)
-      .field("bar", &LandTags::bar);
+      .field("bar", &LandTags::bar)
+      .field("clear_of", &LandTags::clear_of);
 }
 ENG_COMPONENT(LandTags);
 

@@ -186,6 +186,51 @@ void UiSystem::walk(World& w, Object& o, glm::vec2 parent_min, glm::vec2 parent_
            canvas_h, own, deaf);
 }
 
+// The same steps as walk() takes, along the one chain from the top canvas down.
+ScreenRect UiSystem::rect_now(const Object& o) const {
+  std::vector<const Object*> chain;
+  size_t top = 0;
+  bool on_canvas = false;
+  for (const Object* p = &o; p; p = p->parent()) {
+    chain.push_back(p);
+    if (p->get<Canvas>()) {
+      top = chain.size() - 1;
+      on_canvas = true;
+    }
+  }
+  if (!on_canvas) return {};
+  chain.resize(top + 1);
+  const Object& canvas_obj = *chain.back();
+  const Canvas* c = canvas_obj.get<Canvas>();
+  glm::vec2 screen(static_cast<float>(w_), static_cast<float>(h_)), mn(0), size = screen;
+  float scale = 1, canvas_h = screen.y;
+  if (c->world_space) {
+    size = c->reference_size;
+    canvas_h = size.y;
+  } else {
+    scale = std::min(screen.x / c->reference_size.x, screen.y / c->reference_size.y);
+    if (const RectTransform* rt = canvas_obj.get<RectTransform>()) {
+      mn = rt->anchor_min * screen;
+      size = glm::max((rt->anchor_max - rt->anchor_min) * screen, glm::vec2(0));
+    }
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Object& x = **it;
+    const glm::vec2 s(x.local_scale().x, x.local_scale().y);
+    const glm::vec2 pos = glm::vec2(x.local_position()) * scale;
+    if (const RectTransform* rt = x.get<RectTransform>(); rt && !x.get<Canvas>()) {
+      const glm::vec2 amin = mn + rt->anchor_min * size, amax = mn + rt->anchor_max * size;
+      size = (amax - amin) + rt->size * scale;
+      mn = amin + (amax - amin) * rt->pivot + pos - rt->pivot * size * s;
+      size *= s;
+    } else if (!x.get<Canvas>()) {
+      mn += pos;
+    }
+    scale *= std::abs(s.x);
+  }
+  return {mn.x, canvas_h - (mn.y + size.y), size.x, size.y};
+}
+
 const UiItem* UiSystem::item_of(ObjectId id) const {
   auto it = index_.find(id);
   return it == index_.end() ? nullptr : &items_[it->second];

@@ -52,6 +52,9 @@ class UiSystem : public Service {
   const std::vector<UiItem>& items() const { return items_; }
   // The laid-out rect of an object (after the last layout).
   const UiItem* item_of(ObjectId id) const;
+  // Where the next layout will put an object as things stand now, without laying out the
+  // rest (turns left out); empty when it is on no canvas.
+  ScreenRect rect_now(const Object& o) const;
   // Topmost pointer target at a window point, or none.
   ObjectId hit_test(float x, float y) const;
   // The button that a press on the target would reach: the target or an ancestor.

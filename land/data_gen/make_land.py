@@ -206,7 +206,7 @@ def tag_point(centre):
 def land_canvas(path, centre):
     # The anchor is placed by the town's LandTags (with every other territory's tag).
     return obj("land_canvas", {"Canvas": {"sort_order": 1}}, [
-        obj("anchor", {"RectTransform": rt((10, 10), (0, 0))}, [
+        obj("anchor", {"RectTransform": rt((10, 10), (0, 0)), "CanvasGroup": {}}, [
             ui("but_buy", TAG_SIZE, image=img(GREEN, rounded=True, raycast=True),
                button={"on_click": [call(path, "TerritoryController", "But_Buy")]}, active=False, children=[
                    ui("lock", (LOCK_SIZE, LOCK_SIZE), (0, LOCK_Y), img("#ffffffff", "lock")),
@@ -253,7 +253,9 @@ def patch_town(scene):
     objects = scene["objects"]
     territories = 0
     tags = {"tags": [], "offsets": [], "tag_min": TAG_MIN, "tag_max": TAG_MAX,
-            "bar": ref("UI_end_to_end/bar")}
+            "bar": ref("UI_end_to_end/bar"),
+            "clear_of": [ref("PopUp_Settings/but_settings"), ref("Shop PopUp/but_open"),
+                         ref("UI_end_to_end/but_res_shop")]}
     for o in objects:
         name = o.get("name", "")
         if name == "SceneController":

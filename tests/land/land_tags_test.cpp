@@ -122,6 +122,61 @@ TEST_P(TownAtShape, LandTagsStayOnScreenBelowTheBarAndApart) {
   }
 }
 
+// The corner buttons under the bar, whose rects the tags keep clear of.
+const char* const kCornerButtons[] = {"PopUp_Settings/but_settings", "Shop PopUp/but_open",
+                                      "UI_end_to_end/but_res_shop"};
+
+// As found: at the far left and right, just under the bar, the Shop and Materials buttons
+// covered a tag; a tag whose land was just above the screen slid up behind the
+// translucent bar. Swept over the town at both ends of the zoom: no tag that can be seen
+// reaches into the bar or meets a corner button.
+TEST_P(TownAtShape, LandTagsKeepOutOfTheBarAndClearOfTheCornerButtons) {
+  hv::CameraPan& pan = must_find<hv::CameraPan>("Main Camera");
+  const hv::LandTags& tags = must_find_first<hv::LandTags>();
+  eng::Object& camera = must_find("Main Camera");
+  const glm::vec3 home = camera.world_position();
+  int near_buttons = 0, above_screen = 0;
+  for (float zoom : {pan.zoonOutMax, pan.zoomOutMin})
+    for (float dz = -200; dz <= 200; dz += 25)
+      for (float dx = -400; dx <= 400; dx += 50) {
+        camera.set_world_position(home + glm::vec3(dx, dz, dz));
+        must_find<eng::CameraView>("Main Camera").orthographic_size = zoom;
+        run("frames 2");
+        app().ui().layout(world());
+        const eng::ScreenRect top = rect_of(must_find("UI_end_to_end/bar"));
+        const float bar = top.y + top.h;
+        std::vector<eng::ScreenRect> corners;
+        for (const char* c : kCornerButtons) corners.push_back(rect_of(must_find(c)));
+        for (size_t i = 0; i < tags.tags.size(); ++i) {
+          eng::Object* anchor = tags.tags[i].get();
+          ASSERT_NE(anchor, nullptr);
+          const glm::vec2 point =
+              on_screen(anchor->parent()->parent()->world_position() + tags.offsets[i]);
+          for (const char* b : {"but_buy", "but_skip"}) {
+            const std::string path = anchor->path() + "/" + b;
+            if (!shown(path)) continue;
+            eng::Object& but = must_find(path);
+            const eng::UiItem* item = app().ui().item_of(but.id());
+            ASSERT_NE(item, nullptr) << path;
+            const eng::ScreenRect r = joined(item->rect, rect_of(*but.child(0)));
+            if (item->alpha <= 0.01f || !meet(r, {0, 0, screen().x, screen().y})) continue;
+            if (point.y < 0) ++above_screen;
+            const std::string where = path + " at " + std::to_string(dx) + ", " +
+                                      std::to_string(dz) + ", zoom " + std::to_string(zoom);
+            EXPECT_GE(r.y, bar) << where << " reaches into the top bar";
+            for (size_t c = 0; c < corners.size(); ++c) {
+              if (r.y < corners[c].y + corners[c].h + r.h) ++near_buttons;
+              EXPECT_FALSE(meet(r, corners[c])) << where << " meets " << kCornerButtons[c];
+            }
+            if (HasFailure()) return;
+          }
+        }
+      }
+  // The sweep took tags up to the bar beside the buttons and lands above the screen.
+  EXPECT_GT(near_buttons, 0);
+  EXPECT_GT(above_screen, 0);
+}
+
 // As found: off the 16:9 reference the plots' buttons stood off their plots (scaled by the
 // mean of the two screen ratios, not by the layout's).
 TEST_P(TownAtShape, APlotsButtonStandsOverItsPlot) {

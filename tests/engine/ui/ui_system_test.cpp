@@ -152,4 +152,42 @@ TEST_F(UiTest, ACanvasWithARectOfItsOwnLaysOutInsideIt) {
   EXPECT_FLOAT_EQ(it->rect.w, 50.0f) << "the canvas keeps the window's scale";
 }
 
+// One object's rect worked out alone (before the frame's layout) is where the layout puts
+// it: anchors, pivots, scales down the chain, a plain container, a canvas with a rect of its
+// own, at screens off the reference.
+TEST_F(UiTest, AnObjectsRectWorkedOutAloneIsWhereTheLayoutPutsIt) {
+  eng::Object* c = canvas();
+  auto* crt = c->add<eng::RectTransform>();
+  crt->anchor_min = {0.05f, 0.0f};
+  crt->anchor_max = {1.0f, 0.95f};
+  eng::Object* bar = box("bar", c, {0, 90}, {0, -10});
+  auto* brt = bar->get<eng::RectTransform>();
+  brt->anchor_min = {0, 1};
+  brt->anchor_max = {1, 1};
+  brt->pivot = {0.5f, 1};
+  eng::Object* group = w.create("group", bar);  // no rect of its own
+  group->set_local_position({30, -5, 0});
+  group->set_local_scale({0.5f, 0.5f, 1});
+  eng::Object* button = box("button", group, {220, 60}, {-300, -120});
+  auto* rt = button->get<eng::RectTransform>();
+  rt->anchor_min = rt->anchor_max = {0, 1};
+  rt->pivot = {0, 0.5f};
+  button->set_local_scale({1.2f, 0.8f, 1});
+  eng::Object* icon = box("icon", button, {40, 40}, {20, 0});
+  eng::Object* loose = w.create("loose");  // on no canvas
+  for (glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(1024, 768), glm::ivec2(2340, 1080)}) {
+    SCOPED_TRACE(screen.x);
+    ui.set_screen_size(screen.x, screen.y);
+    ui.layout(w);
+    for (eng::Object* o : {bar, button, icon}) {
+      const eng::ScreenRect alone = ui.rect_now(*o), laid = ui.item_of(o->id())->rect;
+      EXPECT_NEAR(alone.x, laid.x, 1e-3f) << o->name();
+      EXPECT_NEAR(alone.y, laid.y, 1e-3f) << o->name();
+      EXPECT_NEAR(alone.w, laid.w, 1e-3f) << o->name();
+      EXPECT_NEAR(alone.h, laid.h, 1e-3f) << o->name();
+    }
+  }
+  EXPECT_EQ(ui.rect_now(*loose).w, 0.0f);
+}
+
 }  // namespace
