@@ -295,17 +295,7 @@ class WindowFrontend : public Frontend, public eng::Service {
       if (it.text && !it.text->text.empty()) {
         eng::TextId& id = texts_[it.object];
         if (!id) id = renderer_->create_text();
-        eng::TextStyle st;
-        st.face = it.text->bold ? eng::FontFace::bold : eng::FontFace::regular;
-        st.size = it.text->font_size * it.scale;
-        st.h_align = it.text->align == 0   ? eng::HAlign::left
-                     : it.text->align == 2 ? eng::HAlign::right
-                                           : eng::HAlign::centre;
-        st.v_align = it.text->valign == 0   ? eng::VAlign::top
-                     : it.text->valign == 2 ? eng::VAlign::bottom
-                                            : eng::VAlign::middle;
-        st.wrap = it.text->wrap;
-        renderer_->set_text(id, it.text->text, st, {it.rect.w, it.rect.h});
+        renderer_->set_text(id, it.text->text, drawn_text_style(it), {it.rect.w, it.rect.h});
         glm::vec4 colour = it.text->color * it.tint;
         renderer_->draw_text(id, {it.rect.x, it.rect.y}, colour, order, it.alpha, {0, 0, 0, 0},
                              it.angle, it.rect.centre());
@@ -350,6 +340,21 @@ class WindowFrontend : public Frontend, public eng::Service {
 };
 
 }  // namespace
+
+eng::TextStyle drawn_text_style(const eng::UiItem& it) {
+  eng::TextStyle st;
+  if (!it.text) return st;
+  st.face = it.text->bold ? eng::FontFace::bold : eng::FontFace::regular;
+  st.size = it.text->font_size * it.scale;
+  st.h_align = it.text->align == 0   ? eng::HAlign::left
+               : it.text->align == 2 ? eng::HAlign::right
+                                     : eng::HAlign::centre;
+  st.v_align = it.text->valign == 0   ? eng::VAlign::top
+               : it.text->valign == 2 ? eng::VAlign::bottom
+                                      : eng::VAlign::middle;
+  st.wrap = it.text->wrap;
+  return st;
+}
 
 std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why,
                                                const eng::WindowSettings& settings) {

@@ -54,16 +54,18 @@ up_power = [t["upgrade_price"]["power"] for t in TRUCKS]
 
 # ---- top bar (as the town's)
 def chip(name, x, w, sprite, tname):
+    # One line, nine digits in the money chip.
+    figure = dict(text("0", 32, True, 0), wrap=False)
     return obj(name, (x, 0), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(w,64)), "Image": {"color": "#00000066", "rounded": True, "raycast_target": False}},
                [obj("icon", (8, 0), {"RectTransform": rt((0,0.5),(0,0.5),(0,0.5),(52,52)), "Image": {"sprite": sprite, "raycast_target": False}}),
-                obj(tname, (70, 0), {"RectTransform": rt((0,0),(1,1),(0,0.5),(-80,0)), "Text": text("0", 36, True, 0)})])
+                obj(tname, (70, 0), {"RectTransform": rt((0,0),(1,1),(0,0.5),(-80,0)), "Text": figure})])
 top_bar = obj("UI_end_to_end",
     comps={"Canvas": {"sort_order": 10},
            "EndToEnd": {"t_money": {"ref": "UI_end_to_end/bar/money/t_money"}, "t_ruby": {"ref": "UI_end_to_end/bar/ruby/t_ruby"},
                         "scene_back_name": "Map"}},
     children=[obj("bar", comps={"RectTransform": rt((0,1),(1,1),(0.5,1),(0,90)), "Image": {"color": "#00000055", "raycast_target": False}},
-                  children=[chip("money", 40, 240, "coin", "t_money"), chip("ruby", 300, 200, "ruby", "t_ruby"),
-                            obj("title", comps={"RectTransform": rt((0.5,0),(0.5,1),size=(400,0)), "Text": text("Haulville", 44, True)}),
+                  children=[chip("money", 40, 280, "coin", "t_money"), chip("ruby", 340, 200, "ruby", "t_ruby"),
+                            obj("title", (90, 0), {"RectTransform": rt((0.5,0),(0.5,1),size=(360,0)), "Text": text("Haulville", 44, True)}),
                             obj("but_go_map", (-30, 0), {"RectTransform": rt((1,0.5),(1,0.5),(1,0.5),(170,70)),
                                  "Image": {"color": "#2f8f5bff", "rounded": True},
                                  "Button": {"on_click": [gcall("But_GoMap")]}},

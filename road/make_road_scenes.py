@@ -314,7 +314,7 @@ def top_bar(trucks):
                       ui("icon", (52, 52), (8, 0), anchor=(0, 0.5), pivot=(0, 0.5), comps={"Image": image(sprite=sprite)}),
                       obj(tname, {"RectTransform": {"anchor_min": [0, 0], "anchor_max": [1, 1], "pivot": [0, 0.5],
                                                     "size": [-80, 0]},
-                                  "Text": text("0", 36, align=0)}, position=(70, 0, 0))])
+                                  "Text": text("0", 32, align=0)}, position=(70, 0, 0))])
 
     def bar_button(name, x, w, color, sprite, op, label):
         # The icon and a word: a video stands for more than one reward in this game.
@@ -335,8 +335,8 @@ def top_bar(trucks):
                      "spr_cars": [ref("UI_end_to_end/bar/truck/truck_%d" % i) for i in range(len(trucks))]}},
         [obj("bar", {"RectTransform": {"anchor_min": [0, 1], "anchor_max": [1, 1], "pivot": [0.5, 1], "size": [0, 90]},
                      "Image": image("#00000055")}, [
-            chip("money", 40, 240, "coin", "t_money"),
-            chip("ruby", 300, 200, "ruby", "t_ruby"),
+            chip("money", 40, 280, "coin", "t_money"),
+            chip("ruby", 340, 200, "ruby", "t_ruby"),
             ui("truck", (110, 70), (-400, 0), anchor=(1, 0.5), pivot=(1, 0.5),
                comps={"Image": image("#ffffff33", rounded=True)}, children=trucks),
             bar_button("but_restart", -200, 190, "#5c6bc0ff", "video", "But_Restart_Level", "restart"),

@@ -211,7 +211,7 @@ def land_canvas(path, centre):
                button={"on_click": [call(path, "TerritoryController", "But_Buy")]}, active=False, children=[
                    ui("lock", (LOCK_SIZE, LOCK_SIZE), (0, LOCK_Y), img("#ffffffff", "lock")),
                    ui("icon", (72, 72), (-100, 0), img(sprite="coin")),
-                   ui("t_price", (210, 90), (40, 0), text=txt("0", 52, "#ffffffff", 1, True, False))]),
+                   ui("t_price", (212, 90), (46, 0), text=txt("0", 48, "#ffffffff", 1, True, False))]),
             ui("but_skip", TAG_SIZE, image=img(ORANGE, rounded=True, raycast=True),
                button={"on_click": [call(path, "TerritoryController", "But_PopUp_Open")]}, active=False,
                children=[

@@ -274,14 +274,15 @@ def house_shop_window():
                 ui("t_house_revenue", (90, 36), (14, 0), text=txt("", 22, "#2e7d32ff", 0, True)),
                 ui("per_sec", (60, 24), (14, -24), text=txt("/sec", 16, "#2e7d32ff", 0),
                    extra={"LocalisedText": {"key": "per_sec"}})]),
-            ui("but_money", (120, 44), (-47, -52), img(GREEN, rounded=True, raycast=True),
+            # Seven digits clear of the coin: the money button takes the room the ruby one spares.
+            ui("but_money", (132, 44), (-41, -52), img(GREEN, rounded=True, raycast=True),
                button=button(call(SC, "HouseShopController", "But_BuyHouse_Money", [k])), children=[
-                   ui("icon", (24, 24), (-44, 0), img(sprite="coin")),
-                   ui("t_house_money_price", (100, 36), (14, 0), text=nowrap(txt("", 19, "#ffffffff", 1, True)))]),
-            ui("but_ruby", (88, 44), (59, -52), img(RUBY, rounded=True, raycast=True),
+                   ui("icon", (22, 22), (-51, 0), img(sprite="coin")),
+                   ui("t_house_money_price", (98, 36), (13, 0), text=nowrap(txt("", 18, "#ffffffff", 1, True)))]),
+            ui("but_ruby", (80, 44), (67, -52), img(RUBY, rounded=True, raycast=True),
                button=button(call(SC, "HouseShopController", "But_BuyHouse_Ruby", [k])), children=[
-                   ui("icon", (22, 22), (-30, 0), img(sprite="ruby")),
-                   ui("t_house_ruby_price", (64, 36), (12, 0), text=txt("", 19, "#ffffffff", 1, True))]),
+                   ui("icon", (20, 20), (-27, 0), img(sprite="ruby")),
+                   ui("t_house_ruby_price", (56, 36), (12, 0), text=nowrap(txt("", 18, "#ffffffff", 1, True)))]),
         ]))
     panel = ui("panel", (1220, 650), children=[
         ui("back", (1220, 650), image=img(PANEL, rounded=True, raycast=True)),
@@ -383,7 +384,7 @@ def top_bar():
                      "Image": img("#00000055")}, [
             ui("money", (280, 64), (40, 0), img("#00000066", rounded=True), anchor=(0, 0.5), children=[
                 ui("icon", (52, 52), (-106, 0), img(sprite="coin")),
-                ui("t_money", (200, 60), (34, 0), text=nowrap(txt("0", 34, "#ffffffff", 0, True)))]),
+                ui("t_money", (206, 60), (34, 0), text=nowrap(txt("0", 32, "#ffffffff", 0, True)))]),
             ui("ruby", (200, 64), (340, 0), img("#00000066", rounded=True), anchor=(0, 0.5), children=[
                 ui("icon", (52, 52), (-66, 0), img(sprite="ruby")),
                 ui("t_ruby", (120, 60), (34, 0), text=nowrap(txt("0", 34, "#ffffffff", 0, True)))]),

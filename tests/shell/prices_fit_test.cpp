@@ -1,0 +1,114 @@
+// Figures beside their icons, as drawn: a price or a wallet stays on one line, inside its
+// button or chip, and clear of its coin (measured as the window draws it), at
+// the longest figures the game shows.
+#include <string>
+#include <vector>
+
+#include "app/window_frontend.h"
+#include "engine/render/font.h"
+#include "engine/ui/ui_system.h"
+#include "support/game_harness.h"
+
+namespace {
+
+const eng::FontLibrary& measuring_fonts() {
+  static eng::FontLibrary* fonts = [] {
+    auto* f = new eng::FontLibrary;
+    eng::FontLibrary::Options o;
+    o.build_atlas = false;
+    f->load(o);
+    return f;
+  }();
+  return *fonts;
+}
+
+class FiguresFit : public test::GameHarness {
+ protected:
+  const eng::UiItem& item(const std::string& path) {
+    const eng::UiItem* it = app().ui().item_of(must_find(path).id());
+    EXPECT_NE(it, nullptr) << path;
+    static const eng::UiItem none{};
+    return it ? *it : none;
+  }
+  // `figure` (a text) drawn inside `holder`, right of `icon`, on one line.
+  void expect_fits(const std::string& holder, const std::string& icon, const std::string& figure) {
+    app().ui().layout(world());
+    const eng::UiItem& t = item(figure);
+    ASSERT_NE(t.text, nullptr) << figure;
+    ASSERT_FALSE(t.text->text.empty()) << figure;
+    const eng::TextStyle st = hv::drawn_text_style(t);
+    eng::TextLayout drawn;
+    measuring_fonts().layout(t.text->text, st, {t.rect.w, t.rect.h}, drawn);
+    const float left = t.rect.x + drawn.origin.x, right = left + drawn.size.x;
+    const eng::ScreenRect h = item(holder).rect, i = item(icon).rect;
+    const std::string what = figure + " \"" + t.text->text + "\"";
+    EXPECT_EQ(drawn.lines, 1) << what << " breaks";
+    EXPECT_GE(left, i.x + i.w + 2) << what << " touches its icon";
+    EXPECT_LE(right, h.x + h.w) << what << " runs out of " << holder;
+  }
+};
+
+// As found: in the house shop "1000000" and up touched the coin and ran out of the button.
+TEST_F(FiguresFit, HouseShopPricesStayInTheirButtonsClearOfTheCoin) {
+  seed([](eng::PrefStore& p) {
+    p.set_int("tutorial_stage", 999);
+    p.set_int("tutorial_complite", 1);
+  });
+  start();
+  run("call Place_1 HouseController But_PopUp_BuyPlant\nwait 0.8");
+  const eng::Object& panel = must_find("pop_up_buy_houses/panel");
+  int cards = 0;
+  for (size_t c = 0; c < panel.child_count(); ++c) {
+    const std::string name = panel.child(c)->name();
+    if (name.rfind("kind_", 0) != 0) continue;
+    ++cards;
+    const std::string card = "pop_up_buy_houses/panel/" + name + "/";
+    SCOPED_TRACE(name);
+    expect_fits(card + "but_money", card + "but_money/icon",
+                card + "but_money/t_house_money_price");
+    expect_fits(card + "but_ruby", card + "but_ruby/icon", card + "but_ruby/t_house_ruby_price");
+  }
+  EXPECT_GE(cards, 13);
+}
+
+// As found: a six-digit land price touched its coin.
+TEST_F(FiguresFit, LandPricesStayInTheirTagsClearOfTheCoin) {
+  seed([](eng::PrefStore& p) {
+    p.set_int("tutorial_stage", 999);
+    p.set_int("tutorial_complite", 1);
+  });
+  start();
+  seconds(0.5f);
+  int tags = 0;
+  for (int t = 1; t <= 12; ++t) {
+    const std::string tag = "Территория " + std::to_string(t) + "/land_canvas/anchor/but_buy";
+    if (!shown(tag)) continue;
+    ++tags;
+    expect_fits(tag, tag + "/icon", tag + "/t_price");
+  }
+  EXPECT_GE(tags, 10);
+}
+
+// As found: the garage's wallet broke "5000000" over two lines. Nine digits in every
+// scene's top bar.
+TEST_F(FiguresFit, TheWalletHoldsNineDigitsInEveryScene) {
+  for (const char* scene : {"Map", "Garage", "Road_1"}) {
+    SCOPED_TRACE(scene);
+    seed([](eng::PrefStore& p) {
+      p.set_int("tutorial_stage", 999);
+      p.set_int("tutorial_complite", 1);
+      p.set_float("money", 987654336.0f);
+    });
+    if (std::string(scene).rfind("Road_", 0) == 0)
+      start_road(scene, "brick", 4);
+    else
+      start({.scene = scene});
+    seconds(1.0f);
+    const std::string chip = "UI_end_to_end/bar/money";
+    EXPECT_EQ(text(chip + "/t_money"), "987654336");
+    expect_fits(chip, chip + "/icon", chip + "/t_money");
+    stop();
+  }
+}
+
+}  // namespace
