@@ -8,13 +8,13 @@
 
 namespace {
 
-struct Window {
+struct CoveringWindow {
   const char* name;
   std::string open;       // a driver line
   std::string container;  // shown while open
 };
 
-const Window kWindows[] = {
+const CoveringWindow kCoveringWindows[] = {
     // As found: the house shop's first card (the one the tutorial points at) lay under
     // both openers, its name hidden.
     {"house shop", "call Place_1 HouseController But_PopUp_BuyPlant", "pop_up_buy_houses/panel"},
@@ -56,7 +56,7 @@ TEST_F(CornerOpeners, SitUnderEveryWindow) {
   for (const char* o : kOpeners)
     EXPECT_EQ(app().ui().why_not_clickable(world(), must_find(o)), "") << o;
 
-  for (const Window& w : kWindows) {
+  for (const CoveringWindow& w : kCoveringWindows) {
     SCOPED_TRACE(w.name);
     run(w.open);
     seconds(0.6f);

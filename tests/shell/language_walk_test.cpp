@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kWindows[] = {
+const char* const kWalkedWindows[] = {
     "call Place_1 HouseController But_PopUp_BuyPlant",
     "call Place_0 HouseController But_PopUp_Build_House",
     "call SceneController ResourceShopController Settings 0",
@@ -76,7 +76,7 @@ TEST_P(LanguageWalk, EveryWindowAndTheGarageSpeakTheLanguageInForce) {
   start({.lang = lang});
   seconds(1.0f);
   check_shown("the town");
-  for (const char* open : kWindows) {
+  for (const char* open : kWalkedWindows) {
     stop();
     seed(store);
     start({.lang = lang});
