@@ -2,33 +2,29 @@
 // near and from above), the garage and each road, at the start and part of the way along;
 // none is drawn with large areas of near-black. Needs a display (run under Xvfb).
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <sstream>
+#include <memory>
 
 #include "app/autodrive.h"
-#include "app/driver.h"
-#include "app/game_app.h"
-#include "app/window_frontend.h"
 #include "core/cargo_controller.h"
-#include "engine/render/window.h"
+#include "engine/scene/world.h"
 #include "engine/store/pref_store.h"
 #include "support/content_lists.h"
+#include "support/window_game.h"
 
 namespace {
 
-// The share of a screenshot's pixels whose every channel is below `level`.
-double dark_share(const std::string& path, int level) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 3);
-  if (!px || w <= 0 || h <= 0) return 1.0;
+// The share of a screenshot's pixels whose every channel is below `level` (all of them for
+// a shot that could not be read).
+double dark_share(const test::Png& shot, int level) {
+  if (shot.w <= 0 || shot.h <= 0) return 1.0;
   long dark = 0;
-  for (long i = 0; i < static_cast<long>(w) * h; ++i)
-    dark += px[i * 3] < level && px[i * 3 + 1] < level && px[i * 3 + 2] < level;
-  stbi_image_free(px);
-  return static_cast<double>(dark) / (static_cast<double>(w) * h);
+  for (int y = 0; y < shot.h; ++y)
+    for (int x = 0; x < shot.w; ++x) {
+      const glm::ivec3 c = shot.at(x, y);
+      dark += c.r < level && c.g < level && c.b < level;
+    }
+  return static_cast<double>(dark) / (static_cast<double>(shot.w) * shot.h);
 }
 
 struct Shot {
@@ -43,12 +39,9 @@ struct Shot {
 class SceneLooks : public ::testing::TestWithParam<Shot> {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("hv_scene_looks_" + std::to_string(getpid()) + "_" + GetParam().scene +
-            (GetParam().built ? "_built_" : "_") + std::to_string(GetParam().width));
-    std::filesystem::create_directories(dir_);
+    game_ = std::make_unique<test::WindowGame>(name());
     eng::PrefStore& p = eng::prefs();
-    p.open(dir_ + "/prefs.sqlite3");
+    p.open(game_->store_path());
     p.set_int("tutorial_stage", 999);
     p.set_int("tutorial_complite", 1);
     for (int id = 0; GetParam().built && id < 35; ++id) {
@@ -66,11 +59,16 @@ class SceneLooks : public ::testing::TestWithParam<Shot> {
       p.set_int("territory_" + std::to_string(t) + "buyed", 1);
     p.close();
   }
-  void TearDown() override {
-    eng::prefs().close();
-    if (!std::getenv("HV_KEEP_SHOT")) std::filesystem::remove_all(dir_);
+  void TearDown() override { game_.reset(); }
+  // This case's name: its folder, and the first part of its shots' names.
+  static std::string name() {
+    return "scene_looks_" + GetParam().scene + (GetParam().built ? "_built_" : "_") +
+           std::to_string(GetParam().width);
   }
-  std::string dir_;
+  std::string shot_path(const std::string& what) const {
+    return game_->shot_path(name() + "_" + what);
+  }
+  std::unique_ptr<test::WindowGame> game_;
 };
 
 TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
@@ -82,43 +80,34 @@ TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
     hv::CargoController::house_id = 1;
   }
   hv::Options o;
-  o.prefs = dir_ + "/prefs.sqlite3";
   o.first_scene = scene;
-  hv::GameApp app(o);
-  std::string why;
   eng::WindowSettings ws;
   ws.width = GetParam().width;
   ws.height = GetParam().height;
-  auto front = hv::make_window_frontend(app, why, ws);
-  ASSERT_TRUE(front) << why;
-  app.set_frontend(std::move(front));
-  ASSERT_TRUE(app.start());
-  std::ostringstream out;
-  hv::Driver d(app, out);
-  std::vector<std::string> shots = {dir_ + "/start.png"};
+  ASSERT_TRUE(game_->start(o, ws));
+  test::WindowGame& g = *game_;
+  std::vector<std::string> shots = {shot_path("start")};
   if (scene == "Map") {
-    ASSERT_TRUE(d.run_script("wait 1\nclick Intro/intro/img_play/but_play\nwait 1.5\n"))
-        << out.str();
+    ASSERT_TRUE(g.run("wait 1\nclick Intro/intro/img_play/but_play\nwait 1.5\n"));
     // The welcome-back window dims the town behind it: close it first.
-    if (eng::Object* w = app.world().find_any("pop_up_offline_gross");
+    if (eng::Object* w = g.world().find_any("pop_up_offline_gross");
         w && w->active_in_hierarchy()) {
-      ASSERT_TRUE(d.run_script("click pop_up_offline_gross/panel/but_ok\n")) << out.str();
+      ASSERT_TRUE(g.run("click pop_up_offline_gross/panel/but_ok\n"));
     }
-    ASSERT_TRUE(d.run_script("wait 1.5\nscreenshot " + shots[0] + "\n")) << out.str();
+    ASSERT_TRUE(g.run("wait 1.5\nscreenshot " + shots[0] + "\n"));
     if (GetParam().built) {
       // The house shop over an empty plot, the window of a finished house (in one size:
       // a big window's frames cost a test's time).
       if (GetParam().width == 1280) {
-        shots.push_back(dir_ + "/shop.png");
-        shots.push_back(dir_ + "/house.png");
-        ASSERT_TRUE(d.run_script(
-            "click Place_2/site_canvas/anchor/but_pop_up_buy_plant\nwait 1\nscreenshot " +
-            shots[1] +
-            "\nclick pop_up_buy_houses/panel/but_close\nwait 1\n"
-            "click Place_0/site_canvas/anchor/but_pop_up_build_house\nwait 1\nscreenshot " +
-            shots[2] +
-            "\nclick pop_up_house_build/panel_upg/canvas_upgrade_house/but_close\nwait 1\n"))
-            << out.str();
+        shots.push_back(shot_path("shop"));
+        shots.push_back(shot_path("house"));
+        ASSERT_TRUE(
+            g.run("click Place_2/site_canvas/anchor/but_pop_up_buy_plant\nwait 1\nscreenshot " +
+                  shots[1] +
+                  "\nclick pop_up_buy_houses/panel/but_close\nwait 1\n"
+                  "click Place_0/site_canvas/anchor/but_pop_up_build_house\nwait 1\nscreenshot " +
+                  shots[2] +
+                  "\nclick pop_up_house_build/panel_upg/canvas_upgrade_house/but_close\nwait 1\n"));
       }
       // At full zoom (two fingers apart), then from as high as the camera goes, over a
       // corner of the town where the land round it shows.
@@ -126,35 +115,31 @@ TEST_P(SceneLooks, NoLargeAreaIsNearBlack) {
       auto at = [](int id, int x, int y) {
         return std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y);
       };
-      shots.push_back(dir_ + "/near.png");
-      ASSERT_TRUE(d.run_script(
+      shots.push_back(shot_path("near"));
+      ASSERT_TRUE(g.run(
           "touch_down " + at(1, w / 2 - 40, cy) + "\ntouch_down " + at(2, w / 2 + 40, cy) +
           "\nframes 2\ntouch_move " + at(1, w / 8, cy) + "\ntouch_move " + at(2, w - w / 8, cy) +
-          "\nframes 2\ntouch_up 1\ntouch_up 2\nwait 0.5\nscreenshot " + shots.back() + "\n"))
-          << out.str();
-      shots.push_back(dir_ + "/far.png");
+          "\nframes 2\ntouch_up 1\ntouch_up 2\nwait 0.5\nscreenshot " + shots.back() + "\n"));
+      shots.push_back(shot_path("far"));
       std::string drag;
       for (int k = 0; k < 3; ++k)
         drag += "touch_down " + at(1, w / 2, cy) + "\nframes 2\ntouch_move " +
                 at(1, w - w / 16, h - h / 16) + "\nframes 2\ntouch_up 1\nwait 0.3\n";
-      ASSERT_TRUE(d.run_script("touch_down " + at(1, w / 8, cy) + "\ntouch_down " +
-                               at(2, w - w / 8, cy) + "\nframes 2\ntouch_move " +
-                               at(1, w / 2 - 10, cy) + "\ntouch_move " + at(2, w / 2 + 10, cy) +
-                               "\nframes 2\ntouch_up 1\ntouch_up 2\n" + drag +
-                               "wait 0.5\nscreenshot " + shots.back() + "\n"))
-          << out.str();
+      ASSERT_TRUE(g.run("touch_down " + at(1, w / 8, cy) + "\ntouch_down " + at(2, w - w / 8, cy) +
+                        "\nframes 2\ntouch_move " + at(1, w / 2 - 10, cy) + "\ntouch_move " +
+                        at(2, w / 2 + 10, cy) + "\nframes 2\ntouch_up 1\ntouch_up 2\n" + drag +
+                        "wait 0.5\nscreenshot " + shots.back() + "\n"));
     }
   } else
-    ASSERT_TRUE(d.run_script("wait 1\nscreenshot " + shots[0] + "\n")) << out.str();
+    ASSERT_TRUE(g.run("wait 1\nscreenshot " + shots[0] + "\n"));
   if (road) {
-    shots.push_back(dir_ + "/on_the_way.png");
-    ASSERT_TRUE(d.run_script("autodrive careful\nwait 12\nscreenshot " + shots[1] + "\n"))
-        << out.str();
-    hv::Autodrive::stop(app.world());
+    shots.push_back(shot_path("on_the_way"));
+    ASSERT_TRUE(g.run("autodrive careful\nwait 12\nscreenshot " + shots[1] + "\n"));
+    hv::Autodrive::stop(g.world());
   }
-  app.quit();
+  g.stop();
   for (const std::string& s : shots) {
-    double share = dark_share(s, 32);
+    double share = dark_share(test::load_png(s), 32);
     EXPECT_LT(share, 0.02) << s << ": " << share * 100 << "% near-black";
   }
 }
