@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
@@ -24,12 +25,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eng::clear_log_lines();
   eng::PrefStore store;
   store.open(path);
-  for (const std::string& k : store.keys()) {
+  const std::vector<std::string> keys = store.keys();
+  for (const std::string& k : keys) {
+    (void)store.type_of(k);
     (void)store.get_int(k);
     (void)store.get_float(k);
     (void)store.get_string(k);
   }
+  // A frame's writes of every type over what the file held, then a pause and a quit.
   store.set_int("fuzz", 1);
+  store.set_float("money", 1.5f);
+  store.set_string("active_car_name", "Kamaz");
+  if (!keys.empty()) store.remove(keys.front());
   store.commit();
+  store.set_int("fuzz", 2);
+  store.commit_durable();
+  store.close();
   return 0;
 }
