@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct Truck {
   float price;
   bool free;  // owned before any purchase
   float carrying_upgrade;
+  float speed = 0;
 };
 
 struct Trucks {
@@ -49,7 +51,8 @@ Trucks trucks() {
   for (const auto& r : t["trucks"]) {
     const std::string state = r["garage_state"];
     out.all.push_back({i++, r["carrying"].get<float>(), r["price"]["money"].get<float>(),
-                       state != "blocked", r["upgrade_price"]["carrying"].get<float>()});
+                       state != "blocked", r["upgrade_price"]["carrying"].get<float>(),
+                       r["speed"].get<float>()});
   }
   out.levels = static_cast<int>(t["bars"]["car_carying_max_lvl"].get<float>());
   const eng::Json materials = table("materials.json");
@@ -118,6 +121,58 @@ TEST(Economy, EveryTruckShortOfTheLargestLoadHasACarryingUpgradeWorthItsPrice) {
       EXPECT_GE(levels[0].paid, 0.25f * first);
     }
   }
+}
+
+// The truck for sale that a free truck's carrying levels match for less than its price,
+// if any: buying it would be pointless. The first level that carries as much decides.
+std::optional<std::string> beaten_by_upgrades(const Truck& free, const Truck& sale, int levels) {
+  for (const Level& l : carrying_levels(free, levels))
+    if (l.carrying >= sale.carrying) {
+      if (l.paid >= sale.price) return std::nullopt;
+      return "truck " + std::to_string(sale.index) + " (" + std::to_string(sale.carrying) +
+             " t for " + std::to_string(sale.price) + ") by free truck " +
+             std::to_string(free.index) + " at " + std::to_string(l.carrying) + " t for " +
+             std::to_string(l.paid);
+    }
+  return std::nullopt;
+}
+
+// As found: the first truck's carrying levels, 1000 and 1900 coins, made 8.6 t of its 2 t,
+// more than every truck for sale up to 40000 coins carried; three levels (6510 coins) beat
+// the 12 t truck for 75000.
+TEST(Economy, NoFreeTruckUpgradedCarriesAsMuchAsATruckForSaleForLessThanItsPrice) {
+  const Truck old_breed{0, 2.0f, 0.0f, true, 1000.0f};
+  const Truck old_eight{12, 8.0f, 40000.0f, false, 2400.0f};
+  EXPECT_TRUE(beaten_by_upgrades(old_breed, old_eight, 3).has_value());
+  const Truck dearer_first_level{0, 2.0f, 0.0f, true, 14000.0f};
+  EXPECT_FALSE(beaten_by_upgrades(dearer_first_level, old_eight, 3).has_value());
+
+  const Trucks ts = trucks();
+  for (const Truck& f : ts.all) {
+    if (!f.free) continue;
+    for (const Truck& t : ts.all)
+      if (!t.free)
+        if (auto b = beaten_by_upgrades(f, t, ts.levels)) ADD_FAILURE() << *b;
+  }
+}
+
+// As found: trucks 12-14 carried 8, 9 and 12 t and no load weighed more than 8 t, so
+// 13 and 14 were no better than 12 and none of their carrying levels added a crate.
+TEST(Economy, EveryTruckCarriesLessThanTheLargestLoad) {
+  const Trucks ts = trucks();
+  for (const Truck& t : ts.all) EXPECT_LT(t.carrying, ts.most_load) << "truck " << t.index;
+}
+
+// A dearer truck for sale carries more or drives faster than every cheaper one.
+TEST(Economy, NoTruckForSaleIsBeatenByACheaperOne) {
+  const Trucks ts = trucks();
+  for (const Truck& t : ts.all)
+    for (const Truck& o : ts.all) {
+      if (t.free || o.free || o.price >= t.price) continue;
+      EXPECT_TRUE(t.carrying > o.carrying || t.speed > o.speed)
+          << "truck " << t.index << " for " << t.price << " against truck " << o.index << " for "
+          << o.price;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // world is bounded, the speeds are the rated ones, the brake backs up at walking pace, the
 // truck holds still after the finish, and care pays with every truck and the loads the
 // resource shop sells.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -408,5 +409,45 @@ INSTANTIATE_TEST_SUITE_P(Loads, CarePays, ::testing::ValuesIn(care_cases()), [](
   const CareCase& c = info.param;
   return std::string(c.load.size) + "_" + c.load.material + "_" + c.road;
 });
+
+// ---- every load arrives in part at full gas
+
+// As found, tall armchairs and light paint buckets on a 3 cm rail came off at full gas on
+// every road: a reckless player kept 2 of 501 buckets and 0 of 2644 armchairs in 12 h.
+// Each material, the full load of the truck every player has for free, at full gas over
+// every road: some of it arrives.
+class HardDriving : public Driving, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(HardDriving, SomeOfEveryLoadArrivesAtFullGas) {
+  const hv::TruckInfo* truck = nullptr;
+  for (const hv::TruckInfo& t : hv::content().trucks)
+    if (t.free_from_start) {
+      truck = &t;
+      break;
+    }
+  ASSERT_NE(truck, nullptr) << "no truck is free from the start";
+  const std::string& material = GetParam();
+  own(truck->name);
+  start_road(test::road_scenes().front(), material, 0);
+  const int full = test::sellable_full_load(truck->index, hv::resource_index_of(material));
+  ASSERT_GT(full, 0);
+  int kept = 0;
+  for (const std::string& road : test::road_scenes()) {
+    own(truck->name);
+    start_road(road, material, full);
+    kept += test::autodrive_run(app(), true).kept;
+  }
+  EXPECT_GT(kept, 0) << full << " " << material << " on every road";
+}
+
+std::vector<std::string> hard_driving_cases() {
+  std::vector<std::string> out = {"paint", "furniture"};
+  for (const hv::ResourceInfo& m : hv::content().materials)
+    if (std::find(out.begin(), out.end(), m.code) == out.end()) out.push_back(m.code);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Materials, HardDriving, ::testing::ValuesIn(hard_driving_cases()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
