@@ -124,6 +124,40 @@ std::vector<float> thud(const Recipe& r, int rate) {
   return s;
 }
 
+// Sine partials as turning phasors: a multiply-add each a sample instead of a sine (the
+// notes are most of the start-up's synthesis). Each is set again from its exact angle every
+// few thousand samples, so rounding never builds up.
+class Partials {
+ public:
+  void add(double level, double hz, int rate) {
+    const double step = kTau * hz / rate;
+    list_.push_back({level, step, std::cos(step), std::sin(step)});
+  }
+  // The sum at sample `i`, for i = 0, 1, 2, ... in turn.
+  double next(size_t i) {
+    constexpr size_t kResync = 4096;
+    const bool resync = i % kResync == 0 && i > 0;
+    double x = 0.0;
+    for (Partial& p : list_) {
+      if (resync) {
+        p.c = std::cos(p.step * static_cast<double>(i));
+        p.s = std::sin(p.step * static_cast<double>(i));
+      }
+      x += p.level * p.s;
+      const double c = p.c * p.step_c - p.s * p.step_s;
+      p.s = p.s * p.step_c + p.c * p.step_s;
+      p.c = c;
+    }
+    return x;
+  }
+
+ private:
+  struct Partial {
+    double level, step, step_c, step_s, c = 1.0, s = 0.0;
+  };
+  std::vector<Partial> list_;
+};
+
 std::vector<float> notes(const Recipe& r, int rate) {
   std::vector<float> s(length(rate, r.number(nullptr, "seconds")));
   std::vector<double> harmonics;
@@ -135,10 +169,13 @@ std::vector<float> notes(const Recipe& r, int rate) {
     const double start = note.number(nullptr, "at"), freq = note.number(nullptr, "hz"),
                  decay = note.number(nullptr, "decay");
     // A plucked tone with its harmonics, added from its start.
+    Partials partials;
+    double k = 1.0;
+    for (double h : harmonics) partials.add(h, freq * k++, rate);
     for (size_t i = length(rate, start); i < s.size(); ++i) {
-      double t = static_cast<double>(i - length(rate, start)) / rate;
-      double v = 0.0, k = 1.0;
-      for (double h : harmonics) v += h * std::sin(kTau * freq * k++ * t);
+      const size_t from_start = i - length(rate, start);
+      double t = static_cast<double>(from_start) / rate;
+      double v = partials.next(from_start);
       double attack = std::min(1.0, t / 0.004);
       s[i] += static_cast<float>(v * attack * std::exp(-t / decay));
     }
@@ -298,18 +335,21 @@ void play_note(LoopBuffer& out, const Voice& v, double hz, size_t at, double hel
   // A pluck fades on its own; both end with a short release when the note is let go.
   const double sounding = pad ? held : std::min(held, 6 * v.decay);
   const size_t n = length(rate, sounding + v.release);
+  Partials partials;
+  double k = 1.0;
+  for (double h : v.harmonics) {
+    partials.add(h, hz * k, rate);
+    // A pad's partials beat slowly against a copy a little sharp: warmth, not a buzz.
+    if (pad) partials.add(h * 0.6, hz * k * 1.003, rate);
+    k += 1.0;
+  }
+  const double env_attack = std::max(v.attack, dt);
   for (size_t i = 0; i < n; ++i) {
     double t = i * dt;
-    double env = std::min(1.0, t / std::max(v.attack, dt));
+    double env = std::min(1.0, t / env_attack);
     if (!pad) env *= std::exp(-t / v.decay);
     if (t > sounding) env *= 0.5 + 0.5 * std::cos(std::numbers::pi * (t - sounding) / v.release);
-    double x = 0.0, k = 1.0;
-    for (double h : v.harmonics) {
-      x += h * std::sin(kTau * hz * k * t);
-      // A pad's partials beat slowly against a copy a little sharp: warmth, not a buzz.
-      if (pad) x += h * 0.6 * std::sin(kTau * hz * k * 1.003 * t);
-      k += 1.0;
-    }
+    double x = partials.next(i);
     out.add(at + i, static_cast<float>(v.level * env * x));
   }
 }
