@@ -12,28 +12,13 @@
 
 #include "engine/platform/clock.h"
 #include "engine/store/pref_store.h"
+#include "support/engine/other_connection.h"
 #include "support/engine/temp_folder.h"
 #include "support/game_process.h"
 
 namespace {
 
-struct Other {
-  sqlite3* db = nullptr;
-  explicit Other(const std::string& path) { sqlite3_open(path.c_str(), &db); }
-  ~Other() { sqlite3_close(db); }
-  bool exec(const std::string& sql) {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  std::string one(const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    std::string v = "<none>";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-      v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    return v;
-  }
-};
+using Other = test::OtherConnection;
 
 class StoreGameFaults : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "engine/platform/log.h"
 #include "engine/store/pref_store.h"
 #include "support/engine/faulty_files.h"
+#include "support/engine/other_connection.h"
 #include "support/engine/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -39,24 +40,7 @@ std::string bytes_of(const std::string& p) {
   return ss.str();
 }
 
-// Another program's connection to the file.
-struct Other {
-  sqlite3* db = nullptr;
-  explicit Other(const std::string& path) { sqlite3_open(path.c_str(), &db); }
-  ~Other() { sqlite3_close(db); }
-  bool exec(const std::string& sql) {
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  std::string one(const std::string& sql) {
-    sqlite3_stmt* st = nullptr;
-    std::string v = "<none>";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-      v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    return v;
-  }
-};
+using Other = test::OtherConnection;
 
 const char* kOurs =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, "
