@@ -10,6 +10,7 @@
 
 #include "app/game_app.h"
 #include "engine/store/pref_store.h"
+#include "tests/support/saved_records.h"
 
 namespace bench {
 
@@ -28,18 +29,9 @@ inline void remove_store(const std::string& path) {
 // Every plot of the town bought, built and earning, each with one open requirement.
 inline void seed_built_town(eng::PrefStore& p, int houses = 35) {
   for (int id = 0; id < houses; ++id) {
-    std::string k = "house_" + std::to_string(id) + "_";
-    p.set_int(k + "house_buying", 1);
-    p.set_int(k + "house_build", 1);
-    p.set_int(k + "plant_active", 1);
-    p.set_int(k + "buying_house_id", id % 13);
-    p.set_float(k + "revenue_per_sec", 1.0f + static_cast<float>(id));
-    p.set_int(k + "all_need_res", 1);
-    p.set_string(k + "need_res_name_0", "Доска");
-    p.set_string(k + "need_res_id_0", "wood");
-    p.set_int(k + "need_res_count_0", 10);
-    p.set_int(k + "curr_res_count_0", 0);
-    p.set_int(k + "res_id_0", 0);
+    test::store_built_house(p, id, id % 13, 1.0f + static_cast<float>(id));
+    p.set_int(test::house_key(id, "all_need_res"), 1);
+    test::store_requirement(p, id, 0, "Доска", "wood", 0, 10, 0);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "core/pop_up_tween.h"
 #include "core/shown_text.h"
 #include "land_scene.h"
+#include "support/saved_records.h"
 
 namespace land_test {
 namespace {
@@ -22,18 +23,10 @@ class Offline : public LandTest {
       p.set_int("tutorial_complite", 1);
       p.set_float("money", 100);
       auto house = [&](int id, bool built, float rate) {
-        std::string k = "house_" + std::to_string(id) + "_";
-        p.set_int(k + "house_buying", 1);
-        p.set_int(k + "house_build", built ? 1 : 0);
-        p.set_int(k + "plant_active", 1);
-        p.set_int(k + "buying_house_id", 0);
-        p.set_float(k + "revenue_per_sec", rate);
-        p.set_int(k + "all_need_res", 1);
-        p.set_string(k + "need_res_name_0", "Доска");
-        p.set_string(k + "need_res_id_0", "wood");
-        p.set_int(k + "need_res_count_0", 10);
-        p.set_int(k + "curr_res_count_0", 0);
-        p.set_int(k + "res_id_0", 0);
+        test::store_built_house(p, id, 0, rate);
+        p.set_int(test::house_key(id, "house_build"), built ? 1 : 0);
+        p.set_int(test::house_key(id, "all_need_res"), 1);
+        test::store_requirement(p, id, 0, "Доска", "wood", 0, 10, 0);
       };
       house(0, true, 2);
       house(1, true, 3);
