@@ -45,6 +45,104 @@ float contours_sdf(const std::vector<Contour>& cs, glm::vec2 p) {
   return inside ? -d : d;
 }
 
+// The pixels [x0, x1] x [y0, y1] that a fill over lo..hi visits on a w x h canvas.
+struct PixelSpan {
+  int x0, y0, x1, y1;
+  PixelSpan(glm::vec2 lo, glm::vec2 hi, int w, int h)
+      : x0(std::max(0, static_cast<int>(std::floor(lo.x)) - 1)),
+        y0(std::max(0, static_cast<int>(std::floor(lo.y)) - 1)),
+        x1(std::min(w - 1, static_cast<int>(std::ceil(hi.x)) + 1)),
+        y1(std::min(h - 1, static_cast<int>(std::ceil(hi.y)) + 1)) {}
+};
+
+// contours_sdf at pixel centres, for big outlines: a pixel's side comes from its row's
+// crossings, and its distance only from the edges near its tile. Farther than `reach` from
+// every edge a pixel is covered whole or not at all, so the distance there is left as any
+// value beyond reach; within it, the result is contours_sdf's to the bit (the same edges,
+// the same arithmetic).
+class EdgeField {
+ public:
+  EdgeField(const std::vector<Contour>& cs, const PixelSpan& span, float reach)
+      : span_(span), reach2_(reach * reach) {
+    cols_ = (span.x1 - span.x0) / kTile + 1;
+    const int rows = span.y1 - span.y0 + 1;
+    const int tile_rows = (rows - 1) / kTile + 1;
+    for (const Contour& c : cs)
+      for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) edges_.push_back({c[j], c[i]});
+    // Crossings of each row's centre line, as contours_sdf finds them.
+    row_start_.assign(static_cast<size_t>(rows) + 1, 0);
+    for (int r = 0; r < rows; ++r) {
+      const float y = static_cast<float>(span.y0 + r) + 0.5f;
+      for (const auto& [a, b] : edges_)
+        if ((b.y > y) != (a.y > y))
+          crossings_.push_back((a.x - b.x) * (y - b.y) / (a.y - b.y) + b.x);
+      std::sort(crossings_.begin() + row_start_[static_cast<size_t>(r)], crossings_.end());
+      row_start_[static_cast<size_t>(r) + 1] = static_cast<uint32_t>(crossings_.size());
+    }
+    // Each edge listed in every tile its box, grown by the reach, overlaps.
+    const size_t tiles = static_cast<size_t>(cols_) * tile_rows;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;  // tile, edge
+    auto tile_of = [&](float v, int first, int last) {
+      return std::clamp(static_cast<int>(std::floor((v - static_cast<float>(first)) / kTile)), 0,
+                        (last - first) / kTile);
+    };
+    for (uint32_t e = 0; e < edges_.size(); ++e) {
+      const auto& [a, b] = edges_[e];
+      glm::vec2 lo = glm::min(a, b) - reach, hi = glm::max(a, b) + reach;
+      if (hi.x < static_cast<float>(span.x0) || lo.x > static_cast<float>(span.x1 + 1) ||
+          hi.y < static_cast<float>(span.y0) || lo.y > static_cast<float>(span.y1 + 1))
+        continue;
+      const int tx0 = tile_of(lo.x, span.x0, span.x1), tx1 = tile_of(hi.x, span.x0, span.x1);
+      const int ty0 = tile_of(lo.y, span.y0, span.y1), ty1 = tile_of(hi.y, span.y0, span.y1);
+      for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx)
+          pairs.push_back({static_cast<uint32_t>(ty * cols_ + tx), e});
+    }
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& l, const auto& r) { return l.first < r.first; });
+    tile_start_.assign(tiles + 1, 0);
+    tile_edges_.reserve(pairs.size());
+    for (const auto& [t, e] : pairs) {
+      ++tile_start_[t + 1];
+      tile_edges_.push_back(e);
+    }
+    for (size_t t = 0; t < tiles; ++t) tile_start_[t + 1] += tile_start_[t];
+  }
+
+  // Signed distance at a pixel centre of the span (negative inside, even-odd rule).
+  float operator()(glm::vec2 p) const {
+    const int x = static_cast<int>(std::floor(p.x)) - span_.x0;
+    const int r = static_cast<int>(std::floor(p.y)) - span_.y0;
+    if (x < 0 || r < 0 || static_cast<size_t>(r) + 1 >= row_start_.size()) return kFar;
+    auto first = crossings_.begin() + row_start_[static_cast<size_t>(r)];
+    auto last = crossings_.begin() + row_start_[static_cast<size_t>(r) + 1];
+    // contours_sdf flips for every crossing right of the pixel (p.x < crossing).
+    const bool inside = (last - std::upper_bound(first, last, p.x)) % 2 == 1;
+    const size_t tile = static_cast<size_t>(r / kTile) * cols_ + static_cast<size_t>(x / kTile);
+    float d = kFar * kFar;
+    if (tile + 1 < tile_start_.size())
+      for (uint32_t k = tile_start_[tile]; k < tile_start_[tile + 1]; ++k) {
+        const auto& [a, b] = edges_[tile_edges_[k]];
+        d = std::min(d, seg_dist2(p, a, b));
+      }
+    if (d > reach2_) return inside ? -kFar : kFar;
+    d = std::sqrt(d);
+    return inside ? -d : d;
+  }
+
+ private:
+  static constexpr int kTile = 8;       // pixels a side
+  static constexpr float kFar = 1e15f;  // beyond any reach
+  PixelSpan span_;
+  float reach2_;
+  int cols_ = 1;
+  std::vector<std::pair<glm::vec2, glm::vec2>> edges_;
+  std::vector<float> crossings_;
+  std::vector<uint32_t> row_start_;
+  std::vector<uint32_t> tile_start_;
+  std::vector<uint32_t> tile_edges_;
+};
+
 // Whether the outline turns one way only, once round (a convex polygon, not a star).
 bool convex(const Contour& c) {
   int turn = 0;
@@ -76,10 +174,8 @@ void VectorCanvas::set_view(glm::vec2 origin, float scale) {
 
 template <class Sdf>
 void VectorCanvas::fill(glm::vec2 lo, glm::vec2 hi, const Paint& p, Sdf sdf) {
-  int x0 = std::max(0, static_cast<int>(std::floor(lo.x)) - 1);
-  int y0 = std::max(0, static_cast<int>(std::floor(lo.y)) - 1);
-  int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(hi.x)) + 1);
-  int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(hi.y)) + 1);
+  const PixelSpan ps(lo, hi, w_, h_);
+  const int x0 = ps.x0, y0 = ps.y0, x1 = ps.x1, y1 = ps.y1;
   float span = std::max(hi.y - lo.y, 1e-3f);
   for (int y = y0; y <= y1; ++y) {
     float t = std::clamp((y + 0.5f - lo.y) / span, 0.0f, 1.0f);
@@ -241,7 +337,11 @@ void VectorCanvas::shape(const std::vector<Contour>& contours, const Paint& p, f
     });
     return;
   }
-  fill(lo - g, hi + g, p, [&](glm::vec2 q) { return contours_sdf(cs, q) - g; });
+  const PixelSpan ps(lo - g, hi + g, w_, h_);
+  if (ps.x1 < ps.x0 || ps.y1 < ps.y0) return;
+  // Past half a pixel beyond the grown edge nothing changes (a margin for rounding).
+  const EdgeField field(cs, ps, std::abs(g) + 1.0f);
+  fill(lo - g, hi + g, p, [&](glm::vec2 q) { return field(q) - g; });
 }
 
 void VectorCanvas::to_rgba8(std::vector<uint8_t>& out) const {
