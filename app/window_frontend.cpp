@@ -10,6 +10,7 @@
 #include "engine/input/input_service.h"
 #include "engine/platform/device.h"
 #include "engine/platform/log.h"
+#include "engine/render/interface_art.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_views.h"
 #include "engine/render/window.h"
@@ -358,12 +359,14 @@ eng::TextStyle drawn_text_style(const eng::UiItem& it) {
 
 std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why,
                                                const eng::WindowSettings& settings) {
+  // The glyphs and icons are made on workers while the window opens.
+  eng::InterfaceArtJob art({});
   auto window = eng::Window::create(settings, &why);
   if (!window) {
     why += "; run with --headless to play without a window";
     return nullptr;
   }
-  auto renderer = eng::Renderer::create(*window, {}, &why);
+  auto renderer = eng::Renderer::create_with(*window, art.take(), &why);
   if (!renderer) return nullptr;
   // Game controllers arrive as device-added events once their subsystem runs.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)

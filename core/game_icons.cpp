@@ -9,6 +9,7 @@
 #include <glm/trigonometric.hpp>
 #include <glm/vec3.hpp>
 #include <map>
+#include <mutex>
 
 #include "core/content.h"
 #include "engine/platform/log.h"
@@ -879,6 +880,8 @@ struct PaintedPart {
 
 const eng::MeshData& unit_mesh(const eng::ModelPart& p) {
   static std::map<std::pair<int, std::pair<int, int>>, eng::MeshData> cache;
+  static std::mutex guard;  // icons may be painted on a worker
+  std::lock_guard lock(guard);
   int kind = static_cast<int>(p.kind);
   int seg = (p.kind == eng::PrimitiveKind::cylinder || p.kind == eng::PrimitiveKind::sphere)
                 ? std::clamp(p.segments, 3, 24)
@@ -1003,13 +1006,13 @@ void paint_model(C& c, const eng::ModelRecipe& r) {
 eng::IconPainter model_painter(const std::string& model, const std::string& file,
                                const std::string& label) {
   std::string why;
-  if (!eng::model_recipe(model, &why)) {
+  const eng::ModelRecipe* r = eng::model_recipe(model, &why);
+  if (!r) {
     problem(file, label, "template", "no model file \"" + model + "\": " + why);
     return {};
   }
-  return [model](C& c) {
-    if (const eng::ModelRecipe* r = eng::model_recipe(model)) paint_model(c, *r);
-  };
+  // The recipe as it is now: the atlas is painted on a worker, away from the data cache.
+  return [recipe = *r](C& c) { paint_model(c, recipe); };
 }
 
 const std::vector<std::pair<const char*, std::function<void(C&)>>>& interface_icons() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "engine/platform/log.h"
 
@@ -274,6 +275,13 @@ struct FontLibrary::Impl {
 
 FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {}
 FontLibrary::~FontLibrary() = default;
+FontLibrary::FontLibrary(FontLibrary&& other) : FontLibrary() {
+  std::swap(impl_, other.impl_);
+}
+FontLibrary& FontLibrary::operator=(FontLibrary&& other) noexcept {
+  std::swap(impl_, other.impl_);
+  return *this;
+}
 
 std::string FontLibrary::default_path(FontFace face) {
   return face == FontFace::bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"

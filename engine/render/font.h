@@ -66,6 +66,9 @@ class FontLibrary {
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
+  // A moved-from library is an empty one (not loaded).
+  FontLibrary(FontLibrary&& other);
+  FontLibrary& operator=(FontLibrary&& other) noexcept;
 
   // Loads both faces and, when asked, packs the glyph atlas; false with a reason.
   bool load(const Options& options, std::string* why = nullptr);

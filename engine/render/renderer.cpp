@@ -322,13 +322,19 @@ Renderer::Renderer(Window& window)
 
 std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& options,
                                            std::string* why) {
-  std::unique_ptr<Renderer> r(new Renderer(window));
-  std::string err;
-  if (!r->fonts_.load(options.fonts, &err)) {
-    if (why) *why = "fonts: " + err;
+  return create_with(window, make_interface_art(options.fonts), why);
+}
+
+std::unique_ptr<Renderer> Renderer::create_with(Window& window, InterfaceArt art,
+                                                std::string* why) {
+  if (!art.problem.empty()) {
+    if (why) *why = "fonts: " + art.problem;
     return nullptr;
   }
-  r->sprites_.build();
+  std::unique_ptr<Renderer> r(new Renderer(window));
+  std::string err;
+  r->fonts_ = std::move(art.fonts);
+  r->sprites_ = std::move(art.sprites);
   Impl& m = *r->impl_;
   const char* header =
       window.flavour() == GlFlavour::es_30 ? "#version 300 es\n" : "#version 330 core\n";
@@ -351,7 +357,7 @@ std::unique_ptr<Renderer> Renderer::create(Window& window, const Options& option
   m.u_screen = api.GetUniformLocation(m.ui_prog, "u_screen");
   m.u_atlas = api.GetUniformLocation(m.ui_prog, "u_atlas");
   m.u_plain_screen = api.GetUniformLocation(m.plain_prog, "u_screen");
-  m.ui_tex = r->upload_ui_atlas();
+  m.ui_tex = r->upload_ui_atlas(art);
 
   api.GenBuffers(1, &m.instance_vbo);
   api.GenVertexArrays(1, &m.ui_vao);
@@ -398,26 +404,13 @@ Renderer::~Renderer() {
   if (m.plain_prog) api.DeleteProgram(m.plain_prog);
 }
 
-unsigned Renderer::upload_ui_atlas() {
+unsigned Renderer::upload_ui_atlas(const InterfaceArt& art) {
   // Sprites on top, glyphs below, in one RGBA texture: the interface is then one draw
-  // with one texture. Glyph coverage becomes premultiplied white.
-  const glm::ivec2 ss = sprites_.size(), gs = fonts_.atlas_size();
-  const int glyph_rows = fonts_.atlas_used_height();
-  const int w = std::max(ss.x, gs.x), h = ss.y + glyph_rows;
-  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
-  for (int y = 0; y < ss.y; ++y)
-    std::copy_n(&sprites_.pixels()[static_cast<size_t>(y) * ss.x * 4], ss.x * 4,
-                &px[static_cast<size_t>(y) * w * 4]);
-  const std::vector<uint8_t>& g = fonts_.atlas_pixels();
-  for (int y = 0; y < glyph_rows; ++y) {
-    uint8_t* dst = &px[static_cast<size_t>(ss.y + y) * w * 4];
-    const uint8_t* src = &g[static_cast<size_t>(y) * gs.x];
-    for (int x = 0; x < gs.x; ++x) std::fill_n(dst + x * 4, 4, src[x]);
-  }
-  glm::vec2 size(w, h);
-  ui_.set_uv_placement({glm::vec2(ss) / size, 0, 0},
-                       {glm::vec2(gs) / size, 0, static_cast<float>(ss.y) / size.y});
-  return make_texture(w, h, kRgba8, kRgba, px.data(), false);
+  // with one texture.
+  const glm::vec2 size(art.size);
+  ui_.set_uv_placement({glm::vec2(sprites_.size()) / size, 0, 0},
+                       {glm::vec2(fonts_.atlas_size()) / size, glm::vec2(art.glyphs_at) / size});
+  return make_texture(art.size.x, art.size.y, kRgba8, kRgba, art.pixels.data(), false);
 }
 
 // --- meshes ----------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/font.h"
+#include "engine/render/interface_art.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particles.h"
 #include "engine/render/sprite_atlas.h"
@@ -62,6 +63,8 @@ class Renderer {
   // Builds fonts, icons, shaders and buffers in the window's current GL context;
   // nullptr with the reason in `why` on failure.
   static std::unique_ptr<Renderer> create(Window& window, const Options& options, std::string* why);
+  // The same with the fonts and icons made already (see InterfaceArtJob).
+  static std::unique_ptr<Renderer> create_with(Window& window, InterfaceArt art, std::string* why);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -137,7 +140,7 @@ class Renderer {
   struct Impl;
   explicit Renderer(Window& window);
   void flush_meshes();
-  unsigned upload_ui_atlas();
+  unsigned upload_ui_atlas(const InterfaceArt& art);
   Window* window_;
   FontLibrary fonts_;
   SpriteAtlas sprites_;

@@ -113,7 +113,9 @@ class EdgeField {
   float operator()(glm::vec2 p) const {
     const int x = static_cast<int>(std::floor(p.x)) - span_.x0;
     const int r = static_cast<int>(std::floor(p.y)) - span_.y0;
-    if (x < 0 || r < 0 || static_cast<size_t>(r) + 1 >= row_start_.size()) return kFar;
+    if (x < 0 || r < 0 || x > span_.x1 - span_.x0 ||
+        static_cast<size_t>(r) + 1 >= row_start_.size())
+      return kFar;
     auto first = crossings_.begin() + row_start_[static_cast<size_t>(r)];
     auto last = crossings_.begin() + row_start_[static_cast<size_t>(r) + 1];
     // contours_sdf flips for every crossing right of the pixel (p.x < crossing).
