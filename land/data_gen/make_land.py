@@ -136,11 +136,16 @@ def wild_pine(x, z, h, k):
 
 
 def fence(half=13.6):
-    """A weathered board along each side: the land is shut."""
+    """A weathered board along each side: the land is shut. The town's camera looks along +z
+    from above and never turns: of the near and far boards it sees only the fronts, of the
+    side boards only the tops, and a board's other faces would be long slivers the
+    rasteriser walks for nothing."""
+    length = 2 * half + 0.3
     out = []
-    for cx, cz, along_x in ((0, half, True), (half, 0, False), (0, -half, True), (-half, 0, False)):
-        size = (2 * half + 0.3, 1.1, 0.3) if along_x else (0.3, 1.1, 2 * half + 0.3)
-        out.append(P.box(size, (cx, 0.9, cz), FENCE))
+    for cz in (-half, half):
+        out.append(P.plane(length, 1.1, (0, 0.9, cz - 0.15), FENCE, rotation=(-90, 0, 0)))
+    for cx in (-half, half):
+        out.append(P.plane(0.3, length, (cx, 1.45, 0), FENCE))
     return out
 
 

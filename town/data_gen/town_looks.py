@@ -96,7 +96,8 @@ def street(a, b, z_or_x, along_x, width, crossings, y=0.0):
     def size(lu, lv, h):
         return (lu, h, lv) if along_x else (lv, h, lu)
 
-    out.append(P.box(size(length, width, 0.1), at(mid, z_or_x, y + 0.05), ASPHALT))
+    # Its top only: the kerbs hide its edges.
+    out.append(P.plane(*((length, width) if along_x else (width, length)), at(mid, z_or_x, y + 0.1), ASPHALT))
     # The kerbs are strips on top only: from the town's camera a kerb's sides are slivers
     # along the whole street, each a long thin triangle the rasteriser walks tile by tile.
     for side in (-1, 1):
