@@ -275,7 +275,10 @@ void Autodrive::on_frame() {
     WheelVehicle::brake = std::abs(turn) > 60.0f && v->speed > 25.0f ? 1.0f : 0.0f;
     return;
   }
-  const float cap = std::min(cruise_kmh, v->max_speed * 0.95f) / 3.6f;
+  // A careful player keeps the load on, not to a speed of its own: on a straight, flat
+  // road the truck's rated speed is the pace.
+  const float rated = v->max_speed * 0.95f;
+  const float cap = (cruise_kmh > 0 ? std::min(cruise_kmh, rated) : rated) / 3.6f;
   pedals(v->speed / 3.6f, target_speed(along, cap));
 }
 

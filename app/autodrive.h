@@ -1,8 +1,8 @@
 #pragma once
 // The driver's `autodrive`: works the four driving buttons to follow the road's centre
-// line. Careful plans its pace along the road ahead (gentle in curves, over crests and
-// sharp bumps, but not on a plain slope) and eases in and out of it; reckless keeps full
-// gas.
+// line. Careful drives as fast as the load lets it: up to the truck's rated speed, its
+// pace planned along the road ahead (gentle in curves, over crests and sharp bumps, but
+// not on a plain slope), eased in and out of; reckless keeps full gas.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -13,9 +13,9 @@ namespace hv {
 class Autodrive : public eng::Component {
  public:
   bool reckless = false;
-  float cruise_kmh = 55.0f;  // careful pace on a straight, flat road (below the rated speed)
-  float bump_kmh = 11.0f;    // careful pace over a sharp bump
-  float side_accel = 1.6f;   // m/s²: careful sideways pull in a curve
+  float cruise_kmh = 0.0f;   // careful pace on a straight, flat road; 0: the rated speed
+  float bump_kmh = 17.0f;    // careful pace over a sharp bump
+  float side_accel = 2.0f;   // m/s²: careful sideways pull in a curve
   float crest_accel = 2.5f;  // m/s²: careful lift over a crest
   float ease_accel = 1.2f;   // m/s²: careful slowing ahead of a slower stretch
 
