@@ -1,7 +1,9 @@
 // The driving table: every truck of the catalogue on every road, driven by the
 // autodriver careful and reckless with a full load the resource shop sells (bricks
 // unless told), headless: time, crates kept, top speed, largest reverse speed.
-//   build/bench/bench_driving_table [--material CODE] [--truck NAME] [--road SCENE]
+//   build/bench/bench_driving_table [--material CODE] [--truck NAME] [--road SCENE] [--load N]
+//                                   [--speed-levels N] [--power-levels N]
+// The levels are the garage's upgrades, bought N times each for the truck driven.
 // scripts/bench runs it and prints the table.
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 
 #include "app/game_app.h"
 #include "bench/bench_game.h"
+#include "core/car_charasteristic.h"
 #include "core/content.h"
 #include "engine/platform/random.h"
 #include "engine/store/pref_store.h"
@@ -38,11 +41,14 @@ std::unique_ptr<hv::GameApp> start_game(const std::string& path, const std::stri
 int main(int argc, char** argv) {
   std::string material = "brick", only_truck, only_road;
   int most = 0;  // a smaller load than the shop's full one
+  int speed_levels = 0, power_levels = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--material")) material = argv[i + 1];
     if (!std::strcmp(argv[i], "--truck")) only_truck = argv[i + 1];
     if (!std::strcmp(argv[i], "--road")) only_road = argv[i + 1];
     if (!std::strcmp(argv[i], "--load")) most = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--speed-levels")) speed_levels = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--power-levels")) power_levels = std::atoi(argv[i + 1]);
   }
   const int res = hv::resource_index_of(material);
   if (res < 0) {
@@ -80,6 +86,15 @@ int main(int argc, char** argv) {
         hv::CargoController::house_id = 1;
         auto app = start_game(path, road.scene, t);
         if (!app) return 1;
+        // Before the first frame, which hands the truck its speed and power: the garage's
+        // rules, in 32-bit floats (3 km/h a speed level, 3 % a power level).
+        if (auto* cc = hv::game_component<hv::CarCharasteristic>();
+            cc && t.index < cc->truck_count()) {
+          const size_t k = static_cast<size_t>(t.index);
+          for (int l = 0; l < speed_levels; ++l) cc->car_speed[k] = cc->car_speed[k] + 3.0f;
+          for (int l = 0; l < power_levels; ++l)
+            cc->car_power[k] = cc->car_power[k] + cc->car_power[k] * 0.03f;
+        }
         for (int i = 0; i < 30; ++i) app->frame(1.0f / 60.0f);  // started, loaded, settled
         const test::RoadRun r = test::autodrive_run(*app, reckless);
         bench::stop_headless(app, path);
