@@ -39,17 +39,6 @@ const glm::vec4 kInk = rgb(0x262630);
 const glm::vec4 kWhite = rgb(0xffffff);
 constexpr float kOutline = 2.5f;  // design units
 
-// A truck's picture: the cab and bed of its kinds, its colour, its wheels.
-struct TruckIcon {
-  int cab = 0;  // bonneted, cab-over, rounded
-  int bed = 0;  // flatbed, box van, tipper, tanker, side boards
-  glm::vec4 colour{1};
-  int rear_axles = 1;
-  float wheel_radius = 8;
-};
-const char* const kCabs[] = {"bonneted", "cab_over", "rounded"};
-const char* const kBeds[] = {"flatbed", "box_van", "tipper", "tanker", "side_boards"};
-
 // An irregular lump (coal, rock) around `c`.
 Contour lump(V c, float r, int seed) {
   Contour pts;
@@ -300,95 +289,6 @@ void paint_paint(C& c) {
   c.line({38, 42}, {38, 60}, 7, rgb(0x2f7fe0));
   c.circle({38, 61}, 4.5f, rgb(0x2f7fe0));
   c.rect({34, 68}, {66, 78}, rgb(0x2f7fe0));
-}
-
-// --- trucks ----------------------------------------------------------------------
-
-void paint_truck(C& c, const TruckIcon& t) {
-  const int bed = t.bed, cab = t.cab;
-  const bool two_rear = t.rear_axles >= 2;
-  const float wheel_r = t.wheel_radius;
-  const glm::vec4 body = t.colour;
-  const glm::vec4 body_dark = glm::vec4(glm::vec3(body) * 0.72f, 1);
-  const glm::vec4 glass = rgb(0xbfe6ff);
-
-  // Chassis.
-  c.rect({6, 70}, {94, 77}, kInk, kOutline);
-  c.rect({6, 70}, {94, 77}, rgb(0x3b3f46));
-  // Bed.
-  switch (bed) {
-    case 0:  // flatbed with crates
-      c.rect({6, 63}, {62, 70}, kInk, kOutline);
-      c.rect({6, 63}, {62, 70}, body_dark);
-      for (V a : {V(9, 43), V(34, 47)}) {
-        V b = a + V(a.x < 20 ? 23 : 25, 63 - a.y);
-        c.rect(a, b, kInk, 2);
-        c.rect(a, b, Paint(rgb(0xd7a35c), rgb(0xa87432)));
-        c.line(a + V(2, 2), b - V(2, 2), 2, rgb(0x8a5a2b));
-        c.line(V(a.x + 2, b.y - 2), V(b.x - 2, a.y + 2), 2, rgb(0x8a5a2b));
-      }
-      break;
-    case 1:  // box van
-      c.round_rect({6, 28}, {62, 70}, 3, kInk, kOutline);
-      c.round_rect({6, 28}, {62, 70}, 3, Paint(rgb(0xf5f5f5), rgb(0xcfd4da)));
-      c.rect({6, 46}, {62, 52}, body);
-      break;
-    case 2:  // tipper
-      c.polygon({{6, 40}, {62, 40}, {58, 70}, {10, 70}}, kInk, kOutline);
-      c.ellipse({34, 41}, {24, 8}, rgb(0x7a5a3a));
-      c.polygon({{6, 40}, {62, 40}, {58, 70}, {10, 70}}, Paint(body, body_dark));
-      for (float x : {20.0f, 34.0f, 48.0f}) c.line({x, 44}, {x, 66}, 2, body_dark);
-      break;
-    case 3:  // tanker
-      c.round_rect({6, 38}, {62, 68}, 15, kInk, kOutline);
-      c.round_rect({6, 38}, {62, 68}, 15, Paint(rgb(0xeef1f4), rgb(0x9ea7b1)));
-      for (float x : {22.0f, 46.0f}) c.rect({x - 2, 38}, {x + 2, 68}, body);
-      c.line({14, 44}, {54, 44}, 2, rgb(0xffffff));
-      break;
-    default:  // side boards
-      c.rect({6, 46}, {62, 70}, kInk, kOutline);
-      c.rect({6, 46}, {62, 70}, Paint(rgb(0xc58b4a), rgb(0x8e5a26)));
-      for (float x : {18.0f, 30.0f, 42.0f, 54.0f}) c.line({x, 48}, {x, 68}, 1.8f, rgb(0x6b4320));
-      c.line({6, 58}, {62, 58}, 1.8f, rgb(0x6b4320));
-      break;
-  }
-  // Cab.
-  switch (cab) {
-    case 0:  // bonneted
-      c.round_rect({62, 36}, {80, 72}, 4, kInk, kOutline);
-      c.round_rect({78, 52}, {95, 72}, 3, kInk, kOutline);
-      c.round_rect({62, 36}, {80, 72}, 4, Paint(body, body_dark));
-      c.round_rect({78, 52}, {95, 72}, 3, Paint(body, body_dark));
-      c.rect({66, 41}, {77, 53}, glass);
-      break;
-    case 1:  // cab-over, flat front
-      c.line({64, 26}, {64, 68}, 3 + 2 * kOutline, kInk);
-      c.line({64, 26}, {64, 68}, 3, rgb(0x9aa3ae));
-      c.round_rect({67, 30}, {95, 72}, 5, kInk, kOutline);
-      c.round_rect({67, 30}, {95, 72}, 5, Paint(body, body_dark));
-      c.rect({80, 35}, {92, 51}, glass);
-      for (float y : {58.0f, 62.0f, 66.0f}) c.line({84, y}, {93, y}, 1.5f, body_dark);
-      break;
-    default:  // rounded, sloped windscreen
-      c.polygon({{63, 72}, {63, 36}, {80, 36}, {95, 54}, {95, 72}}, kInk, kOutline);
-      c.polygon({{63, 72}, {63, 36}, {80, 36}, {95, 54}, {95, 72}}, Paint(body, body_dark));
-      c.polygon({{67, 40}, {78, 40}, {89, 53}, {67, 53}}, glass);
-      break;
-  }
-  c.circle({93, 62}, 2.5f, rgb(0xfff3a0));
-  // Wheels.
-  std::vector<float> xs = {84};
-  if (two_rear) {
-    xs.push_back(18);
-    xs.push_back(18 + 2.3f * wheel_r);
-  } else {
-    xs.push_back(24);
-  }
-  for (float x : xs) {
-    c.circle({x, 78}, wheel_r, kInk, kOutline);
-    c.circle({x, 78}, wheel_r, rgb(0x23252b));
-    c.circle({x, 78}, wheel_r * 0.45f, rgb(0xb8bec6));
-  }
 }
 
 // --- interface icons -----------------------------------------------------------
@@ -799,49 +699,6 @@ eng::IconPainter material_painter(const Json& row, const std::string& label) {
   return {};
 }
 
-eng::IconPainter truck_painter(const Json& row, const std::string& label) {
-  const std::string file = "trucks.json";
-  const Json* icon = row.is_object() && row.contains("icon") ? &row["icon"] : nullptr;
-  if (!icon || !icon->is_object()) {
-    problem(file, label, "icon", "missing");
-    return {};
-  }
-  TruckIcon t;
-  bool ok = true;
-  auto pick = [&](const char* key, const auto& names, int& out) {
-    const Json& v = icon->value(key, Json());
-    for (size_t k = 0; k < std::size(names); ++k)
-      if (v.is_string() && v.get<std::string>() == names[k]) {
-        out = static_cast<int>(k);
-        return;
-      }
-    problem(file, label, std::string("icon.") + key, "not one of the kinds the painter draws");
-    ok = false;
-  };
-  pick("cab", kCabs, t.cab);
-  pick("bed", kBeds, t.bed);
-  if (!read_colour(icon->value("colour", Json()), t.colour)) {
-    problem(file, label, "icon.colour", "expected a colour \"#rrggbb\"");
-    ok = false;
-  }
-  const Json& axles = icon->value("rear_axles", Json());
-  const Json& radius = icon->value("wheel_radius", Json());
-  if (!axles.is_number_integer() || axles.get<int>() < 1 || axles.get<int>() > 2) {
-    problem(file, label, "icon.rear_axles", "1 or 2");
-    ok = false;
-  } else {
-    t.rear_axles = axles.get<int>();
-  }
-  if (!radius.is_number() || radius.get<float>() <= 0 || radius.get<float>() > 14) {
-    problem(file, label, "icon.wheel_radius", "a number above 0, at most 14");
-    ok = false;
-  } else {
-    t.wheel_radius = radius.get<float>();
-  }
-  if (!ok) return {};
-  return [t](C& c) { paint_truck(c, t); };
-}
-
 // --- houses ----------------------------------------------------------------------
 // A house's picture is its model: the parts of its model file, turned to show the front
 // and one side, seen from above as the town's camera sees it, each face shaded by a sun
@@ -873,10 +730,28 @@ struct PaintedFace {
 };
 
 struct PaintedPart {
-  float depth = 0;  // along the view: larger is farther
-  Contour hull;     // round all its faces, for the outline; empty for the small parts
+  float depth = 0;    // along the view: larger is farther
+  Contour hull;       // round all its faces; empty for a plane
+  bool outlined = 0;  // big enough to shape the picture's edge
   std::vector<PaintedFace> faces;
 };
+
+// Whether every point of `pts` lies in the convex outline `hull` (either way round).
+bool inside_convex(const Contour& hull, const Contour& pts) {
+  if (hull.size() < 3) return false;
+  for (V p : pts) {
+    int side = 0;
+    for (size_t i = 0, j = hull.size() - 1; i < hull.size(); j = i++) {
+      V e = hull[i] - hull[j], d = p - hull[j];
+      float z = e.x * d.y - e.y * d.x;
+      int s = z > 1e-5f ? 1 : (z < -1e-5f ? -1 : 0);
+      if (s == 0) continue;
+      if (side == 0) side = s;
+      if (s != side) return false;
+    }
+  }
+  return true;
+}
 
 const eng::MeshData& unit_mesh(const eng::ModelPart& p) {
   static std::map<std::pair<int, std::pair<int, int>>, eng::MeshData> cache;
@@ -912,10 +787,24 @@ const eng::MeshData& unit_mesh(const eng::ModelPart& p) {
   return cache.emplace(key, std::move(m)).first->second;
 }
 
-void paint_model(C& c, const eng::ModelRecipe& r) {
-  // The town's view of a house turned to face it: a turn about y, then 40 degrees down.
-  const glm::mat4 turn = glm::rotate(glm::mat4(1.0f), glm::radians(215.0f), glm::vec3(0, 1, 0));
-  const float pitch = glm::radians(40.0f);
+// Where a picture is seen from: a turn of the model about y, then a look down.
+struct PictureView {
+  float turn_deg;
+  float pitch_deg;
+  bool centred;    // in the middle of the icon; else standing on its lower edge
+  float margin;    // design units
+  float min_face;  // faces smaller than this (square design units) are not painted
+};
+// A house as the town's camera sees it, its front and one side.
+constexpr PictureView kHouseView{215.0f, 40.0f, false, 7.0f, 0.4f};
+// A truck from its right side, its front to the right and a little towards the eye; long
+// and low, it fills the width of a strip button, in the middle of it.
+constexpr PictureView kTruckView{112.0f, 14.0f, true, 3.0f, 8.0f};
+
+void paint_model(C& c, const eng::ModelRecipe& r, PictureView view) {
+  const glm::mat4 turn =
+      glm::rotate(glm::mat4(1.0f), glm::radians(view.turn_deg), glm::vec3(0, 1, 0));
+  const float pitch = glm::radians(view.pitch_deg);
   const glm::vec3 up(0, std::cos(pitch), std::sin(pitch));  // screen up, in the world
   const glm::vec3 ahead(0, -std::sin(pitch), std::cos(pitch));
   const glm::vec3 to_sun = glm::normalize(glm::vec3(-0.45f, 0.8f, -0.4f));
@@ -965,16 +854,20 @@ void paint_model(C& c, const eng::ModelRecipe& r) {
       all.insert(all.end(), f.outline.begin(), f.outline.end());
     V plo(1e30f), phi(-1e30f);
     for (V v : all) plo = glm::min(plo, v), phi = glm::max(phi, v);
-    if (p.kind != eng::PrimitiveKind::plane && (phi.x - plo.x) * (phi.y - plo.y) > 2.0f)
+    if (p.kind != eng::PrimitiveKind::plane) {
+      out.outlined = (phi.x - plo.x) * (phi.y - plo.y) > 2.0f;
       out.hull = convex_hull(std::move(all));
+    }
     parts.push_back(std::move(out));
   }
   if (parts.empty()) return;
-  // Fit the picture into the icon, standing on its lower edge.
-  const float margin = 7;
+  // Fit the picture into the icon.
+  const float margin = view.margin;
   V span = glm::max(hi - lo, V(1e-3f));
   float k = std::min((100 - 2 * margin) / span.x, (100 - 2 * margin) / span.y);
-  V origin(50 - (lo.x + hi.x) * 0.5f * k, 100 - margin - hi.y * k);
+  V origin(50 - (lo.x + hi.x) * 0.5f * k,
+           view.centred ? 50 - (lo.y + hi.y) * 0.5f * k : 100 - margin - hi.y * k);
+  const float ground = origin.y + hi.y * k;
   auto place = [&](const Contour& cs) {
     Contour o;
     o.reserve(cs.size());
@@ -983,8 +876,7 @@ void paint_model(C& c, const eng::ModelRecipe& r) {
   };
   std::stable_sort(parts.begin(), parts.end(),
                    [](const PaintedPart& a, const PaintedPart& b) { return a.depth > b.depth; });
-  c.ellipse({50, 100 - margin - 2}, {span.x * k * 0.5f + 2, 5},
-            glm::vec4(0.1f, 0.12f, 0.18f, 0.22f));
+  c.ellipse({50, ground - 2}, {span.x * k * 0.5f + 2, 5}, glm::vec4(0.1f, 0.12f, 0.18f, 0.22f));
   // The outline: the round of each part big enough to shape the picture's edge, grown,
   // in ink. Painting is what an icon costs at start-up: one polygon a part, none for the
   // small ones, and no face too small to see.
@@ -995,24 +887,37 @@ void paint_model(C& c, const eng::ModelRecipe& r) {
     return std::abs(a) * 0.5f * k * k;
   };
   for (const PaintedPart& p : parts)
-    if (!p.hull.empty() && area(p.hull) > 40.0f) c.shape({place(p.hull)}, kInk, kOutline);
+    if (p.outlined && area(p.hull) > 40.0f) c.shape({place(p.hull)}, kInk, kOutline);
+  // A face that a solid part painted after it covers whole is never seen: the far wheels
+  // and the far side of a truck. The biggest parts do most of the covering.
+  std::vector<size_t> covers;
+  for (size_t i = 0; i < parts.size(); ++i)
+    if (parts[i].hull.size() >= 3) covers.push_back(i);
+  std::sort(covers.begin(), covers.end(),
+            [&](size_t a, size_t b) { return area(parts[a].hull) > area(parts[b].hull); });
+  covers.resize(std::min<size_t>(covers.size(), 24));
   // A little grown, so that the faces of one part meet without a seam.
-  for (const PaintedPart& p : parts)
-    for (const PaintedFace& f : p.faces)
-      if (area(f.outline) > 0.4f) c.shape({place(f.outline)}, f.colour, 0.3f);
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (const PaintedFace& f : parts[i].faces) {
+      if (area(f.outline) <= view.min_face) continue;
+      bool hidden = std::any_of(covers.begin(), covers.end(), [&](size_t j) {
+        return j > i && inside_convex(parts[j].hull, f.outline);
+      });
+      if (!hidden) c.shape({place(f.outline)}, f.colour, 0.3f);
+    }
 }
 
-// The picture of a model file's house; empty (and a problem) when there is no such file.
-eng::IconPainter model_painter(const std::string& model, const std::string& file,
-                               const std::string& label) {
+// The picture of a model file; empty (and a problem) when there is no such file.
+eng::IconPainter model_painter(const std::string& model, PictureView view, const std::string& file,
+                               const std::string& label, const char* field) {
   std::string why;
   const eng::ModelRecipe* r = eng::model_recipe(model, &why);
   if (!r) {
-    problem(file, label, "template", "no model file \"" + model + "\": " + why);
+    problem(file, label, field, "no model file \"" + model + "\": " + why);
     return {};
   }
   // The recipe as it is now: the atlas is painted on a worker, away from the data cache.
-  return [recipe = *r](C& c) { paint_model(c, recipe); };
+  return [recipe = *r, view](C& c) { paint_model(c, recipe, view); };
 }
 
 const std::vector<std::pair<const char*, std::function<void(C&)>>>& interface_icons() {
@@ -1066,19 +971,20 @@ void register_game_icons() {
     for (size_t i = 0; i < rows->size() && i < content().materials.size(); ++i)
       if (eng::IconPainter p = material_painter((*rows)[i], "row " + std::to_string(i)))
         add(content().materials[i].code, std::move(p));
-  if (const Json* rows = table_rows("trucks.json", "trucks", keep))
-    for (size_t i = 0; i < rows->size(); ++i)
-      if (eng::IconPainter p = truck_painter((*rows)[i], "row " + std::to_string(i)))
-        add(truck_icon_name(static_cast<int>(i)), std::move(p));
+  // A truck's picture is the model file of its icon's name, made with its road model.
+  for (const TruckInfo& t : content().trucks)
+    if (eng::IconPainter p = model_painter(truck_icon_name(t.index), kTruckView, "trucks.json",
+                                           "row " + std::to_string(t.index), "picture"))
+      add(truck_icon_name(t.index), std::move(p));
   // The houses' pictures under their templates' names, then the VIP plots'.
   for (const HouseKindInfo& h : content().house_kinds)
-    if (eng::IconPainter p =
-            model_painter(h.template_name, "house_kinds.json", "row " + std::to_string(h.index)))
+    if (eng::IconPainter p = model_painter(h.template_name, kHouseView, "house_kinds.json",
+                                           "row " + std::to_string(h.index), "template"))
       add(h.template_name, std::move(p));
   for (size_t i = 0; i < content().vip_plots.size(); ++i) {
     std::string name = vip_house_icon_name(content().vip_plots[i].plot);
-    if (eng::IconPainter p =
-            model_painter(name, "town_plots.json", "vip_plots " + std::to_string(i)))
+    if (eng::IconPainter p = model_painter(name, kHouseView, "town_plots.json",
+                                           "vip_plots " + std::to_string(i), "template"))
       add(name, std::move(p));
   }
   for (const auto& [name, paint] : interface_icons()) add(name, paint);

@@ -138,7 +138,26 @@ def body_look(row, c, L):
 
 
 def wheel_look(c, radius):
-    return pieces.model(truck_looks.wheel_look(c["look"], radius, c.get("trim", "#3a3d44ff")), gradient=0.0)
+    return pieces.model(wheel_parts(c, radius), gradient=0.0)
+
+
+def wheel_parts(c, radius):
+    return truck_looks.wheel_look(c["look"], radius, c.get("trim", "#3a3d44ff"))
+
+
+def picture(row, t):
+    """The truck's picture in the garage's strip and on the top bar: the parts of its body
+    and of its four wheels where the road's truck has them, as one model file, so that the
+    picture is the truck a player drives (the game paints it seen from its right side)."""
+    c = t.truck_model(row)
+    L = layout(c, t.truck_file["bed"])
+    parts = truck_looks.body_parts(c["look"], dict(L, ground=-L["ride"]), c["colour"],
+                                   c.get("trim", "#3a3d44ff"))
+    rear_y = L["wheel_y"] + (L["rear_r"] - L["front_r"])
+    for x in (-L["wheel_x"], L["wheel_x"]):
+        parts += pieces.place(wheel_parts(c, L["front_r"]), at=(x, L["wheel_y"], L["front_z"]))
+        parts += pieces.place(wheel_parts(c, L["rear_r"]), at=(x, rear_y, L["rear_z"]))
+    return pieces.model_file(parts)
 
 
 def crate_look(mat, size_class):
@@ -312,8 +331,9 @@ def crate_models(out, t):
 
 def generate(out):
     t = tables.load()
-    for row in t.trucks:
+    for i, row in enumerate(t.trucks):
         out.template(row["name"], truck(row, t))
+        out.model("truck_%d" % i, picture(row, t))
     crate_models(out, t)
     out.template("dust_puff", dust_puff())
     out.scene("TestTrack", test_track(t))

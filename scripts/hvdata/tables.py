@@ -109,7 +109,7 @@ class Tables:
 
         fields("trucks.json", self.trucks, ["name", "text_key", "text", "carrying", "speed", "power",
                                             "levels", "price", "upgrade_price", "garage_state", "model",
-                                            "icon", "engine_sound"])
+                                            "engine_sound"])
         need(self.trucks, "trucks.json", 0, "trucks", "the game needs a truck")
         for k in ("name", "text_key"):
             unique("trucks.json", self.trucks, k)

@@ -141,17 +141,29 @@ TEST(GameIcons, NamesOnlyBuildGivesTheSameIdsAndRectsWithoutPixels) {
 }
 
 TEST(GameIcons, HalfSizeCopyLooksLikeTheIcon) {
-  // Small draws sample the half-size copy: it must hold the same picture, not a neighbour.
+  // Small draws sample the half-size copy: it must hold the same picture, not a neighbour:
+  // each of its pixels near the mean of the four full-size pixels it stands for.
   const auto& a = atlas();
+  auto at = [&](glm::ivec2 p, int k) {
+    return static_cast<double>(a.pixels()[(static_cast<size_t>(p.y) * a.size().x + p.x) * 4 + k]);
+  };
   for (const char* name : {"coin", "truck_7", "gear", "wood"}) {
     const eng::SpriteRect& r = a.rect(a.sprite_id(name));
-    glm::ivec2 full = glm::ivec2(r.uv0 * glm::vec2(a.size()) + glm::vec2(r.size) * 0.5f);
-    glm::ivec2 half = glm::ivec2((r.half_uv0 + r.half_uv1) * 0.5f * glm::vec2(a.size()));
-    for (int k = 0; k < 4; ++k)
-      EXPECT_NEAR(a.pixels()[(static_cast<size_t>(full.y) * a.size().x + full.x) * 4 + k],
-                  a.pixels()[(static_cast<size_t>(half.y) * a.size().x + half.x) * 4 + k], 40)
-          << name;
     EXPECT_NEAR((r.half_uv1.x - r.half_uv0.x) * 2, r.uv1.x - r.uv0.x, 1e-6f);
+    const glm::ivec2 full = r.pos;
+    const glm::ivec2 half = glm::ivec2(glm::round(r.half_uv0 * glm::vec2(a.size())));
+    double diff = 0;
+    int n = 0;
+    for (int y = 0; y < r.size.y / 2; ++y)
+      for (int x = 0; x < r.size.x / 2; ++x)
+        for (int k = 0; k < 4; ++k, ++n) {
+          glm::ivec2 f = full + 2 * glm::ivec2(x, y);
+          double mean = (at(f, k) + at(f + glm::ivec2(1, 0), k) + at(f + glm::ivec2(0, 1), k) +
+                         at(f + glm::ivec2(1, 1), k)) /
+                        4;
+          diff += std::abs(mean - at(half + glm::ivec2(x, y), k));
+        }
+    EXPECT_LT(diff / n, 6.0) << name;  // of 255
   }
 }
 
@@ -181,9 +193,11 @@ TEST(GameIcons, ALaterRowsRecipeIsPaintedLikeAnyOther) {
   eng::Json truck = t.tables["trucks.json"]["trucks"][0];
   truck["name"] = "Volvo " + std::to_string(hv::content().trucks.size());
   truck["text_key"] = "car_" + std::to_string(hv::content().trucks.size() + 1);
-  truck["icon"] = eng::Json::parse(
-      R"({"cab": "cab_over", "bed": "tanker", "colour": "#0b6e4f", "rear_axles": 2, "wheel_radius": 11})");
   t.tables["trucks.json"]["trucks"].push_back(truck);
+  // Its picture is its model file: another truck's parts, all in a green of its own.
+  eng::Json model = test::read_json(eng::source_tree() + "/data/models/truck_12.json");
+  for (eng::Json& part : model["parts"]) part["colour"] = "#0b6e4fff";
+  t.files["models/truck_" + std::to_string(hv::content().trucks.size()) + ".json"] = model;
   t.apply();
   hv::register_game_icons();
   ASSERT_TRUE(hv::game_icon_problems().empty()) << hv::game_icon_problems()[0].text();
@@ -268,6 +282,44 @@ TEST(GameIcons, AHousesPictureIsPaintedFromItsModelFile) {
   hv::register_game_icons();
 }
 
+TEST(GameIcons, ATrucksPictureIsItsModelFileFrontToTheRight) {
+  // Once the strip showed a box van for an open-bed truck: the picture is the model file
+  // the road truck is made with. Here a low bed behind (-z) and a tall cab in front (+z).
+  test::ChangedTables t;
+  t.files["models/truck_0.json"] = eng::Json::parse(R"({"parts": [
+      {"kind": "box", "at": [0, 0.5, -1.5], "size": [2, 1, 3], "colour": "#3060c0ff"},
+      {"kind": "box", "at": [0, 1.5, 1], "size": [2, 3, 2], "colour": "#c03030ff"}]})");
+  t.apply();
+  hv::register_game_icons();
+  ASSERT_TRUE(hv::game_icon_problems().empty()) << hv::game_icon_problems()[0].text();
+  eng::SpriteAtlas a;
+  a.build();
+  std::vector<uint8_t> px;
+  a.copy_sprite(a.sprite_id("truck_0"), px);
+  const int w = a.rect(a.sprite_id("truck_0")).size.x, h = static_cast<int>(px.size() / 4) / w;
+  // The rows covered in the picture's left and right thirds, and which colour is where.
+  int left = 0, right = 0;
+  double red_x = 0, blue_x = 0, reds = 0, blues = 0;
+  for (int y = 0; y < h; ++y) {
+    bool in_left = false, in_right = false;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      if (p[3] < 200) continue;
+      in_left |= x < w / 3;
+      in_right |= x > 2 * w / 3;
+      if (p[0] > p[2] + 60) red_x += x, ++reds;
+      if (p[2] > p[0] + 60) blue_x += x, ++blues;
+    }
+    left += in_left;
+    right += in_right;
+  }
+  ASSERT_GT(reds, 0);
+  ASSERT_GT(blues, 0);
+  EXPECT_GT(red_x / reds, blue_x / blues) << "the cab is drawn in front, to the right";
+  EXPECT_GT(right, left * 3 / 2) << "the tall cab on the right, the low bed on the left";
+  hv::register_game_icons();
+}
+
 TEST(GameIcons, AFaultyRecipeIsNamedByTableRowAndField) {
   test::ChangedTables t;
   auto& mats = t.tables["materials.json"]["materials"];
@@ -275,7 +327,11 @@ TEST(GameIcons, AFaultyRecipeIsNamedByTableRowAndField) {
   mats[5]["icon"] =
       eng::Json::parse(R"({"shapes": [{"circle": [1], "radius": 3, "colour": "#fff"}]})");
   mats[6]["icon"] = eng::Json::parse(R"({"shapes": [{"blob": [1, 2]}]})");
-  t.tables["trucks.json"]["trucks"][4]["icon"]["cab"] = "van";
+  // A later truck with no picture made for it.
+  const std::string pictureless = "trucks.json row " + std::to_string(hv::content().trucks.size());
+  t.tables["trucks.json"]["trucks"].push_back(t.tables["trucks.json"]["trucks"][0]);
+  t.tables["trucks.json"]["trucks"].back()["name"] = "Nameless";
+  t.tables["trucks.json"]["trucks"].back()["text_key"] = "car_99";
   t.tables["house_kinds.json"]["house_kinds"][3]["template"] = "no_such_house";
   t.apply();
   hv::register_game_icons();
@@ -283,10 +339,10 @@ TEST(GameIcons, AFaultyRecipeIsNamedByTableRowAndField) {
   for (const eng::DataProblem& p : hv::game_icon_problems())
     found.insert(p.file + " " + p.object + " " + p.field);
   EXPECT_EQ(found,
-            (std::set<std::string>{
-                "materials.json row 2 icon.painter", "materials.json row 5 icon.shapes[0].circle",
-                "materials.json row 6 icon.shapes[0]", "trucks.json row 4 icon.cab",
-                "house_kinds.json row 3 template"}));
+            (std::set<std::string>{"materials.json row 2 icon.painter",
+                                   "materials.json row 5 icon.shapes[0].circle",
+                                   "materials.json row 6 icon.shapes[0]", pictureless + " picture",
+                                   "house_kinds.json row 3 template"}));
 }
 
 }  // namespace

@@ -48,6 +48,22 @@ class GeneratedFiles(unittest.TestCase):
         for maker in ("make_town.py", "make_land.py", "make_shell.py"):
             self.assertIn(maker, town)
 
+    def test_a_trucks_picture_is_made_of_its_road_models_parts(self):
+        # Once the garage's strip drew a box van for an open-bed truck from a recipe of
+        # its own: the picture is the body and the wheels the road truck is made of.
+        for i, row in enumerate(tables.load().trucks):
+            picture = json.loads(self.texts["models/truck_%d.json" % i])["parts"]
+            truck = json.loads(self.texts["templates/%s.json" % row["name"]])
+            player = truck["children"][0]
+            body = next(c for c in player["children"] if c["name"] == "look")
+            wheels = [c for c in player["children"] if c["name"].startswith("wheel_")]
+            self.assertEqual(picture[:len(body["components"]["Model"]["parts"])],
+                             body["components"]["Model"]["parts"], row["name"])
+            wheel_parts = sum(len(w["children"][0]["components"]["Model"]["parts"]) for w in wheels)
+            self.assertEqual(len(wheels), 4, row["name"])
+            self.assertEqual(len(picture), len(body["components"]["Model"]["parts"]) + wheel_parts,
+                             row["name"])
+
     def test_the_check_names_a_changed_a_missing_and_a_stray_file(self):
         with tempfile.TemporaryDirectory() as made, tempfile.TemporaryDirectory() as data:
             gen.write_all(self.texts, made)

@@ -201,7 +201,7 @@ class TownColours(unittest.TestCase):
 
         found = list(colours({"children": load("scenes/Map.json")["objects"]}, "Map"))
         for name in os.listdir(os.path.join(ROOT, "data", "models")):
-            if not name.startswith("crate_"):
+            if not name.startswith(("crate_", "truck_")):  # the road's loads and trucks
                 for p in load("models/" + name)["parts"]:
                     if p["kind"] not in ("blob", "blob_rect"):
                         found.append((name, p["colour"]))
