@@ -9,6 +9,7 @@
 #include "engine/platform/log.h"
 #include "engine/scene/types.h"
 #include "engine/scene/world.h"
+#include "engine/ui/widgets.h"
 #include "land/clock_text.h"
 #include "town/house_controller.h"
 
@@ -69,12 +70,28 @@ void OfflineGross::CheckOffline() {
   const bool none = nothing_to_pay();
   for (const eng::ObjRef* r : {&gross_row, &timer_row, &but_x2})
     if (eng::Object* o = r->get()) o->set_active(!none);
-  if (eng::Object* ok = but_ok.get(); ok && none) {
-    glm::vec3 p = ok->local_position();
-    p.x = 0;
-    ok->set_local_position(p);
-  }
+  if (none) close_up();
   texts_shown_ = 0;
+}
+
+// With nothing to pay, the OK alone, centred, where the sum and the timer stood, and the
+// panel shorter from below by as much: no empty band in the middle of the window.
+void OfflineGross::close_up() {
+  eng::Object* ok = but_ok.get();
+  eng::Object* gross = gross_row.get();
+  eng::Object* timer = timer_row.get();
+  eng::Object* panel = pop_up_image.get();
+  if (!ok || !gross || !timer || !panel) return;
+  glm::vec3 p = ok->local_position();
+  const float rise = (gross->local_position().y + timer->local_position().y) * 0.5f - p.y;
+  ok->set_local_position({0, p.y + rise, p.z});
+  if (eng::Object* back = panel->find_child("back")) {
+    if (auto* rt = back->get<eng::RectTransform>(); rt && rt->size.y > rise) {
+      rt->size.y -= rise;
+      glm::vec3 b = back->local_position();
+      back->set_local_position({b.x, b.y + rise * 0.5f, b.z});
+    }
+  }
 }
 
 std::string OfflineGross::away_words(const Localisation& loc) const {

@@ -47,6 +47,7 @@ class OfflineGross : public eng::Component {
   void pay(float amount);
   std::string away_words(const Localisation& loc) const;
   void show_texts();
+  void close_up();
   bool nothing_to_pay() const { return paid_seconds_ <= 0; }
   int32_t paid_seconds_ = 0;
   int32_t away_[3] = {-1, 0, 0};  // hours, minutes, seconds really away; -1: no stamp

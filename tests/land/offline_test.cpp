@@ -4,6 +4,7 @@
 #include "core/localisation.h"
 #include "core/pop_up_tween.h"
 #include "core/shown_text.h"
+#include "engine/ui/widgets.h"
 #include "land_scene.h"
 #include "support/saved_records.h"
 
@@ -137,6 +138,15 @@ TEST_F(Offline, NoStampOrAnUnreadableOneCountsNoTimeAway) {
     for (const char* part : {"gross", "timer", "but_x2"})
       EXPECT_FALSE(shown(kPanel + part)) << part << " " << stamp;
     EXPECT_FLOAT_EQ(must_find(kPanel + "but_ok").local_position().x, 0.0f) << "OK alone, centred";
+    // No empty band where the sum and the timer would be: the OK right under the words,
+    // the panel's foot a little under the OK.
+    auto edge = [&](const std::string& part, float side) {
+      eng::Object& o = must_find(kPanel + part);
+      return o.local_position().y + side * o.get<eng::RectTransform>()->size.y * 0.5f;
+    };
+    EXPECT_LT(edge("t_desc", -1) - edge("but_ok", 1), 60.0f) << stamp;
+    EXPECT_GT(edge("but_ok", -1) - edge("back", -1), 20.0f) << stamp;
+    EXPECT_LT(edge("but_ok", -1) - edge("back", -1), 60.0f) << stamp;
     run("click " + kPanel + "but_ok\nwait 0.5");
     EXPECT_FLOAT_EQ(GameController::money, 100.0f) << stamp;
   }
