@@ -149,6 +149,9 @@ void set_hidden(bool hidden) {
 
 extern "C" {
 
+// web/library_audio.js: pulls in what SDL's audio needs in the page.
+void hv_audio_support();
+
 // One driver command; its JSON line (also for commands that print nothing: "value" null).
 EMSCRIPTEN_KEEPALIVE const char* hv_drive(const char* line) {
   static std::string result;
@@ -210,6 +213,7 @@ EMSCRIPTEN_KEEPALIVE void hv_page_hide() {
 
 // The first touch, click or key: browsers let sound start only from one.
 EMSCRIPTEN_KEEPALIVE void hv_first_gesture() {
+  hv_audio_support();
   if (!eng::AudioDevice::is_open()) eng::AudioDevice::open(eng::AudioMode::device);
 }
 

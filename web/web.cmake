@@ -53,13 +53,14 @@ function(hv_web_page)
     "-sEXPORTED_RUNTIME_METHODS=ccall,cwrap,FS,UTF8ToString"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_save.js"
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_audio.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/data@/data"
     "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf"
     "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf")
   # The preloaded data is packed at link time: a changed data file links again.
   file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
   set_property(TARGET haulville APPEND PROPERTY LINK_DEPENDS ${data_files} ${CMAKE_SOURCE_DIR}/web/pre.js
-    ${CMAKE_SOURCE_DIR}/web/library_save.js)
+    ${CMAKE_SOURCE_DIR}/web/library_save.js ${CMAKE_SOURCE_DIR}/web/library_audio.js)
   foreach(f index.html page.js page.css)
     add_custom_command(TARGET haulville POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/web/${f} ${CMAKE_BINARY_DIR}/${f})

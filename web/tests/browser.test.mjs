@@ -129,6 +129,11 @@ test('a touch on the play button opens the tutorial\'s first block', async () =>
   assert.equal(soundBefore, false, 'no sound device before the first touch');
   const sound = await g.page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
   assert.equal(sound, 'running', 'the first touch started the sound');
+  // A running context alone played nothing once: opening the device threw half-way, so
+  // SDL never made the node that its mixer feeds.
+  const output = await g.page.evaluate(() => !!(Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode));
+  assert.equal(output, true, 'the game\'s sound reaches the page');
+  assert.deepEqual(g.errors, [], 'no script error on the way');
   await ctx.close();
 });
 
