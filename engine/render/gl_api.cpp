@@ -77,6 +77,16 @@ bool load(void* (*get_proc)(const char*), const char** missing) {
   HV_GL(ReadPixels);
   HV_GL(ReadBuffer);
   HV_GL(BindFramebuffer);
+  HV_GL(GenFramebuffers);
+  HV_GL(DeleteFramebuffers);
+  HV_GL(FramebufferTexture2D);
+  HV_GL(FramebufferRenderbuffer);
+  HV_GL(CheckFramebufferStatus);
+  HV_GL(GenRenderbuffers);
+  HV_GL(DeleteRenderbuffers);
+  HV_GL(BindRenderbuffer);
+  HV_GL(RenderbufferStorage);
+  HV_GL(BlitFramebuffer);
 #undef HV_GL
   return ok;
 }

@@ -22,6 +22,7 @@ constexpr GLenum kFalse = 0, kTrue = 1;
 constexpr GLenum kZero = 0, kOne = 1;
 constexpr GLenum kTriangles = 0x0004;
 constexpr GLenum kUnsignedByte = 0x1401, kUnsignedShort = 0x1403, kUnsignedInt = 0x1405;
+constexpr GLenum kUnsignedInt8888Rev = 0x8367;
 constexpr GLenum kFloat = 0x1406;
 constexpr GLenum kColorBufferBit = 0x4000, kDepthBufferBit = 0x0100;
 constexpr GLenum kDepthTest = 0x0B71, kCullFace = 0x0B44, kBlend = 0x0BE2, kScissorTest = 0x0C11;
@@ -39,9 +40,12 @@ constexpr GLenum kTextureMinFilter = 0x2801, kTextureMagFilter = 0x2800;
 constexpr GLenum kTextureWrapS = 0x2802, kTextureWrapT = 0x2803, kTextureMaxLevel = 0x813D;
 constexpr GLenum kNearest = 0x2600, kLinear = 0x2601, kLinearMipmapLinear = 0x2703;
 constexpr GLenum kClampToEdge = 0x812F;
-constexpr GLenum kRgba = 0x1908, kRgba8 = 0x8058, kRed = 0x1903, kR8 = 0x8229;
+constexpr GLenum kBgra = 0x80E1, kRgba = 0x1908, kRgba8 = 0x8058, kRed = 0x1903, kR8 = 0x8229;
 constexpr GLenum kPackAlignment = 0x0D05, kUnpackAlignment = 0x0CF5;
-constexpr GLenum kFramebuffer = 0x8D40, kReadFramebuffer = 0x8CA8;
+constexpr GLenum kFramebuffer = 0x8D40, kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;
+constexpr GLenum kRenderbuffer = 0x8D41, kColorAttachment0 = 0x8CE0, kDepthAttachment = 0x8D00;
+constexpr GLenum kDepthComponent24 = 0x81A6, kDepthComponent32f = 0x8CAC;
+constexpr GLenum kFramebufferComplete = 0x8CD5;
 constexpr GLenum kNoError = 0;
 
 #if defined(_WIN32)
@@ -111,6 +115,17 @@ struct Api {
   void(HV_GLAPI* ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
   void(HV_GLAPI* ReadBuffer)(GLenum);
   void(HV_GLAPI* BindFramebuffer)(GLenum, GLuint);
+  void(HV_GLAPI* GenFramebuffers)(GLsizei, GLuint*);
+  void(HV_GLAPI* DeleteFramebuffers)(GLsizei, const GLuint*);
+  void(HV_GLAPI* FramebufferTexture2D)(GLenum, GLenum, GLenum, GLuint, GLint);
+  void(HV_GLAPI* FramebufferRenderbuffer)(GLenum, GLenum, GLenum, GLuint);
+  GLenum(HV_GLAPI* CheckFramebufferStatus)(GLenum);
+  void(HV_GLAPI* GenRenderbuffers)(GLsizei, GLuint*);
+  void(HV_GLAPI* DeleteRenderbuffers)(GLsizei, const GLuint*);
+  void(HV_GLAPI* BindRenderbuffer)(GLenum, GLuint);
+  void(HV_GLAPI* RenderbufferStorage)(GLenum, GLenum, GLsizei, GLsizei);
+  void(HV_GLAPI* BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                  GLbitfield, GLenum);
 };
 
 // The table of the current context; valid after a successful load().

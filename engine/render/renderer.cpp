@@ -100,15 +100,6 @@ layout(location = 0) out vec4 o_colour;
 void main() { o_colour = texture(u_atlas, v_uv) * v_colour; }
 )";
 
-// Plain quads: the colour alone. A branch would not spare the sample (software GL runs
-// both sides), a program of their own does.
-const char* kPlainFs = R"(
-precision mediump float;
-in vec4 v_colour;
-layout(location = 0) out vec4 o_colour;
-void main() { o_colour = v_colour; }
-)";
-
 // Per-instance data: model matrix, normal matrix columns (w of the first = lit weight, of
 // the second = fog weight), colour.
 struct Instance {
@@ -168,12 +159,13 @@ GLuint link(const char* header, const char* vs, const char* fs, std::string* err
   return p;
 }
 
-GLuint make_texture(int w, int h, GLenum internal, GLenum format, const void* data, bool mips) {
+GLuint make_texture(int w, int h, GLenum internal, GLenum format, GLenum type, const void* data,
+                    bool mips) {
   GLuint t = 0;
   api.GenTextures(1, &t);
   api.BindTexture(kTexture2D, t);
   api.PixelStorei(kUnpackAlignment, 1);
-  api.TexImage2D(kTexture2D, 0, static_cast<GLint>(internal), w, h, 0, format, kUnsignedByte, data);
+  api.TexImage2D(kTexture2D, 0, static_cast<GLint>(internal), w, h, 0, format, type, data);
   api.TexParameteri(kTexture2D, kTextureWrapS, kClampToEdge);
   api.TexParameteri(kTexture2D, kTextureWrapT, kClampToEdge);
   api.TexParameteri(kTexture2D, kTextureMagFilter, kLinear);
@@ -259,6 +251,16 @@ struct Renderer::Impl {
   GLuint instance_vbo = 0;
   GLuint ui_vao = 0, ui_vbo = 0, ui_ibo = 0;
   size_t ui_ibo_quads = 0;
+  // The 3D's own target, when the window has no depth buffer: drawn upside down (its first
+  // row is the picture's top, as the window's is) in the window's channel order, so that
+  // copying it onto the window is a plain copy of memory.
+  bool offscreen = false;
+  GLuint target_fbo = 0, target_colour = 0, target_depth = 0;
+  GLint target_internal = static_cast<GLint>(kRgba8);
+  GLenum target_format = kRgba, target_type = kUnsignedByte;
+  glm::ivec2 target_size{0, 0};
+  bool scene_open = false;  // this frame's 3D has begun (the target is bound and cleared)
+  glm::vec4 clear_colour{0, 0, 0, 1};
   std::vector<GpuMesh> meshes{GpuMesh{}};  // [0] is none
   std::map<std::string, uint32_t, std::less<>> keys;
   MeshId box, quad, disc, sky;
@@ -298,6 +300,45 @@ struct Renderer::Impl {
                               reinterpret_cast<const void*>(first * sizeof(Instance) + k * 16));
     api.DrawElementsInstanced(kTriangles, g.index_count, kUnsignedInt, nullptr,
                               static_cast<GLsizei>(count));
+  }
+
+  // Binds the target for this frame's 3D, cleared, on its first use; false when it cannot.
+  bool open_scene(glm::ivec2 size) {
+    if (!offscreen || scene_open) return true;
+    if (size.x <= 0 || size.y <= 0) return false;
+    if (size != target_size) {
+      api.BindTexture(kTexture2D, target_colour);
+      api.TexImage2D(kTexture2D, 0, target_internal, size.x, size.y, 0, target_format, target_type,
+                     nullptr);
+      api.BindRenderbuffer(kRenderbuffer, target_depth);
+      api.RenderbufferStorage(kRenderbuffer, kDepthComponent32f, size.x, size.y);
+      target_size = size;
+    }
+    api.BindFramebuffer(kFramebuffer, target_fbo);
+    api.Viewport(0, 0, size.x, size.y);
+    api.DepthMask(kTrue);
+    api.ClearColor(clear_colour.r, clear_colour.g, clear_colour.b, clear_colour.a);
+    api.Clear(kColorBufferBit | kDepthBufferBit);
+    scene_open = true;
+    return true;
+  }
+
+  // The window again: the frame's 3D copied onto it, or its clear colour when there was none.
+  void close_scene() {
+    if (!offscreen) return;
+    api.BindFramebuffer(kFramebuffer, 0);
+    if (!scene_open) {
+      api.ClearColor(clear_colour.r, clear_colour.g, clear_colour.b, clear_colour.a);
+      api.Clear(kColorBufferBit);
+      return;
+    }
+    scene_open = false;
+    // Turned over in GL's terms, as the target was drawn; the window's rows run from the
+    // top, so for the driver the two agree and the copy is one of memory.
+    api.BindFramebuffer(kReadFramebuffer, target_fbo);
+    api.BlitFramebuffer(0, target_size.y, target_size.x, 0, 0, 0, target_size.x, target_size.y,
+                        kColorBufferBit, kNearest);
+    api.BindFramebuffer(kFramebuffer, 0);
   }
 
   void ensure_ui_indices(size_t quads) {
@@ -340,7 +381,9 @@ std::unique_ptr<Renderer> Renderer::create_with(Window& window, InterfaceArt art
       window.flavour() == GlFlavour::es_30 ? "#version 300 es\n" : "#version 330 core\n";
   m.mesh_prog = link(header, kMeshVs, kMeshFs, &err);
   m.ui_prog = m.mesh_prog ? link(header, kUiVs, kUiFs, &err) : 0;
-  m.plain_prog = m.ui_prog ? link(header, kUiVs, kPlainFs, &err) : 0;
+  // Plain quads: the colour alone, which is what the meshes' fragments do. A branch would
+  // not spare the sample (software GL runs both sides), a program of their own does.
+  m.plain_prog = m.ui_prog ? link(header, kUiVs, kMeshFs, &err) : 0;
   if (!m.mesh_prog || !m.ui_prog || !m.plain_prog) {
     if (why) *why = err;
     return nullptr;
@@ -377,6 +420,41 @@ std::unique_ptr<Renderer> Renderer::create_with(Window& window, InterfaceArt art
   m.ensure_ui_indices(4096);
   api.BindVertexArray(0);
 
+  m.offscreen = !window.has_depth();
+  if (m.offscreen) {
+    api.GenTextures(1, &m.target_colour);
+    api.BindTexture(kTexture2D, m.target_colour);
+    api.TexParameteri(kTexture2D, kTextureWrapS, kClampToEdge);
+    api.TexParameteri(kTexture2D, kTextureWrapT, kClampToEdge);
+    api.TexParameteri(kTexture2D, kTextureMinFilter, kNearest);
+    api.TexParameteri(kTexture2D, kTextureMagFilter, kNearest);
+    api.TexParameteri(kTexture2D, kTextureMaxLevel, 0);
+    api.GenRenderbuffers(1, &m.target_depth);
+    api.GenFramebuffers(1, &m.target_fbo);
+    const glm::ivec2 size = glm::max(window.drawable_size(), glm::ivec2(1));
+    // Blue first, as a desktop window's pixels are (an unsized format lets the driver keep
+    // that order; a sized one is stored red first). GL ES takes only RGBA.
+    if (window.flavour() == GlFlavour::desktop_33) {
+      m.target_internal = static_cast<GLint>(kRgba);
+      m.target_format = kBgra;
+      m.target_type = kUnsignedInt8888Rev;
+    }
+    api.TexImage2D(kTexture2D, 0, m.target_internal, size.x, size.y, 0, m.target_format,
+                   m.target_type, nullptr);
+    api.BindRenderbuffer(kRenderbuffer, m.target_depth);
+    api.RenderbufferStorage(kRenderbuffer, kDepthComponent32f, size.x, size.y);
+    m.target_size = size;
+    api.BindFramebuffer(kFramebuffer, m.target_fbo);
+    api.FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, m.target_colour, 0);
+    api.FramebufferRenderbuffer(kFramebuffer, kDepthAttachment, kRenderbuffer, m.target_depth);
+    const GLenum status = api.CheckFramebufferStatus(kFramebuffer);
+    api.BindFramebuffer(kFramebuffer, 0);
+    if (status != kFramebufferComplete) {
+      if (why) *why = "the 3D target is not complete (" + std::to_string(status) + ")";
+      return nullptr;
+    }
+  }
+
   m.box = r->add_mesh("box", make_box());
   m.quad = r->add_mesh("quad", make_quad());
   m.disc = r->add_mesh("soft_disc", make_soft_disc());
@@ -401,6 +479,9 @@ Renderer::~Renderer() {
   if (m.ui_tex) api.DeleteTextures(1, &m.ui_tex);
   if (m.mesh_prog) api.DeleteProgram(m.mesh_prog);
   if (m.ui_prog) api.DeleteProgram(m.ui_prog);
+  if (m.target_fbo) api.DeleteFramebuffers(1, &m.target_fbo);
+  if (m.target_depth) api.DeleteRenderbuffers(1, &m.target_depth);
+  if (m.target_colour) api.DeleteTextures(1, &m.target_colour);
   if (m.plain_prog) api.DeleteProgram(m.plain_prog);
 }
 
@@ -410,7 +491,8 @@ unsigned Renderer::upload_ui_atlas(const InterfaceArt& art) {
   const glm::vec2 size(art.size);
   ui_.set_uv_placement({glm::vec2(sprites_.size()) / size, 0, 0},
                        {glm::vec2(fonts_.atlas_size()) / size, glm::vec2(art.glyphs_at) / size});
-  return make_texture(art.size.x, art.size.y, kRgba8, kRgba, art.pixels.data(), false);
+  return make_texture(art.size.x, art.size.y, kRgba8, kRgba, kUnsignedByte, art.pixels.data(),
+                      false);
 }
 
 // --- meshes ----------------------------------------------------------------------
@@ -538,7 +620,10 @@ void Renderer::begin_frame(glm::vec4 clear) {
   m.queued.clear();
   ui_.begin();
   api.Viewport(0, 0, viewport_.x, viewport_.y);
-  api.DepthMask(kTrue);  // a blended pass may have left depth writes off; clears obey it
+  m.clear_colour = clear;
+  m.scene_open = false;
+  if (m.offscreen) return;  // cleared when the 3D begins, or at the end when it does not
+  api.DepthMask(kTrue);     // a blended pass may have left depth writes off; clears obey it
   api.ClearColor(clear.r, clear.g, clear.b, clear.a);
   api.Clear(kColorBufferBit | kDepthBufferBit);
 }
@@ -594,6 +679,7 @@ void Renderer::draw_sky() {
 
 void Renderer::clear_depth() {
   flush_meshes();
+  if (!impl_->open_scene(viewport_)) return;
   api.DepthMask(kTrue);
   api.Clear(kDepthBufferBit);
 }
@@ -685,6 +771,11 @@ void Renderer::flush_meshes() {
   }
   m.sky_wanted = false;
   if (m.instances.empty() && !sky) return;
+  if (!m.open_scene(viewport_)) {
+    m.instances.clear();
+    m.queued.clear();
+    return;
+  }
   m.opaque_keys.clear();
   m.blend_keys.clear();
   // Opaque meshes in groups of one mesh (one draw each), the groups nearest first, and
@@ -730,7 +821,9 @@ void Renderer::flush_meshes() {
   m.upload_instances(m.staged);
 
   api.UseProgram(m.mesh_prog);
-  api.UniformMatrix4fv(m.u_view_proj, 1, kFalse, glm::value_ptr(m.view_proj));
+  // The target is drawn upside down: the picture's top in its first row, as on the window.
+  const glm::mat4 flip = glm::scale(glm::mat4(1.0f), {1.0f, m.offscreen ? -1.0f : 1.0f, 1.0f});
+  api.UniformMatrix4fv(m.u_view_proj, 1, kFalse, glm::value_ptr(flip * m.view_proj));
   const LightSettings& l = m.light;
   glm::vec3 to_light = -l.direction;
   to_light = glm::dot(to_light, to_light) > 0 ? glm::normalize(to_light) : glm::vec3(0, 1, 0);
@@ -749,8 +842,8 @@ void Renderer::flush_meshes() {
   api.DepthFunc(kLequal);
   api.Enable(kCullFace);
   api.CullFace(kBack);
-  // A mirrored view turns every triangle's winding around.
-  api.FrontFace(glm::determinant(m.view) < 0 ? kCw : kCcw);
+  // A mirrored view turns every triangle's winding around, and so does the flip.
+  api.FrontFace((glm::determinant(m.view) < 0) != m.offscreen ? kCw : kCcw);
   api.Disable(kBlend);
   api.DepthMask(kTrue);
   auto runs = [&](size_t begin, size_t end) {
@@ -794,6 +887,7 @@ void Renderer::draw_text(TextId text, glm::vec2 pos, glm::vec4 colour, int order
 void Renderer::end_frame() {
   Impl& m = *impl_;
   flush_meshes();
+  m.close_scene();
   ui_.finish();
   const auto& verts = ui_.vertices();
   if (!verts.empty() && viewport_.x > 0 && viewport_.y > 0) {

@@ -39,7 +39,11 @@ void request_context(GlFlavour flavour, int msaa) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  // On desktop GL the renderer draws the 3D into a target of its own with a depth buffer:
+  // a window without one lets a software rasteriser take its fast path for the interface.
+  // GL ES (the browser) and multisampling keep the depth in the window.
+  const bool window_depth = flavour == GlFlavour::es_30 || msaa > 0;
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, window_depth ? 24 : 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -119,6 +123,8 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s, std::string* why
     // The destructor releases the context and the video subsystem.
     return fail(std::string("GL function missing: ") + (missing ? missing : "?"));
   }
+  int depth_bits = 0;
+  w->has_depth_ = SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth_bits) == 0 && depth_bits > 0;
   w->fullscreen_ = s.fullscreen;
   w->set_vsync(s.vsync);
   const char* renderer = reinterpret_cast<const char*>(gl::api.GetString(gl::kRendererName));

@@ -50,6 +50,8 @@ class Window {
   bool set_vsync(bool on);
   bool vsync() const { return vsync_; }
   GlFlavour flavour() const { return flavour_; }
+  // Whether the window's own framebuffer has a depth buffer.
+  bool has_depth() const { return has_depth_; }
   // "OpenGL 3.3 core: <renderer>" or "OpenGL ES 3.0: <renderer>".
   const std::string& description() const { return description_; }
   SDL_Window* sdl() const { return window_; }
@@ -61,6 +63,7 @@ class Window {
   GlFlavour flavour_ = GlFlavour::desktop_33;
   bool fullscreen_ = false;
   bool vsync_ = false;
+  bool has_depth_ = true;
   std::string description_;
 };
 

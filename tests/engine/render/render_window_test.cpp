@@ -388,6 +388,57 @@ TEST_F(RenderWindow, ViewportFollowsResizesAndF11TogglesFullscreen) {
   EXPECT_EQ(r.viewport(), glm::ivec2(1280, 720));
 }
 
+// The 3D lands where the camera puts it, the right way up, whatever the window's size and
+// in a mirrored view too; and a frame with no 3D shows only the clear colour.
+TEST_F(RenderWindow, TheThreeDStandsUprightInAnyWindowAndAMirroredView) {
+  Renderer& r = *renderer_;
+  eng::Camera cam;
+  cam.world = eng::look_at_world({0, 0, 10}, {0, 0, 0});
+  eng::LightSettings flat;
+  flat.direction = {0, 0, -1};
+  flat.colour = {0.6f, 0.6f, 0.6f};
+  flat.sky_ambient = flat.ground_ambient = {0.4f, 0.4f, 0.4f};
+  const glm::vec3 red_at{-3, 2, 0}, blue_at{3, -2, 0};
+  const struct {
+    glm::ivec2 size;
+    bool mirrored;
+  } cases[] = {{{1280, 720}, false}, {{640, 480}, false}, {{1280, 720}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.size.x << "x" << c.size.y << (c.mirrored ? " mirrored" : ""));
+    SDL_SetWindowSize(window_->sdl(), c.size.x, c.size.y);
+    SDL_PumpEvents();
+    r.begin_frame({0, 0, 0, 1});
+    ASSERT_EQ(r.viewport(), c.size);
+    const float aspect = static_cast<float>(c.size.x) / static_cast<float>(c.size.y);
+    const glm::mat4 mirror = glm::scale(glm::mat4(1), {c.mirrored ? -1.0f : 1.0f, 1, 1});
+    const glm::mat4 view = mirror * eng::view_matrix(cam);
+    r.set_camera(view, eng::projection_matrix(cam, aspect));
+    r.set_light(flat);
+    r.draw_mesh(r.box(), glm::translate(glm::mat4(1), red_at), {1, 0, 0, 1});
+    r.draw_mesh(r.box(), glm::translate(glm::mat4(1), blue_at), {0, 0, 1, 1});
+    r.end_frame();
+    const glm::vec2 vp(c.size);
+    auto at = [&](glm::vec3 world) {
+      glm::vec3 p = eng::world_to_screen(cam, world, vp);
+      if (c.mirrored) p.x = vp.x - p.x;
+      return pixel(int(p.x), int(p.y));
+    };
+    expect_near(at(red_at), {255, 0, 0}, kTol, "the red box up on the left");
+    expect_near(at(blue_at), {0, 0, 255}, kTol, "the blue box down on the right");
+    expect_near(at({red_at.x, -red_at.y, 0}), {0, 0, 0}, kTol, "nothing below the red box");
+    expect_near(pixel(c.size.x - 2, c.size.y - 2), {0, 0, 0}, kTol, "the far corner is clear");
+    window_->swap();
+  }
+  r.begin_frame({0, 1, 0, 1});
+  r.end_frame();
+  expect_near(pixel(640, 360), {0, 255, 0}, 2, "no 3D: the clear colour alone");
+  window_->swap();
+  r.set_light({});
+  SDL_SetWindowSize(window_->sdl(), 1280, 720);
+  SDL_PumpEvents();
+}
+
 TEST_F(RenderWindow, SteadyFramesDoNotAllocate) {
   if (!kCountingAllocations) GTEST_SKIP() << "allocation counting is off under sanitizers";
   Renderer& r = *renderer_;
