@@ -450,4 +450,44 @@ std::vector<std::string> hard_driving_cases() {
 INSTANTIATE_TEST_SUITE_P(Materials, HardDriving, ::testing::ValuesIn(hard_driving_cases()),
                          [](const auto& info) { return info.param; });
 
+// As found, the road trucks of the middle size had an open flatbed: at full gas the 8.5 t
+// truck kept 0 of every full load of cement on every road, and a reckless player who had
+// bought it lost 17108 of 17294 crates of rock in 12 h. Their low rail keeps part of a
+// heavy load driven hard (the tractor's farm trailer stays open).
+struct HeavyLoad {
+  const char* truck;
+  const char* material;
+};
+
+void PrintTo(const HeavyLoad& c, std::ostream* os) {
+  *os << c.truck << " with " << c.material;
+}
+
+class RoadTruckAtFullGas : public Driving, public ::testing::WithParamInterface<HeavyLoad> {};
+
+TEST_P(RoadTruckAtFullGas, SomeOfAHeavyLoadArrives) {
+  const HeavyLoad& c = GetParam();
+  const hv::TruckInfo* truck = hv::truck_by_name(c.truck);
+  ASSERT_NE(truck, nullptr) << c.truck;
+  own(truck->name);
+  start_road(test::road_scenes().front(), c.material, 0);
+  const int full = test::sellable_full_load(truck->index, hv::resource_index_of(c.material));
+  ASSERT_GT(full, 0);
+  int kept = 0;
+  for (const std::string& road : test::road_scenes()) {
+    own(truck->name);
+    start_road(road, c.material, full);
+    kept += test::autodrive_run(app(), true).kept;
+  }
+  EXPECT_GT(kept, 0) << full << " " << c.material << " on every road";
+}
+
+INSTANTIATE_TEST_SUITE_P(MiddleSize, RoadTruckAtFullGas,
+                         ::testing::Values(HeavyLoad{"Zil", "cement"}, HeavyLoad{"Zil", "rock"},
+                                           HeavyLoad{"Mercedec", "rock"},
+                                           HeavyLoad{"Unimog", "rock"}),
+                         [](const auto& info) {
+                           return std::string(info.param.truck) + "_" + info.param.material;
+                         });
+
 }  // namespace
