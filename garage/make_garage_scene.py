@@ -66,11 +66,12 @@ top_bar = obj("UI_end_to_end",
     children=[obj("bar", comps={"RectTransform": rt((0,1),(1,1),(0.5,1),(0,90)), "Image": {"color": "#00000055", "raycast_target": False}},
                   children=[chip("money", 40, 280, "coin", "t_money"), chip("ruby", 340, 200, "ruby", "t_ruby"),
                             obj("title", (90, 0), {"RectTransform": rt((0.5,0),(0.5,1),size=(360,0)), "Text": text("Haulville", 44, True)}),
-                            obj("but_go_map", (-30, 0), {"RectTransform": rt((1,0.5),(1,0.5),(1,0.5),(170,70)),
+                            # Wide enough for "В город" on one line beside its house.
+                            obj("but_go_map", (-30, 0), {"RectTransform": rt((1,0.5),(1,0.5),(1,0.5),(200,70)),
                                  "Image": {"color": "#2f8f5bff", "rounded": True},
                                  "Button": {"on_click": [gcall("But_GoMap")]}},
-                                [obj("icon", (-50, 0), {"RectTransform": rt(size=(50,50)), "Image": {"sprite": "house", "raycast_target": False}}),
-                                 obj("label", (28, 0), {"RectTransform": rt(size=(100,60)), "Text": text("", 28, True),
+                                [obj("icon", (-66, 0), {"RectTransform": rt(size=(50,50)), "Image": {"sprite": "house", "raycast_target": False}}),
+                                 obj("label", (24, 0), {"RectTransform": rt(size=(136,60)), "Text": text("", 26, True),
                                                         "LocalisedText": {"key": "to_town"}})])])])
 
 # ---- stats panel

@@ -337,10 +337,11 @@ def top_bar(trucks):
                      "Image": image("#00000055")}, [
             chip("money", 40, 280, "coin", "t_money"),
             chip("ruby", 340, 200, "ruby", "t_ruby"),
-            ui("truck", (110, 70), (-400, 0), anchor=(1, 0.5), pivot=(1, 0.5),
+            ui("truck", (110, 70), (-440, 0), anchor=(1, 0.5), pivot=(1, 0.5),
                comps={"Image": image("#ffffff33", rounded=True)}, children=trucks),
-            bar_button("but_restart", -200, 190, "#5c6bc0ff", "video", "But_Restart_Level", "restart"),
-            bar_button("but_map", -30, 160, "#2f8f5bff", "house", "But_Map", "to_town"),
+            bar_button("but_restart", -240, 190, "#5c6bc0ff", "video", "But_Restart_Level", "restart"),
+            # Wide enough for "В город" beside its house.
+            bar_button("but_map", -30, 200, "#2f8f5bff", "house", "But_Map", "to_town"),
         ])])
 
 

@@ -111,4 +111,34 @@ TEST_F(FiguresFit, TheWalletHoldsNineDigitsInEveryScene) {
   }
 }
 
+// As found: on the road's bar "В город" ran into its house and out of its button.
+TEST_F(FiguresFit, BarButtonsHoldTheirWordsBesideTheirIconsInBothLanguages) {
+  struct Case {
+    const char* scene;
+    const char* button;
+    const char* label;
+  };
+  const Case cases[] = {{"Road_1", "UI_end_to_end/bar/but_map", "label"},
+                        {"Road_1", "UI_end_to_end/bar/but_restart", "label"},
+                        {"Garage", "UI_end_to_end/bar/but_go_map", "label"},
+                        {"Map", "UI_end_to_end/but_res_shop", "t_materials"}};
+  for (const char* lang : {"rus", "eng"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(lang) + " " + c.scene);
+      seed([&](eng::PrefStore& p) {
+        p.set_int("tutorial_stage", 999);
+        p.set_int("tutorial_complite", 1);
+        p.set_string("lang", lang);
+      });
+      if (std::string(c.scene).rfind("Road_", 0) == 0)
+        start_road(c.scene, "brick", 4);
+      else
+        start({.scene = c.scene});
+      seconds(1.0f);
+      const std::string b = c.button;
+      expect_fits(b, b + "/icon", b + "/" + c.label);
+      stop();
+    }
+}
+
 }  // namespace
