@@ -1,10 +1,14 @@
 #include "core/game_sounds.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_library.h"
@@ -66,9 +70,12 @@ class Recipe {
     return 0;
   }
   const Json& list(const char* key) const {
-    static const Json kEmpty = Json::array();
     if (j_.contains(key) && j_[key].is_array()) return j_[key];
     note(key, "expected a list");
+    return no_list();
+  }
+  static const Json& no_list() {
+    static const Json kEmpty = Json::array();
     return kEmpty;
   }
   Recipe at(const Json& entry, const std::string& field) const {
@@ -444,10 +451,11 @@ std::vector<eng::DataProblem>& problems() {
 }
 
 // The rows of data/sounds.json; nullptr (noting why, when asked) when there are none.
-const Json* sound_rows(bool note) {
+const Json* sound_rows(bool note, std::shared_ptr<const Json>* table = nullptr) {
   static std::shared_ptr<const Json> keep;
   std::string err;
   keep = eng::data_json("sounds.json", &err);
+  if (table) *table = keep;
   if (!keep || !keep->is_object() || !keep->contains("sounds") || !(*keep)["sounds"].is_array()) {
     if (note)
       problems().push_back(
@@ -470,29 +478,53 @@ struct Made {
   std::shared_ptr<eng::AudioClip> clip;
   std::vector<eng::DataProblem> problems;
 };
-std::map<std::string, Made>& made() {
-  static std::map<std::string, Made> m;
-  return m;
+
+// What one reading of the table makes: clips in its order, and what it lacks.
+struct Synthesised {
+  std::vector<std::shared_ptr<eng::AudioClip>> clips;
+  std::vector<eng::DataProblem> problems;
+};
+
+// The sounds made so far, and the ones being made: only the worker touches `made` while it
+// runs. Going (at exit) it waits for the worker first; so does a fork (a child would wait
+// for a worker it does not have).
+struct Sounds {
+  std::map<std::string, Made> made;
+  std::future<Synthesised> job;
+  std::optional<Synthesised> done;  // made, not yet registered
+  Sounds();
+  ~Sounds() {
+    if (job.valid()) job.wait();
+  }
+  void wait() {
+    if (job.valid()) done = job.get();
+  }
+};
+Sounds& sounds() {
+  static Sounds s;
+  return s;
+}
+Sounds::Sounds() {
+  Recipe::no_list();  // what the worker reads outlives it
+#if !defined(__EMSCRIPTEN__)
+  pthread_atfork([] { sounds().wait(); }, nullptr, nullptr);
+#endif
 }
 
-}  // namespace
-
-void register_game_sounds() {
-  problems().clear();
-  const Json* rows = sound_rows(true);
-  if (!rows) return;
-  for (size_t i = 0; i < rows->size(); ++i) {
-    const Json& row = (*rows)[i];
+Synthesised synth_rows(const Json& rows) {
+  Synthesised out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Json& row = rows[i];
     std::string name = name_of(row);
     if (name.empty()) {
-      problems().push_back({"sounds.json", "row " + std::to_string(i), "", "name", "missing"});
+      out.problems.push_back({"sounds.json", "row " + std::to_string(i), "", "name", "missing"});
       continue;
     }
     // Long loops (the music) may ask for a lower rate: the device converts them once.
     int rate = eng::AudioClip::kDefaultRate;
     if (row.contains("rate") && row["rate"].is_number_integer())
       rate = std::clamp(row["rate"].get<int>(), 8000, 96000);
-    Made& m = made()[name];
+    Made& m = sounds().made[name];
     std::string recipe = row.dump();
     if (m.recipe != recipe || !m.clip) {
       m.problems.clear();
@@ -500,13 +532,45 @@ void register_game_sounds() {
       m.clip = s.empty() ? nullptr : eng::AudioClip::from_samples(name, std::move(s), rate);
       m.recipe = std::move(recipe);
     }
-    problems().insert(problems().end(), m.problems.begin(), m.problems.end());
-    if (m.clip) eng::register_audio_clip(m.clip);
+    out.problems.insert(out.problems.end(), m.problems.begin(), m.problems.end());
+    if (m.clip) out.clips.push_back(m.clip);
   }
+  return out;
+}
+
+// Web builds without threads make the sounds when they are first asked for.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kWorker = std::launch::deferred;
+#else
+constexpr std::launch kWorker = std::launch::async;
+#endif
+
+void finish_sounds() {
+  sounds().wait();
+  if (!sounds().done) return;
+  Synthesised s = std::move(*sounds().done);
+  sounds().done.reset();
+  problems().insert(problems().end(), s.problems.begin(), s.problems.end());
+  for (auto& clip : s.clips) eng::register_audio_clip(std::move(clip));
   for (const eng::DataProblem& p : problems()) eng::log_problem("sounds: " + p.text());
 }
 
+}  // namespace
+
+void register_game_sounds() {
+  // The samples take a while (the music most): they are made on a worker while the game
+  // starts, and registered when a sound or the list of problems is first asked for.
+  finish_sounds();
+  problems().clear();
+  std::shared_ptr<const Json> table;
+  const Json* rows = sound_rows(true, &table);
+  if (!rows) return;
+  sounds().job = std::async(kWorker, [table, rows] { return synth_rows(*rows); });
+  eng::register_clips_later(finish_sounds);
+}
+
 const std::vector<eng::DataProblem>& game_sound_problems() {
+  finish_sounds();
   return problems();
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "engine/platform/log.h"
 
@@ -12,10 +13,13 @@ namespace {
 struct Library {
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips;
   std::set<std::string, std::less<>> reported_missing;
+  std::function<void()> pending;
 };
 
 Library& library() {
   static Library* lib = new Library;  // kept to the end: sources in other statics hold its clips
+  // Clips being made are there before anyone reads or adds one.
+  if (lib->pending) std::exchange(lib->pending, nullptr)();
   return *lib;
 }
 
@@ -35,6 +39,11 @@ void register_audio_clip(std::shared_ptr<AudioClip> clip) {
   Library& lib = library();
   lib.reported_missing.erase(clip->name());
   lib.clips[clip->name()] = std::move(clip);
+}
+
+void register_clips_later(std::function<void()> finish) {
+  Library& lib = library();  // (finishes the last ones)
+  lib.pending = std::move(finish);
 }
 
 std::vector<std::string> audio_clip_names() {

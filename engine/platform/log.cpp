@@ -1,6 +1,7 @@
 #include "engine/platform/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace eng {
 namespace {
@@ -10,7 +11,12 @@ std::vector<std::string>& buffer() {
   static std::vector<std::string> lines;
   return lines;
 }
+std::mutex& guard() {  // workers (the interface art, the sounds) may log too
+  static std::mutex m;
+  return m;
+}
 void keep(std::string_view line) {
+  std::lock_guard lock(guard());
   auto& b = buffer();
   if (b.size() >= kMaxLines) b.erase(b.begin(), b.begin() + kMaxLines / 2);
   b.emplace_back(line);
@@ -37,9 +43,11 @@ const std::vector<std::string>& log_lines() {
   return buffer();
 }
 void clear_log_lines() {
+  std::lock_guard lock(guard());
   buffer().clear();
 }
 bool log_contains(std::string_view fragment) {
+  std::lock_guard lock(guard());
   for (const auto& l : buffer())
     if (l.find(fragment) != std::string::npos) return true;
   return false;

@@ -108,6 +108,22 @@ TEST(GameSounds, ATrucksOwnEngineSoundIsARowAndFaultsAreNamed) {
                                    "sounds.json bell synth", "trucks.json row 9 engine_sound"}));
 }
 
+TEST(GameSounds, ARegistrationWhileTheLastIsStillBeingMadeKeepsOneSetOfProblems) {
+  test::ChangedTables t;
+  eng::Json broken = t.tables["sounds.json"]["sounds"][3];
+  broken["name"] = "engine_broken";
+  broken["partials"][1]["hz"] = 120.5;
+  t.tables["sounds.json"]["sounds"].push_back(broken);
+  t.apply();
+  hv::register_game_sounds();
+  hv::register_game_sounds();  // the first one's sounds are not all made yet
+  int broken_found = 0;
+  for (const eng::DataProblem& p : hv::game_sound_problems())
+    broken_found += p.object == "engine_broken";
+  EXPECT_EQ(broken_found, 1);
+  for (const std::string& n : hv::game_sound_names()) EXPECT_NE(eng::audio_clip(n), nullptr) << n;
+}
+
 }  // namespace
 
 namespace {

@@ -107,6 +107,38 @@ TEST(AudioLibrary, ClipsAreFoundByTheNameTheyWereRegisteredUnder) {
   EXPECT_EQ(lines, 1) << "a missing clip is reported once";
 }
 
+TEST(AudioLibrary, ClipsMadeLaterAreThereAtTheNextLookupAndInTheirOrder) {
+  int finished = 0;
+  register_clips_later([&] {
+    ++finished;
+    tone("test_later", 0.1, 440);
+    tone("test_later_b", 0.1, 440);
+  });
+  EXPECT_EQ(finished, 0) << "nothing is waited for until a clip is asked for";
+  auto names = audio_clip_names();
+  EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(std::find(names.begin(), names.end(), "test_later_b") != names.end());
+  ASSERT_NE(audio_clip("test_later"), nullptr);
+  EXPECT_EQ(finished, 1) << "once only";
+
+  // A second batch finishes the first first: a clip of both is the second's. A clip
+  // registered meanwhile comes after both.
+  std::vector<int> order;
+  register_clips_later([&] {
+    order.push_back(1);
+    tone("test_later", 0.1, 440);
+  });
+  register_clips_later([&] {
+    order.push_back(2);
+    tone("test_later", 0.3, 440);
+  });
+  EXPECT_EQ(order, std::vector<int>{1});
+  auto mine = tone("test_later_b", 0.5, 440);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_NEAR(audio_clip("test_later")->duration(), 0.3, 1e-3);
+  EXPECT_EQ(audio_clip("test_later_b"), mine);
+}
+
 TEST(AudioClip, FromWavAndFromSamples) {
   std::vector<int16_t> pcm(1000);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(i % 2 ? 16384 : -16384);
