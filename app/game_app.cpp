@@ -184,6 +184,17 @@ bool GameApp::start() {
   return world_->load_scene_now(first);
 }
 
+void GameApp::read_first_scene_ahead() {
+  std::string first = opts_.first_scene;
+  if (first.empty()) {
+    std::string problem;
+    std::vector<std::string> list = load_build_list(&problem);
+    if (list.empty()) return;
+    first = list.front();
+  }
+  eng::prefetch_data_json({"scenes/" + first + ".json"});
+}
+
 void GameApp::frame(float seconds) {
   if (frames_++ == 1 && !opts_.headless && !opts_.sound_after_gesture &&
       !eng::AudioDevice::is_open())

@@ -60,6 +60,9 @@ class GameApp {
   ~GameApp();
   // Opens the store, loads the build list, loads the first scene. False on failure.
   bool start();
+  // Starts reading the first scene's file on a worker, for start() to find read (a window
+  // does this while it opens); quiet about a missing or damaged build list, as start() is not.
+  void read_first_scene_ahead();
   // One frame of the given real seconds.
   void frame(float seconds);
   eng::World& world() { return *world_; }

@@ -359,8 +359,10 @@ eng::TextStyle drawn_text_style(const eng::UiItem& it) {
 
 std::unique_ptr<Frontend> make_window_frontend(GameApp& app, std::string& why,
                                                const eng::WindowSettings& settings) {
-  // The glyphs and icons are made on workers while the window opens.
+  // The glyphs and icons are made, and the first scene read, on workers while the window
+  // opens.
   eng::InterfaceArtJob art({});
+  app.read_first_scene_ahead();
   auto window = eng::Window::create(settings, &why);
   if (!window) {
     why += "; run with --headless to play without a window";

@@ -1,12 +1,16 @@
 #include "engine/scene/loader.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -572,37 +576,32 @@ void set_data_dir(std::string dir) {
   clear_data_cache();
 }
 
-std::optional<std::string> read_data_file(std::string_view rel) {
+namespace {
+
+std::optional<std::string> read_file_in(const std::string& dir, std::string_view rel) {
   // Only plain relative paths inside the data folder.
   std::string r(rel);
   if (r.empty() || r[0] == '/' || r.find("..") != std::string::npos) return std::nullopt;
-  std::ifstream in(data_dir() + "/" + r, std::ios::binary);
+  std::ifstream in(dir + "/" + r, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-std::shared_ptr<const Json> data_json(std::string_view rel, std::string* error) {
-  auto it = cache().find(rel);
-  if (it != cache().end()) return it->second;
-  // A file that failed once fails the same way until the cache is cleared: a scene that
-  // names a broken template thousands of times reads it once.
-  auto bad = failures().find(rel);
-  if (bad != failures().end()) {
-    if (error) *error = bad->second;
-    return nullptr;
-  }
-  auto fail = [&](std::string why) -> std::shared_ptr<const Json> {
-    if (error) *error = why;
-    failures().emplace(std::string(rel), std::move(why));
-    return nullptr;
-  };
+// One data file read and parsed, or why it is not one. Touches nothing shared: workers
+// call it too.
+struct ParsedFile {
+  std::shared_ptr<const Json> json;
+  std::string why;
+};
+ParsedFile parse_data_file(const std::string& dir, std::string_view rel) {
+  auto fail = [](std::string why) { return ParsedFile{nullptr, std::move(why)}; };
   std::error_code ec;
-  auto bytes = std::filesystem::file_size(data_dir() + "/" + std::string(rel), ec);
+  auto bytes = std::filesystem::file_size(dir + "/" + std::string(rel), ec);
   if (!ec && bytes > kMaxDataFileBytes)
     return fail("larger than " + std::to_string(kMaxDataFileBytes >> 20) + " MB");
-  auto text = read_data_file(rel);
+  auto text = read_file_in(dir, rel);
   if (!text) return fail("file not found");
   if (json_text_depth(*text, kMaxJsonDepth) > kMaxJsonDepth)
     return fail("lists and objects nest more than " + std::to_string(kMaxJsonDepth) +
@@ -619,14 +618,96 @@ std::shared_ptr<const Json> data_json(std::string_view rel, std::string* error) 
     }
     return fail(why);
   }
-  auto p = std::make_shared<const Json>(std::move(j));
-  cache().emplace(std::string(rel), p);
-  return p;
+  return {std::make_shared<const Json>(std::move(j)), {}};
+}
+
+// Web builds without threads read a prefetched file when it is asked for.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kWorker = std::launch::deferred;
+#else
+constexpr std::launch kWorker = std::launch::async;
+#endif
+
+// Files being read on workers (touched by the main thread only). A fork waits for them
+// first: a child would wait for workers it does not have.
+struct Prefetched {
+  std::string dir, rel;
+  std::future<ParsedFile> parsing;
+  std::optional<ParsedFile> parsed;
+  ParsedFile take() {
+    if (parsing.valid()) parsed = parsing.get();
+    return std::move(*parsed);
+  }
+};
+std::vector<Prefetched>& prefetched() {
+  static std::vector<Prefetched>* p = [] {
+#if !defined(__EMSCRIPTEN__)
+    pthread_atfork(
+        [] {
+          for (Prefetched& f : prefetched())
+            if (f.parsing.valid()) f.parsed = f.parsing.get();
+        },
+        nullptr, nullptr);
+#endif
+    // Kept to the end, as the workers' results: nothing waits at exit for a file no one read.
+    return new std::vector<Prefetched>;
+  }();
+  return *p;
+}
+
+}  // namespace
+
+std::optional<std::string> read_data_file(std::string_view rel) {
+  return read_file_in(data_dir(), rel);
+}
+
+std::shared_ptr<const Json> data_json(std::string_view rel, std::string* error) {
+  auto it = cache().find(rel);
+  if (it != cache().end()) return it->second;
+  // A file that failed once fails the same way until the cache is cleared: a scene that
+  // names a broken template thousands of times reads it once.
+  auto bad = failures().find(rel);
+  if (bad != failures().end()) {
+    if (error) *error = bad->second;
+    return nullptr;
+  }
+  ParsedFile f;
+  auto& ahead = prefetched();
+  auto early = std::find_if(ahead.begin(), ahead.end(), [&](const Prefetched& p) {
+    return p.rel == rel && p.dir == data_dir();
+  });
+  if (early != ahead.end()) {
+    f = early->take();
+    ahead.erase(early);
+  } else {
+    f = parse_data_file(data_dir(), rel);
+  }
+  if (!f.json) {
+    if (error) *error = f.why;
+    failures().emplace(std::string(rel), std::move(f.why));
+    return nullptr;
+  }
+  cache().emplace(std::string(rel), f.json);
+  return f.json;
 }
 
 void clear_data_cache() {
   cache().clear();
   failures().clear();
+  prefetched().clear();  // (waits for the workers)
+}
+
+void prefetch_data_json(const std::vector<std::string>& rels) {
+  auto& ahead = prefetched();
+  for (const std::string& rel : rels) {
+    if (cache().count(rel) || failures().count(rel)) continue;
+    if (std::any_of(ahead.begin(), ahead.end(),
+                    [&](const Prefetched& p) { return p.rel == rel && p.dir == data_dir(); }))
+      continue;
+    Prefetched p{data_dir(), rel, {}, {}};
+    p.parsing = std::async(kWorker, [dir = data_dir(), rel] { return parse_data_file(dir, rel); });
+    ahead.push_back(std::move(p));
+  }
 }
 
 bool build_scene(World& w, const std::string& scene_name, std::vector<DataProblem>& problems,

@@ -60,6 +60,10 @@ std::optional<std::string> read_data_file(std::string_view rel_path);
 // A parsed JSON data file, cached; nullptr with an error text when missing or malformed.
 std::shared_ptr<const Json> data_json(std::string_view rel_path, std::string* error);
 void clear_data_cache();
+// Reads and parses data files on workers, for data_json to take when first asked for them
+// (a window's start-up parses the first scene while the window opens). Files cached or being
+// read already are left alone; a change of data folder or of the cache drops the rest.
+void prefetch_data_json(const std::vector<std::string>& rel_paths);
 
 class LoadContext {
  public:
