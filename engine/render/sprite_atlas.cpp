@@ -23,7 +23,7 @@ using V = glm::vec2;
 constexpr int kCell = 128;  // atlas cell, pixels
 constexpr int kMargin = 4;  // transparent border so filtering and mipmaps do not bleed
 constexpr int kInner = kCell - 2 * kMargin;
-constexpr int kColumns = 8;
+constexpr int kColumns = 16;  // as wide as the glyph atlas below it in the texture
 
 const glm::vec4 kWhite{1, 1, 1, 1};
 
