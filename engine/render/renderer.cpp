@@ -81,8 +81,10 @@ layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_colour;
 uniform vec2 u_screen;
-out vec2 v_uv;
+// The colour before the uv, here and in the fragment shaders: in the other order Mesa's
+// fast path for textured quads (llvmpipe 22) tints them with the uv from the second frame on.
 out vec4 v_colour;
+out vec2 v_uv;
 void main() {
   gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
   v_uv = a_uv;
@@ -93,8 +95,8 @@ void main() {
 const char* kUiFs = R"(
 precision mediump float;
 uniform sampler2D u_atlas;
-in vec2 v_uv;
 in vec4 v_colour;
+in vec2 v_uv;
 layout(location = 0) out vec4 o_colour;
 // One bilinear sample of one RGBA texture: the cheapest shape for software GL.
 void main() { o_colour = texture(u_atlas, v_uv) * v_colour; }
@@ -485,12 +487,26 @@ Renderer::~Renderer() {
   if (m.plain_prog) api.DeleteProgram(m.plain_prog);
 }
 
-unsigned Renderer::upload_ui_atlas(const InterfaceArt& art) {
+unsigned Renderer::upload_ui_atlas(InterfaceArt& art) {
   // Sprites on top, glyphs below, in one RGBA texture: the interface is then one draw
   // with one texture.
   const glm::vec2 size(art.size);
   ui_.set_uv_placement({glm::vec2(sprites_.size()) / size, 0, 0},
                        {glm::vec2(fonts_.atlas_size()) / size, glm::vec2(art.glyphs_at) / size});
+  if (window_->flavour() == GlFlavour::desktop_33) {
+    // Blue first, as the window is: software GL samples that order about three times faster.
+    // Only the icons need turning; the glyphs are grey.
+    const auto w = static_cast<size_t>(art.size.x);
+    const size_t icon_w = std::min<size_t>(sprites_.size().x, w);
+    const int icon_rows = std::min(art.glyphs_at.y, art.size.y);
+    if (art.pixels.size() >= w * std::max(art.size.y, 0) * 4)
+      for (int y = 0; y < icon_rows; ++y) {
+        uint8_t* row = &art.pixels[static_cast<size_t>(y) * w * 4];
+        for (size_t x = 0; x < icon_w; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+      }
+    return make_texture(art.size.x, art.size.y, kRgba, kBgra, kUnsignedInt8888Rev,
+                        art.pixels.data(), false);
+  }
   return make_texture(art.size.x, art.size.y, kRgba8, kRgba, kUnsignedByte, art.pixels.data(),
                       false);
 }

@@ -140,7 +140,7 @@ class Renderer {
   struct Impl;
   explicit Renderer(Window& window);
   void flush_meshes();
-  unsigned upload_ui_atlas(const InterfaceArt& art);
+  unsigned upload_ui_atlas(InterfaceArt& art);
   Window* window_;
   FontLibrary fonts_;
   SpriteAtlas sprites_;

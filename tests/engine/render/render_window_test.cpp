@@ -221,6 +221,55 @@ TEST_F(RenderWindow, SceneWithPanelTextsAndGreyButton) {
   r.destroy_text(button_text);
 }
 
+// Icons and texts keep their colours frame after frame (a software rasteriser's fast path
+// once tinted them with their texture coordinates from the second frame on).
+TEST_F(RenderWindow, IconsAndTextsLookTheSameInEveryFrame) {
+  Renderer& r = *renderer_;
+  eng::TextId label = r.create_text();
+  eng::TextStyle big;
+  big.size = 40;
+  big.face = eng::FontFace::bold;
+  r.set_text(label, "Ёж 123", big, {0, 0});
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    r.begin_frame({0, 0, 0, 1});
+    UiRect plain;
+    plain.pos = {0, 0};
+    plain.size = {60, 60};
+    plain.colour = {0, 0.5f, 0, 1};
+    r.draw_ui_rect(plain);
+    UiRect coin;
+    coin.pos = {100, 100};
+    coin.size = {64, 64};
+    coin.sprite = r.sprite_id("test_coin");
+    r.draw_ui_rect(coin);
+    UiRect faded = coin;
+    faded.pos = {200, 100};
+    faded.colour = {1, 1, 1, 0.5f};
+    r.draw_ui_rect(faded);
+    r.draw_text(label, {400, 100}, {1, 1, 1, 1});
+    r.end_frame();
+    Rgb gold = pixel(100 + 20, 100 + 32);
+    EXPECT_GT(gold.r, 180);
+    EXPECT_GT(gold.g, 110);
+    EXPECT_LT(gold.b, 90);
+    Rgb half = pixel(200 + 20, 100 + 32);
+    EXPECT_NEAR(half.r, gold.r / 2, kTol);
+    EXPECT_NEAR(half.b, gold.b / 2, kTol);
+    std::vector<uint8_t> px;
+    ASSERT_TRUE(r.read_pixels(400, 100, 200, 50, px));
+    int white = 0, tinted = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+      white += px[i] > 220 && px[i + 1] > 220 && px[i + 2] > 220;
+      tinted += std::abs(px[i] - px[i + 2]) > 30 || std::abs(px[i] - px[i + 1]) > 30;
+    }
+    EXPECT_GT(white, 300) << "the text is white";
+    EXPECT_EQ(tinted, 0) << "and nowhere coloured";
+    window_->swap();
+  }
+  r.destroy_text(label);
+}
+
 TEST_F(RenderWindow, ReadPixelsCountsRowsFromTheTop) {
   Renderer& r = *renderer_;
   r.begin_frame({0, 0, 0, 1});
