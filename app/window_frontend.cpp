@@ -198,7 +198,10 @@ class WindowFrontend : public Frontend, public eng::Service {
     }
     for (const ModelDraw& d : models_) {
       glm::mat4 m = offset(d.model->object()) * d.model->object().world_matrix();
-      renderer_->draw_mesh(d.solid, m, d.model->color);
+      if (d.model->ground)
+        renderer_->draw_ground(d.solid, m, d.model->color);
+      else
+        renderer_->draw_mesh(d.solid, m, d.model->color);
       if (d.shadow) renderer_->draw_mesh(d.shadow, m, d.model->color, false, true);
     }
     for (eng::Particles* p : particles_)

@@ -38,22 +38,27 @@ def atmosphere(plan):
 
 
 class Land:
-    """The static parts of a road scene, sorted into squares of land."""
+    """The static parts of a road scene, sorted into squares of land. The fields under
+    everything are models of their own, drawn after the rest: what stands on them (the
+    road, the truck, the trees) then hides them cheaply."""
 
     def __init__(self):
         self.chunks = {}
+        self.fields = {}
 
-    def add(self, parts):
+    def add(self, parts, fields=False):
         if isinstance(parts, dict):
             parts = [parts]
         for p in parts:
             key = (int(math.floor(p["at"][0] / CHUNK)), int(math.floor(p["at"][2] / CHUNK)))
-            self.chunks.setdefault(key, []).append(p)
+            (self.fields if fields else self.chunks).setdefault(key, []).append(p)
 
     def objects(self, name="land"):
         kids = []
         for (i, j), parts in sorted(self.chunks.items()):
             kids.append({"name": "%s_%d_%d" % (name, i, j), "components": P.model(parts, gradient=0.12)})
+        for (i, j), parts in sorted(self.fields.items()):
+            kids.append({"name": "field_%d_%d" % (i, j), "components": P.model(parts, gradient=0.12, ground=True)})
         return {"name": name, "children": kids}
 
 
@@ -316,7 +321,7 @@ def scenery(plan, path, pts, height, bbox):
     width = plan["width"]
     length = path.length
     ground = plan["ground_top"]
-    land.add(terrain(plan, bbox))
+    land.add(terrain(plan, bbox), fields=True)
     land.add(hills(plan, bbox, pts, rnd))
 
     def curvy(s):

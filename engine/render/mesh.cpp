@@ -218,6 +218,7 @@ MeshData make_road(const std::vector<glm::vec3>& path_in, float width,
   }
   if (path.size() < 2 || !(width > 0)) return m;
   const float half = width * 0.5f;
+  std::vector<MeshVertex> cross;  // left and right of each point
   for (size_t i = 0; i < path.size(); ++i) {
     glm::vec3 prev = path[i == 0 ? 0 : i - 1], next = path[std::min(i + 1, path.size() - 1)];
     glm::vec3 dir = next - prev;
@@ -227,10 +228,38 @@ MeshData make_road(const std::vector<glm::vec3>& path_in, float width,
     float b = glm::radians(bank[i]);
     glm::vec3 across = side * std::cos(b) + glm::vec3(0, std::sin(b), 0);
     glm::vec3 up = glm::normalize(glm::cross(across, dir));
-    m.vertices.push_back(vert(path[i] - across * half, up));
-    m.vertices.push_back(vert(path[i] + across * half, up));
+    cross.push_back(vert(path[i] - across * half, up));
+    cross.push_back(vert(path[i] + across * half, up));
   }
-  for (uint32_t i = 0; i + 1 < path.size(); ++i) {
+  // Where the strip runs straight, one long quad instead of a quad a point: every triangle
+  // costs a software rasteriser its edges' worth of blocks. A cross-section is left out
+  // when it lies on the straight strip between its kept neighbours (a few metres apart at
+  // most: the haze is worked out at the vertices).
+  constexpr float kOff = 1e-3f, kRun = 8.0f;
+  auto on_segment = [](const MeshVertex& a, const MeshVertex& b, const MeshVertex& p) {
+    glm::vec3 ab = b.position - a.position, ap = p.position - a.position;
+    float len2 = glm::dot(ab, ab);
+    if (len2 <= 0) return false;
+    float t = glm::dot(ap, ab) / len2;
+    glm::vec3 off = ap - ab * t;
+    return t > 0 && t < 1 && glm::dot(off, off) < kOff * kOff &&
+           glm::dot(a.normal, p.normal) > 0.99999f && glm::dot(b.normal, p.normal) > 0.99999f;
+  };
+  std::vector<size_t> kept{0};
+  for (size_t end = 2; end < path.size(); ++end) {
+    const size_t from = kept.back();
+    bool straight = glm::distance(path[from], path[end]) <= kRun;
+    for (size_t i = from + 1; straight && i < end; ++i)
+      straight = on_segment(cross[2 * from], cross[2 * end], cross[2 * i]) &&
+                 on_segment(cross[2 * from + 1], cross[2 * end + 1], cross[2 * i + 1]);
+    if (!straight) kept.push_back(end - 1);
+  }
+  kept.push_back(path.size() - 1);
+  for (size_t i : kept) {
+    m.vertices.push_back(cross[2 * i]);
+    m.vertices.push_back(cross[2 * i + 1]);
+  }
+  for (uint32_t i = 0; i + 1 < kept.size(); ++i) {
     uint32_t l0 = 2 * i, r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
     for (uint32_t k : {l0, l1, r1, l0, r1, r0}) m.indices.push_back(k);
   }

@@ -244,6 +244,7 @@ struct Renderer::Impl {
     uint32_t mesh;
     float depth;  // distance in front of the camera
     bool blended;
+    bool ground;  // opaque, drawn after the rest
   };
   GLuint mesh_prog = 0, ui_prog = 0, plain_prog = 0;
   GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_sky_ambient = -1,
@@ -724,6 +725,15 @@ void Renderer::draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour) 
 
 void Renderer::draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour, bool lit,
                          bool fogged) {
+  queue_mesh(mesh, model, colour, lit, fogged, false);
+}
+
+void Renderer::draw_ground(MeshId mesh, const glm::mat4& model, glm::vec4 colour) {
+  queue_mesh(mesh, model, colour, true, true, true);
+}
+
+void Renderer::queue_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour, bool lit,
+                          bool fogged, bool ground) {
   Impl& m = *impl_;
   if (mesh.index == 0 || mesh.index >= m.meshes.size() || colour.a <= 0) return;
   const Impl::GpuMesh& g = m.meshes[mesh.index];
@@ -743,7 +753,7 @@ void Renderer::draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour, 
   // By its centre: a big mesh behind everything (the ground) then draws after what it holds.
   float depth = glm::dot(centre - m.cam_pos, -m.cam_back);
   fill_instance(m.instances.emplace_back(), model, colour, lit ? 1.0f : 0.0f, fogged ? 1.0f : 0.0f);
-  m.queued.push_back({mesh.index, depth, colour.a < 1.0f || g.translucent});
+  m.queued.push_back({mesh.index, depth, colour.a < 1.0f || g.translucent, ground});
 }
 
 void Renderer::draw_particles(const ParticleEmitter& emitter) {
@@ -771,7 +781,7 @@ void Renderer::draw_particles(const ParticleEmitter& emitter) {
     float depth = glm::dot(p.position - m.cam_pos, -m.cam_back);
     fill_instance(m.instances.emplace_back(), model, c, cube ? 1.0f : 0.0f, 1.0f);
     // A billboard is a soft round spot: always blended, for its clear rim.
-    m.queued.push_back({cube ? m.box.index : m.disc.index, depth, !cube || c.a < 1.0f});
+    m.queued.push_back({cube ? m.box.index : m.disc.index, depth, !cube || c.a < 1.0f, false});
   }
 }
 
@@ -795,7 +805,8 @@ void Renderer::flush_meshes() {
   m.opaque_keys.clear();
   m.blend_keys.clear();
   // Opaque meshes in groups of one mesh (one draw each), the groups nearest first, and
-  // nearest first within a group: hidden pixels then fail the depth test early.
+  // nearest first within a group: hidden pixels then fail the depth test early. The ground
+  // comes after all of them (its centre says little of what it lies under).
   m.nearest.assign(m.meshes.size(), std::numeric_limits<float>::max());
   auto clean = [](float d) { return std::isfinite(d) ? std::max(d, 0.0f) : 0.0f; };
   for (const Impl::Queued& q : m.queued)
@@ -811,7 +822,8 @@ void Renderer::flush_meshes() {
       m.blend_keys.emplace_back(-q.depth, static_cast<uint32_t>(i));  // far first
       continue;
     }
-    uint64_t key = (bits24(m.nearest[q.mesh]) << 40) |
+    // A positive float's top bit is clear: the key's top bit is free for the ground.
+    uint64_t key = (static_cast<uint64_t>(q.ground) << 63) | (bits24(m.nearest[q.mesh]) << 40) |
                    (static_cast<uint64_t>(q.mesh & 0xffffu) << 24) | bits24(clean(q.depth));
     m.opaque_keys.emplace_back(key, static_cast<uint32_t>(i));
   }

@@ -106,6 +106,9 @@ class Renderer {
   void draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour);
   // The same, without fog (`fogged` false) or light (`lit` false).
   void draw_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour, bool lit, bool fogged);
+  // What the rest stands on (the land under a road): drawn after the other opaque meshes,
+  // so that what covers it fails the depth test before it is shaded.
+  void draw_ground(MeshId mesh, const glm::mat4& model, glm::vec4 colour);
   // An emitter's live particles: camera-facing quads (unlit) or small lit cubes.
   void draw_particles(const ParticleEmitter& emitter);
   // One interface rect (see UiRect); drawn after all meshes, by order.
@@ -140,6 +143,8 @@ class Renderer {
   struct Impl;
   explicit Renderer(Window& window);
   void flush_meshes();
+  void queue_mesh(MeshId mesh, const glm::mat4& model, glm::vec4 colour, bool lit, bool fogged,
+                  bool ground);
   unsigned upload_ui_atlas(InterfaceArt& art);
   Window* window_;
   FontLibrary fonts_;

@@ -231,6 +231,7 @@ void Model::describe(TypeBuilder<Model>& t) {
       .field("parts", &Model::parts)
       .field("gradient", &Model::gradient)
       .field("color", &Model::color)
+      .field("ground", &Model::ground)
       .no_steps();
 }
 ENG_COMPONENT(Model);

@@ -76,6 +76,8 @@ class Model : public Component {
   std::vector<ModelPart> parts;
   float gradient = 0.15f;
   glm::vec4 color{1, 1, 1, 1};
+  // Land that the rest of the scene stands on: drawn after it (see Renderer::draw_ground).
+  bool ground = false;
   // What to bake and the key of its mesh (the same parts give the same key); false when
   // there is nothing to draw (an unreadable recipe, no parts).
   bool source(std::string& key, const std::vector<ModelPart>*& baked, float& baked_gradient) const;

@@ -71,13 +71,15 @@ def shadow(size_x, size_z, at, alpha=0.35, rect=False, rotation=None, tint="1c22
     return part("blob_rect" if rect else "blob", (size_x, 1, size_z), at, colour, rotation)
 
 
-def model(parts, gradient=None, color=None):
-    """A Model component's fields."""
+def model(parts, gradient=None, color=None, ground=False):
+    """A Model component's fields; `ground`: what the rest stands on, drawn after it."""
     m = {"parts": parts}
     if gradient is not None:
         m["gradient"] = gradient
     if color is not None:
         m["color"] = color
+    if ground:
+        m["ground"] = True
     return {"Model": m}
 
 

@@ -1,6 +1,8 @@
 // Primitive generators and camera maths, on the CPU.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -80,6 +82,51 @@ TEST(Meshes, RoadFollowsThePathAtItsWidthAndFacesUp) {
   EXPECT_TRUE(eng::make_road({{1, 0, 1}}, 4).indices.empty());
   EXPECT_TRUE(eng::make_road({{1, 0, 1}, {1, 0, 1}}, 4).indices.empty());
   EXPECT_TRUE(eng::make_road({{0, 0, 0}, {5, 0, 0}}, 0).indices.empty());
+}
+
+// A road's points come a metre apart; where it runs straight, long quads cover the same
+// strip with fewer triangles, a few metres at most; curves and changes of grade keep
+// every point.
+TEST(Meshes, RoadRunsStraightInFewQuadsOverTheSameStrip) {
+  std::vector<glm::vec3> path;
+  for (int i = 0; i <= 40; ++i) path.push_back({0, 0, static_cast<float>(i)});  // flat
+  for (int i = 1; i <= 20; ++i) path.push_back({0, i * 0.1f, 40.0f + i});       // a climb
+  for (int i = 1; i <= 10; ++i) {                                               // a bend
+    float a = glm::radians(9.0f * static_cast<float>(i));
+    path.push_back({10 - 10 * std::cos(a), 2, 60 + 10 * std::sin(a)});
+  }
+  eng::MeshData m = eng::make_road(path, 6, {});
+  expect_consistent(m, "road");
+  std::vector<glm::vec3> centre;
+  for (size_t i = 0; i < m.vertices.size(); i += 2)
+    centre.push_back((m.vertices[i].position + m.vertices[i + 1].position) * 0.5f);
+  // The flat 40 m in quads of 8 m; in all about a third of the points.
+  EXPECT_EQ(std::count_if(centre.begin(), centre.end(), [](glm::vec3 c) { return c.z < 39.5f; }),
+            5);
+  EXPECT_LT(centre.size(), path.size() / 3);
+  EXPECT_EQ(centre.front(), path.front());
+  EXPECT_EQ(centre.back(), path.back());
+  for (size_t i = 0; i + 1 < centre.size(); ++i)
+    EXPECT_LE(glm::distance(centre[i], centre[i + 1]), 8.0f + 1e-3f) << i;
+  // Every point of the path is still on the strip's centre line, and the bend's are kept.
+  for (const glm::vec3& p : path) {
+    float best = 1e9f;
+    for (size_t i = 0; i + 1 < centre.size(); ++i) {
+      glm::vec3 ab = centre[i + 1] - centre[i];
+      float t = std::clamp(glm::dot(p - centre[i], ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+      best = std::min(best, glm::distance(p, centre[i] + ab * t));
+    }
+    EXPECT_LT(best, 1e-3f) << p.x << " " << p.y << " " << p.z;
+  }
+  for (size_t k = path.size() - 10; k < path.size(); ++k) {
+    bool kept = false;
+    for (const glm::vec3& c : centre) kept = kept || glm::distance(c, path[k]) < 1e-4f;
+    EXPECT_TRUE(kept) << "bend point " << k;
+  }
+  // The crest where the flat meets the climb stays: one quad across it would cut the corner.
+  bool crest = false;
+  for (const glm::vec3& c : centre) crest = crest || glm::distance(c, glm::vec3(0, 0, 40)) < 1e-4f;
+  EXPECT_TRUE(crest);
 }
 
 TEST(Meshes, CompoundBakesPartsWithTheirPlaceAndColour) {

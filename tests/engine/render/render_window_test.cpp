@@ -340,6 +340,34 @@ TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
   window_->swap();
 }
 
+// The ground goes after every other opaque mesh, whatever the order of the calls: what
+// stands on it has filled the depth buffer first. A tie at equal depth (depth test "less
+// or equal") shows which came last; a box standing in front still hides it.
+TEST_F(RenderWindow, GroundDrawsAfterTheRestAndStillHides) {
+  Renderer& r = *renderer_;
+  eng::Camera cam;
+  cam.world = eng::look_at_world({0, 0, 10}, {0, 0, 0});
+  r.begin_frame({0, 0, 0, 1});
+  r.set_camera(cam);
+  eng::LightSettings flat;
+  flat.direction = {0, 0, -1};
+  flat.colour = {0.6f, 0.6f, 0.6f};
+  flat.sky_ambient = flat.ground_ambient = {0.4f, 0.4f, 0.4f};
+  r.set_light(flat);
+  const glm::mat4 wall = glm::scale(glm::mat4(1), {8, 8, 1});
+  r.draw_ground(r.quad(), wall, {0, 1, 0, 1});
+  r.draw_mesh(r.quad(), wall, {1, 0, 0, 1});
+  r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {2, 0, 1}), {0, 0, 1, 1});
+  r.end_frame();
+  glm::vec2 vp(r.viewport());
+  glm::vec3 tie = eng::world_to_screen(cam, {-2, 0, 0}, vp);
+  expect_near(pixel(int(tie.x), int(tie.y)), {0, 255, 0}, kTol, "the ground, drawn last");
+  glm::vec3 front = eng::world_to_screen(cam, {2, 0, 1.5f}, vp);
+  expect_near(pixel(int(front.x), int(front.y)), {0, 0, 255}, kTol, "the box in front of it");
+  r.set_light({});
+  window_->swap();
+}
+
 // What a frame skips and how it lights: meshes wholly outside the view are counted as
 // culled and cost no triangles; a model's soft shadow darkens the ground under it but not
 // its rim; the sky runs from the horizon's colour up to the top's; haze takes the far
