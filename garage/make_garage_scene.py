@@ -121,10 +121,11 @@ buttons = [
                                       "Button": {"on_click": [gcall("But_Arrow_Right")]}}, [
         obj("icon", comps={"RectTransform": rt(size=(60,60)), "Image": {"sprite": "arrow_right", "raycast_target": False}})]),
     # The flagship shortcut: straight to the biggest truck.
-    obj("but_mercedec", (-60, -150), {"RectTransform": rt((1,1),(1,1),(0.5,0.5),(90,96)), "Image": {"color": "#00000055", "rounded": True},
+    # Wide enough for "Лучший" on one line.
+    obj("but_mercedec", (-64, -150), {"RectTransform": rt((1,1),(1,1),(0.5,0.5),(104,96)), "Image": {"color": "#00000055", "rounded": True},
                                        "Button": {"on_click": [gcall("CarChoose", [N - 1])]}}, [
         obj("icon", (0, 12), {"RectTransform": rt(size=(50,50)), "Image": {"sprite": "star", "raycast_target": False}}),
-        obj("label", (0, -30), {"RectTransform": rt(size=(90,28)), "Text": text("", 20, True),
+        obj("label", (0, -30), {"RectTransform": rt(size=(100,28)), "Text": text("", 20, True),
                                 "LocalisedText": {"key": "best_truck"}})]),
 ]
 

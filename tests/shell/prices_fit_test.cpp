@@ -141,4 +141,27 @@ TEST_F(FiguresFit, BarButtonsHoldTheirWordsBesideTheirIconsInBothLanguages) {
     }
 }
 
+// As found: in Russian the garage's star button broke "Лучший" into "Лучши" and "й".
+TEST_F(FiguresFit, TheGaragesBestButtonSaysItsWordOnOneLine) {
+  for (const char* lang : {"rus", "eng"}) {
+    SCOPED_TRACE(lang);
+    seed([&](eng::PrefStore& p) {
+      p.set_int("tutorial_stage", 999);
+      p.set_int("tutorial_complite", 1);
+      p.set_string("lang", lang);
+    });
+    start({.scene = "Garage"});
+    seconds(1.0f);
+    app().ui().layout(world());
+    const eng::UiItem& t = item("ui/but_mercedec/label");
+    ASSERT_NE(t.text, nullptr);
+    eng::TextLayout drawn;
+    measuring_fonts().layout(t.text->text, hv::drawn_text_style(t), {t.rect.w, t.rect.h}, drawn);
+    EXPECT_EQ(drawn.lines, 1) << t.text->text;
+    const eng::ScreenRect b = item("ui/but_mercedec").rect;
+    EXPECT_LE(t.rect.x + drawn.origin.x + drawn.size.x, b.x + b.w) << t.text->text;
+    stop();
+  }
+}
+
 }  // namespace
