@@ -249,6 +249,21 @@ TEST(GameIcons, EveryHouseKindsPictureHasAShapeOfItsOwn) {
     }
 }
 
+// The icons registered again from the tables in force, and the pixels of one of them
+// (its width in `w`; 0 and no pixels when a table fault kept it from being painted).
+std::vector<uint8_t> painted_alone(const std::string& name, int& w) {
+  hv::register_game_icons();
+  EXPECT_TRUE(hv::game_icon_problems().empty()) << hv::game_icon_problems()[0].text();
+  eng::SpriteAtlas a;
+  a.build();
+  std::vector<uint8_t> px;
+  w = 0;
+  if (!a.sprite_id(name)) return px;
+  a.copy_sprite(a.sprite_id(name), px);
+  w = a.rect(a.sprite_id(name)).size.x;
+  return px;
+}
+
 TEST(GameIcons, AHousesPictureIsPaintedFromItsModelFile) {
   // A tower and a long low shed in the first kind's model file: the picture follows.
   const std::string name = hv::content().house_kinds[0].template_name;
@@ -261,13 +276,10 @@ TEST(GameIcons, AHousesPictureIsPaintedFromItsModelFile) {
             R"({"parts": [{"kind": "box", "at": [0, 1, 0], "colour": "#d08040ff", "size": )") +
         size + "}]}");
     t.apply();
-    hv::register_game_icons();
-    ASSERT_TRUE(hv::game_icon_problems().empty()) << hv::game_icon_problems()[0].text();
-    eng::SpriteAtlas a;
-    a.build();
-    std::vector<uint8_t> px;
-    a.copy_sprite(a.sprite_id(name), px);
-    const int w = a.rect(a.sprite_id(name)).size.x, h = static_cast<int>(px.size() / 4) / w;
+    int w = 0;
+    const std::vector<uint8_t> px = painted_alone(name, w);
+    ASSERT_GT(w, 0);
+    const int h = static_cast<int>(px.size() / 4) / w;
     int x0 = w, x1 = -1, y0 = h, y1 = -1;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
@@ -290,13 +302,10 @@ TEST(GameIcons, ATrucksPictureIsItsModelFileFrontToTheRight) {
       {"kind": "box", "at": [0, 0.5, -1.5], "size": [2, 1, 3], "colour": "#3060c0ff"},
       {"kind": "box", "at": [0, 1.5, 1], "size": [2, 3, 2], "colour": "#c03030ff"}]})");
   t.apply();
-  hv::register_game_icons();
-  ASSERT_TRUE(hv::game_icon_problems().empty()) << hv::game_icon_problems()[0].text();
-  eng::SpriteAtlas a;
-  a.build();
-  std::vector<uint8_t> px;
-  a.copy_sprite(a.sprite_id("truck_0"), px);
-  const int w = a.rect(a.sprite_id("truck_0")).size.x, h = static_cast<int>(px.size() / 4) / w;
+  int w = 0;
+  const std::vector<uint8_t> px = painted_alone("truck_0", w);
+  ASSERT_GT(w, 0);
+  const int h = static_cast<int>(px.size() / 4) / w;
   // The rows covered in the picture's left and right thirds, and which colour is where.
   int left = 0, right = 0;
   double red_x = 0, blue_x = 0, reds = 0, blues = 0;
