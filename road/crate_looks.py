@@ -82,15 +82,19 @@ def bricks(s, c):
     pallet = sy * 0.14
     out = [P.box((sx, pallet, sz), (0, -sy / 2 + pallet / 2, 0), PALLET),
            # The mortar stays under the top course's face: only its joints show from above.
-           P.box((sx * 0.97, sy - pallet - 0.03, sz * 0.97), (0, pallet / 2 - 0.015, 0), "#e6dccaff")]
+           P.box((sx * 0.97, sy - pallet - 0.03, sz * 0.97), (0, pallet / 2 - 0.015, 0), "#e6dccaff",
+                 hidden=["-y"])]
     courses = 3
     h = (sy - pallet) / courses
     for L in range(courses):
         y = -sy / 2 + pallet + h * (L + 0.5)
         split = sz * (0.35 if L % 2 else 0.62)
         for z0, z1, k in ((-sz / 2, -sz / 2 + split, 0), (-sz / 2 + split, sz / 2, 1)):
+            # What lies on a course, under it and against its other brick is never seen:
+            # the joints between them show the mortar.
+            hidden = ["-y", "+z" if k == 0 else "-z"] + (["+y"] if L < courses - 1 else [])
             out.append(P.box((sx, h - 0.018, z1 - z0 - 0.018), (0, y, (z0 + z1) / 2),
-                             P.shade(c, 1.0 + 0.07 * (((k + L) % 3) - 1))))
+                             P.shade(c, 1.0 + 0.07 * (((k + L) % 3) - 1)), hidden=hidden))
     return out
 
 

@@ -49,14 +49,21 @@ uint8_t to_byte(float v) {
 }  // namespace
 
 MeshData make_box() {
+  return make_box_faces(0x3f);
+}
+
+MeshData make_box_faces(uint8_t faces) {
   MeshData m;
   const float h = 0.5f;
-  quad(m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});
-  quad(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
-  quad(m, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});
-  quad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
-  quad(m, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
-  quad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
+  if (faces & kBoxFaceBits[0]) quad(m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});
+  if (faces & kBoxFaceBits[1])
+    quad(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
+  if (faces & kBoxFaceBits[2]) quad(m, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});
+  if (faces & kBoxFaceBits[3])
+    quad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+  if (faces & kBoxFaceBits[4]) quad(m, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+  if (faces & kBoxFaceBits[5])
+    quad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
   return m;
 }
 
@@ -299,7 +306,7 @@ namespace {
 MeshData primitive(const ModelPart& p) {
   switch (p.kind) {
     case PrimitiveKind::box:
-      return make_box();
+      return make_box_faces(p.faces);
     case PrimitiveKind::cylinder:
       return make_cylinder(p.segments, p.taper);
     case PrimitiveKind::wedge:

@@ -37,8 +37,9 @@ struct ModelPart {
   PrimitiveKind kind = PrimitiveKind::box;
   glm::mat4 local{1.0f};
   glm::vec4 colour{1.0f};
-  int segments = 16;   // cylinders and spheres
-  float taper = 1.0f;  // cylinders: the top's radius over the bottom's (0: a cone)
+  int segments = 16;     // cylinders and spheres
+  float taper = 1.0f;    // cylinders: the top's radius over the bottom's (0: a cone)
+  uint8_t faces = 0x3f;  // boxes: the faces built (see make_box_faces)
 };
 
 // What a model's parts bake into: the solid surfaces, and the soft shadows under them
@@ -48,8 +49,13 @@ struct ModelMeshes {
   MeshData shadow;
 };
 
+// Face bits of a box: +x, -x, +y, -y, +z, -z.
+constexpr uint8_t kBoxFaceBits[6] = {1, 2, 4, 8, 16, 32};
 // Unit box centred at the origin, edges of length 1, one normal per face.
 MeshData make_box();
+// The same with only the faces whose bits are in `faces`: a face that always lies against
+// another part costs a software rasteriser as much as one that is seen.
+MeshData make_box_faces(uint8_t faces);
 // Unit cylinder along Y: radius 0.5, height 1, centred; `segments` clamped to 3..256.
 // `taper` scales the top's radius (a cone at 0, a frustum between).
 MeshData make_cylinder(int segments, float taper = 1.0f);

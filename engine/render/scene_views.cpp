@@ -98,6 +98,8 @@ const std::pair<const char*, PrimitiveKind> kPrimitiveNames[] = {
     {"blob", PrimitiveKind::blob},
     {"blob_rect", PrimitiveKind::blob_rect}};
 
+const char* const kFaceNames[6] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+
 // FNV-1a over raw bytes: the key of a model's mesh.
 void mix_bytes(uint64_t& h, const void* p, size_t n) {
   const auto* b = static_cast<const unsigned char*>(p);
@@ -137,6 +139,17 @@ std::string Codec<ModelPart>::read(const Json& j, ModelPart& v, LoadContext& ctx
     if (!j["taper"].is_number()) return "taper: expected a number";
     v.taper = j["taper"].get<float>();
   }
+  if (j.contains("hidden")) {
+    if (v.kind != PrimitiveKind::box) return "hidden: only a box leaves faces out";
+    if (!j["hidden"].is_array()) return "hidden: expected a list of faces (\"+x\", \"-y\", ...)";
+    for (const Json& f : j["hidden"]) {
+      int bit = -1;
+      for (int k = 0; k < 6; ++k)
+        if (f.is_string() && f.get<std::string>() == kFaceNames[k]) bit = k;
+      if (bit < 0) return "hidden: " + f.dump() + " is none of +x, -x, +y, -y, +z, -z";
+      v.faces = static_cast<uint8_t>(v.faces & ~kBoxFaceBits[bit]);
+    }
+  }
   v.local = glm::translate(glm::mat4(1.0f), at) * glm::mat4_cast(turn) *
             glm::scale(glm::mat4(1.0f), size);
   return {};
@@ -148,6 +161,12 @@ Json Codec<ModelPart>::write(const ModelPart& v) {
     if (k == v.kind) o["kind"] = name;
   o["at"] = Codec<glm::vec3>::write(glm::vec3(v.local[3]));
   o["colour"] = Codec<glm::vec4>::write(v.colour);
+  if (v.kind == PrimitiveKind::box && v.faces != 0x3f) {
+    Json hidden = Json::array();
+    for (int k = 0; k < 6; ++k)
+      if (!(v.faces & kBoxFaceBits[k])) hidden.push_back(kFaceNames[k]);
+    o["hidden"] = hidden;
+  }
   return o;
 }
 
@@ -209,6 +228,7 @@ bool Model::source(std::string& key, const std::vector<ModelPart>*& baked,
     mix_bytes(h, &p.colour, sizeof p.colour);
     mix_bytes(h, &p.segments, sizeof p.segments);
     mix_bytes(h, &p.taper, sizeof p.taper);
+    mix_bytes(h, &p.faces, sizeof p.faces);
   }
   mix_bytes(h, &gradient, sizeof gradient);
   char buf[40];

@@ -30,8 +30,12 @@ def part(kind, size, at, colour, rotation=None, segments=None, taper=None):
     return p
 
 
-def box(size, at, colour, rotation=None):
-    return part("box", size, at, colour, rotation)
+def box(size, at, colour, rotation=None, hidden=None):
+    """`hidden`: faces that always lie against other parts ("+x", "-y", ...): left out."""
+    p = part("box", size, at, colour, rotation)
+    if hidden:
+        p["hidden"] = sorted(hidden)
+    return p
 
 
 def foot_box(size, foot, colour, rotation=None):
