@@ -17,6 +17,16 @@ bool env_set(const char* name) {
   return v && *v;
 }
 
+// SDL's video start asks libdbus for the session bus (screen saver, input methods). Where
+// none is named (a bare X server), libdbus forks a launcher to start one: nothing a game
+// should leave behind, and a fork while the start-up's workers allocate can leave the child
+// stuck (it did, under the address sanitiser's allocator). A bus that is named is used.
+void keep_dbus_from_launching_a_bus() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (!env_set("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#endif
+}
+
 bool is_headless_driver(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                     std::strcmp(driver, "evdev") == 0);
@@ -56,6 +66,7 @@ void request_context(GlFlavour flavour, int msaa) {
 }  // namespace
 
 bool Window::has_display(std::string* why) {
+  keep_dbus_from_launching_a_bus();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (why) *why = std::string("no display found: ") + SDL_GetError();
     return false;
@@ -77,6 +88,7 @@ std::unique_ptr<Window> Window::create(const WindowSettings& s, std::string* why
     return std::unique_ptr<Window>();
   };
   // One start of the video subsystem serves both the display check and the window.
+  keep_dbus_from_launching_a_bus();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail(std::string("no display found: ") + SDL_GetError());
   if (const char* driver = SDL_GetCurrentVideoDriver();

@@ -1,6 +1,7 @@
 // Draws a small scene into a real window (under Xvfb) and checks the picture's pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -55,6 +56,15 @@ struct Rgb {
 
 // Mesa versions round and filter a little differently: compare with a tolerance.
 constexpr int kTol = 6;
+
+// Light straight from the camera with ambient + direct = 1: faces show their own colour.
+eng::LightSettings flat_light() {
+  eng::LightSettings flat;
+  flat.direction = {0, 0, -1};
+  flat.colour = {0.6f, 0.6f, 0.6f};
+  flat.sky_ambient = flat.ground_ambient = {0.4f, 0.4f, 0.4f};
+  return flat;
+}
 
 class RenderWindow : public ::testing::Test {
  protected:
@@ -303,11 +313,7 @@ TEST_F(RenderWindow, OrderAndTransparencyAndParticles) {
 
   r.begin_frame({0, 0, 0, 1});
   r.set_camera(cam);
-  // Light straight from the camera with ambient + direct = 1: faces show their own colour.
-  eng::LightSettings flat;
-  flat.direction = {0, 0, -1};
-  flat.colour = {0.6f, 0.6f, 0.6f};
-  flat.sky_ambient = flat.ground_ambient = {0.4f, 0.4f, 0.4f};
+  const eng::LightSettings flat = flat_light();
   r.set_light(flat);
   // A half-transparent white box in front of an opaque red one: pink.
   r.draw_mesh(r.box(), glm::translate(glm::mat4(1), {0, 0, 2}), {1, 1, 1, 0.5f});
@@ -349,10 +355,7 @@ TEST_F(RenderWindow, GroundDrawsAfterTheRestAndStillHides) {
   cam.world = eng::look_at_world({0, 0, 10}, {0, 0, 0});
   r.begin_frame({0, 0, 0, 1});
   r.set_camera(cam);
-  eng::LightSettings flat;
-  flat.direction = {0, 0, -1};
-  flat.colour = {0.6f, 0.6f, 0.6f};
-  flat.sky_ambient = flat.ground_ambient = {0.4f, 0.4f, 0.4f};
+  const eng::LightSettings flat = flat_light();
   r.set_light(flat);
   const glm::mat4 wall = glm::scale(glm::mat4(1), {8, 8, 1});
   r.draw_ground(r.quad(), wall, {0, 1, 0, 1});
@@ -471,10 +474,7 @@ TEST_F(RenderWindow, TheThreeDStandsUprightInAnyWindowAndAMirroredView) {
   Renderer& r = *renderer_;
   eng::Camera cam;
   cam.world = eng::look_at_world({0, 0, 10}, {0, 0, 0});
-  eng::LightSettings flat;
-  flat.direction = {0, 0, -1};
-  flat.colour = {0.6f, 0.6f, 0.6f};
-  flat.sky_ambient = flat.ground_ambient = {0.4f, 0.4f, 0.4f};
+  const eng::LightSettings flat = flat_light();
   const glm::vec3 red_at{-3, 2, 0}, blue_at{3, -2, 0};
   const struct {
     glm::ivec2 size;
@@ -591,6 +591,36 @@ TEST(RenderWindowEs, TheEsContextDrawsTheSameWay) {
   int lit = 0;
   for (size_t i = 0; i < px.size(); i += 4) lit += px[i] > 150;
   EXPECT_GT(lit, 20);
+}
+
+// Where no session bus is named (a bare X server, as in CI), libdbus inside SDL's start
+// would fork a launcher while the start-up's workers are still allocating; under the
+// address sanitiser's allocator such a child once hung the test run. Opening a window forks
+// nothing. (Each test runs in a process of its own: here video starts for the first time.)
+std::atomic<int> g_forks{0};
+
+TEST(RenderWindowStart, OpeningAWindowWhereNoSessionBusIsNamedForksNothing) {
+  static const bool counting = pthread_atfork([] { g_forks.fetch_add(1); }, nullptr, nullptr) == 0;
+  ASSERT_TRUE(counting);
+  const char* had = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string old = had ? had : "";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  g_forks = 0;
+  eng::WindowSettings ws;
+  ws.hidden = true;
+  ws.width = 64;
+  ws.height = 64;
+  std::string why;
+  auto w = Window::create(ws, &why);
+  const int forks = g_forks.load();
+  const bool opened = w != nullptr;
+  w.reset();
+  if (had)
+    setenv("DBUS_SESSION_BUS_ADDRESS", old.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  ASSERT_TRUE(opened) << why;
+  EXPECT_EQ(forks, 0);
 }
 
 }  // namespace
