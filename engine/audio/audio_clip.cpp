@@ -37,11 +37,13 @@ std::vector<uint8_t> convert(const uint8_t* data, size_t len, SDL_AudioFormat fr
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int rate, int channels)
     : name_(std::move(name)), samples_(std::move(samples)), rate_(rate), channels_(channels) {
+  std::lock_guard<std::mutex> live(audio_detail::live_clips_lock());
   audio_detail::live_clips().push_back(this);
 }
 
 AudioClip::~AudioClip() {
   drop_device_samples();
+  std::lock_guard<std::mutex> live(audio_detail::live_clips_lock());
   std::erase(audio_detail::live_clips(), this);
 }
 

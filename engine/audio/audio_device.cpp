@@ -146,6 +146,10 @@ std::vector<const AudioClip*>& live_clips() {
   static auto* v = new std::vector<const AudioClip*>;
   return *v;
 }
+std::mutex& live_clips_lock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
 
 }  // namespace audio_detail
 
@@ -174,6 +178,7 @@ void AudioDevice::close() {
   SDL_CloseAudioDevice(s.id);  // waits for the audio thread: nothing mixes after this
   s.id = 0;
   for (auto& v : audio_detail::voices()) v = audio_detail::Voice{};
+  std::lock_guard<std::mutex> live(audio_detail::live_clips_lock());
   for (const AudioClip* clip : audio_detail::live_clips()) clip->drop_device_samples();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   s = DeviceState{};

@@ -3,6 +3,7 @@
 // mix() on its audio thread, so every change from the main thread holds the device lock; in
 // the browser SDL calls it on the main thread between frames.
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace eng {
@@ -44,7 +45,10 @@ void release_samples(const float* data);
 
 // The sources that play without a device (each keeps its own clock), in no order.
 std::vector<AudioSource*>& headless_playing();
+// Every clip alive: made on the sound worker as well as here, so read and written only
+// under live_clips_lock().
 std::vector<const AudioClip*>& live_clips();
+std::mutex& live_clips_lock();
 
 }  // namespace audio_detail
 }  // namespace eng

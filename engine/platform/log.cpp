@@ -39,8 +39,13 @@ void set_log_verbose(bool on) {
 bool log_verbose() {
   return g_verbose;
 }
-const std::vector<std::string>& log_lines() {
+std::vector<std::string> log_lines() {
+  std::lock_guard lock(guard());
   return buffer();
+}
+void keep_log_alive() {
+  std::lock_guard lock(guard());
+  (void)buffer();
 }
 void clear_log_lines() {
   std::lock_guard lock(guard());

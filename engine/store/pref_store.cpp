@@ -957,7 +957,9 @@ void PrefStore::set_page_limit_for_tests(int pages) {
 }
 
 PrefStore& prefs() {
-  (void)log_lines();  // the log must outlive the store, which may log while closing at exit
+  // The log must outlive the store, which may log while closing at exit: made first.
+  static const bool log_first = (keep_log_alive(), true);
+  (void)log_first;
   static PrefStore store;
   return store;
 }

@@ -115,7 +115,7 @@ TEST_P(ForeignSchema, IsMovedAsideBeforeAnyWriteWithOneLineSayingWhy) {
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(bytes_of(aside[0]), before) << "moved aside untouched: nothing was written first";
   ASSERT_EQ(eng::log_lines().size(), 1u);
-  const std::string& line = eng::log_lines()[0];
+  const std::string line = eng::log_lines()[0];
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;
   EXPECT_NE(line.find(GetParam().why), std::string::npos) << line;
   EXPECT_NE(line.find("moved it aside to " + aside[0]), std::string::npos) << line;
