@@ -201,8 +201,11 @@ void SpriteAtlas::build(bool paint) {
   const int rows = (total + kColumns - 1) / kColumns;
   const int full_h = rows * kCell;
   // Full-size icons on top, a half-size copy below: small icons sample the copy, so
-  // they stay smooth without mipmaps (which software GL samples slowly).
-  size_ = {kColumns * kCell, full_h + full_h / 2};
+  // they stay smooth without mipmaps (which software GL samples slowly). A half row is half
+  // as wide as a full one: two full rows share one, side by side, so the whole texture
+  // stays within the 2048 rows that every GL ES 3.0 device takes.
+  const int half_rows = (rows + 1) / 2;
+  size_ = {kColumns * kCell, full_h + half_rows * (kCell / 2)};
   pixels_.assign(paint ? static_cast<size_t>(size_.x) * size_.y * 4 : 0, 0);
   names_.clear();
   ids_.clear();
@@ -263,23 +266,31 @@ void SpriteAtlas::build(bool paint) {
     white_uv_ = (glm::vec2(cx, cy) + kCell * 0.5f) / glm::vec2(size_);
   }
   rects_[0].uv0 = rects_[0].uv1 = white_uv_;
-  // Half-size copy: each 2x2 block of premultiplied pixels averaged.
-  const int hw = size_.x / 2, hh = full_h / 2;
-  for (int y = 0; paint && y < hh; ++y)
-    for (int x = 0; x < hw; ++x)
-      for (int k = 0; k < 4; ++k) {
-        auto at = [&](int sx, int sy) {
-          return static_cast<int>(pixels_[(static_cast<size_t>(sy) * size_.x + sx) * 4 + k]);
-        };
-        int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
-                  at(2 * x + 1, 2 * y + 1);
-        pixels_[(static_cast<size_t>(full_h + y) * size_.x + x) * 4 + k] =
-            static_cast<uint8_t>((sum + 2) / 4);
-      }
+  // Half-size copy: each 2x2 block of premultiplied pixels averaged. Full row `row` goes
+  // to half row row / 2, in its left half for an even row and its right half for an odd.
+  const int hw = size_.x / 2, hc = kCell / 2;
+  auto half_origin = [&](int row) { return glm::ivec2((row % 2) * hw, full_h + row / 2 * hc); };
+  for (int row = 0; paint && row < rows; ++row) {
+    const glm::ivec2 o = half_origin(row);
+    for (int y = 0; y < hc; ++y)
+      for (int x = 0; x < hw; ++x)
+        for (int k = 0; k < 4; ++k) {
+          auto at = [&](int sx, int sy) {
+            return static_cast<int>(
+                pixels_[(static_cast<size_t>(row * kCell + sy) * size_.x + sx) * 4 + k]);
+          };
+          int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                    at(2 * x + 1, 2 * y + 1);
+          pixels_[(static_cast<size_t>(o.y + y) * size_.x + o.x + x) * 4 + k] =
+              static_cast<uint8_t>((sum + 2) / 4);
+        }
+  }
   for (size_t i = 1; i < rects_.size(); ++i) {
     SpriteRect& r = rects_[i];
-    glm::vec2 p0 = glm::vec2(r.pos) * 0.5f + glm::vec2(0, full_h),
-              p1 = glm::vec2(r.pos + r.size) * 0.5f + glm::vec2(0, full_h);
+    const int row = r.pos.y / kCell;
+    const glm::vec2 o(half_origin(row));
+    glm::vec2 p0 = o + glm::vec2(r.pos.x, r.pos.y - row * kCell) * 0.5f,
+              p1 = p0 + glm::vec2(r.size) * 0.5f;
     r.half_uv0 = p0 / glm::vec2(size_);
     r.half_uv1 = p1 / glm::vec2(size_);
   }

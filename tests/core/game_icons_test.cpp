@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/content.h"
+#include "engine/render/interface_art.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/scene/json.h"
 #include "support/changed_tables.h"
@@ -147,7 +148,7 @@ TEST(GameIcons, HalfSizeCopyLooksLikeTheIcon) {
   auto at = [&](glm::ivec2 p, int k) {
     return static_cast<double>(a.pixels()[(static_cast<size_t>(p.y) * a.size().x + p.x) * 4 + k]);
   };
-  for (const char* name : {"coin", "truck_7", "gear", "wood"}) {
+  for (const std::string& name : required_names()) {
     const eng::SpriteRect& r = a.rect(a.sprite_id(name));
     EXPECT_NEAR((r.half_uv1.x - r.half_uv0.x) * 2, r.uv1.x - r.uv0.x, 1e-6f);
     const glm::ivec2 full = r.pos;
@@ -165,6 +166,16 @@ TEST(GameIcons, HalfSizeCopyLooksLikeTheIcon) {
         }
     EXPECT_LT(diff / n, 6.0) << name;  // of 255
   }
+}
+
+// GL ES 3.0 promises textures of 2048 texels a side and no more: the icons and the glyphs
+// together must fit, or a phone at that limit would show no interface at all.
+TEST(GameIcons, TheInterfaceTextureFitsEveryGlEs3Device) {
+  (void)atlas();  // the game's icons registered
+  eng::InterfaceArt art = eng::make_interface_art({});
+  ASSERT_TRUE(art.problem.empty()) << art.problem;
+  EXPECT_LE(art.size.x, 2048);
+  EXPECT_LE(art.size.y, 2048);
 }
 
 TEST(GameIcons, WritesTheAtlasForInspection) {
