@@ -31,7 +31,9 @@ class FiguresFit : public test::GameHarness {
     return it ? *it : none;
   }
   // `figure` (a text) drawn inside `holder`, right of `icon`, on one line.
-  void expect_fits(const std::string& holder, const std::string& icon, const std::string& figure) {
+  // `pad`: room the word keeps from the holder's right edge (a rounded button's corner).
+  void expect_fits(const std::string& holder, const std::string& icon, const std::string& figure,
+                   float pad = 0) {
     app().ui().layout(world());
     const eng::UiItem& t = item(figure);
     ASSERT_NE(t.text, nullptr) << figure;
@@ -44,7 +46,7 @@ class FiguresFit : public test::GameHarness {
     const std::string what = figure + " \"" + t.text->text + "\"";
     EXPECT_EQ(drawn.lines, 1) << what << " breaks";
     EXPECT_GE(left, i.x + i.w + 2) << what << " touches its icon";
-    EXPECT_LE(right, h.x + h.w) << what << " runs out of " << holder;
+    EXPECT_LE(right, h.x + h.w - pad) << what << " runs out of " << holder;
   }
 };
 
@@ -111,17 +113,20 @@ TEST_F(FiguresFit, TheWalletHoldsNineDigitsInEveryScene) {
   }
 }
 
-// As found: on the road's bar "В город" ran into its house and out of its button.
+// As found: on the road's bar "В город" ran into its house and out of its button; in the
+// town "Garage" ended at its button's rounded edge.
 TEST_F(FiguresFit, BarButtonsHoldTheirWordsBesideTheirIconsInBothLanguages) {
   struct Case {
     const char* scene;
     const char* button;
     const char* label;
+    const char* icon = "icon";
   };
   const Case cases[] = {{"Road_1", "UI_end_to_end/bar/but_map", "label"},
                         {"Road_1", "UI_end_to_end/bar/but_restart", "label"},
                         {"Garage", "UI_end_to_end/bar/but_go_map", "label"},
-                        {"Map", "UI_end_to_end/but_res_shop", "t_materials"}};
+                        {"Map", "UI_end_to_end/but_res_shop", "t_materials"},
+                        {"Map", "UI_end_to_end/bar/but_garage", "t_garage", "truck_0"}};
   for (const char* lang : {"rus", "eng"})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(lang) + " " + c.scene);
@@ -136,7 +141,7 @@ TEST_F(FiguresFit, BarButtonsHoldTheirWordsBesideTheirIconsInBothLanguages) {
         start({.scene = c.scene});
       seconds(1.0f);
       const std::string b = c.button;
-      expect_fits(b, b + "/icon", b + "/" + c.label);
+      expect_fits(b, b + "/" + c.icon, b + "/" + c.label, 8);
       stop();
     }
 }

@@ -369,7 +369,7 @@ def loading_overlay():
 
 def top_bar():
     # The active truck's picture beside the word: the button leads to the garage.
-    trucks = [ui("truck_%d" % i, (84, 56), (-52, 0), image=img(sprite="truck_%d" % i), active=(i == 0))
+    trucks = [ui("truck_%d" % i, (84, 56), (-62, 0), image=img(sprite="truck_%d" % i), active=(i == 0))
               for i in range(len(T.trucks))]
     return obj("UI_end_to_end", {
         "Canvas": {"sort_order": 10},
@@ -389,17 +389,17 @@ def top_bar():
                 ui("icon", (52, 52), (-66, 0), img(sprite="ruby")),
                 ui("t_ruby", (120, 60), (34, 0), text=nowrap(txt("0", 34, "#ffffffff", 0, True)))]),
             ui("title", (360, 90), (90, 0), text=txt("Haulville", 44, "#ffffffff", 1, True)),
-            ui("but_garage", (220, 72), (-30, 0), img("#ffffff44", rounded=True, raycast=True), anchor=(1, 0.5),
+            ui("but_garage", (240, 72), (-30, 0), img("#2f8f5bff", rounded=True, raycast=True), anchor=(1, 0.5),
                button=button(call("UI_end_to_end", "EndToEnd", "But_Change_Car")), children=[
                    *trucks,
-                   ui("t_garage", (110, 60), (52, 0), text=nowrap(txt("", 28, "#ffffffff", 1, True)),
+                   ui("t_garage", (120, 60), (52, 0), text=nowrap(txt("", 28, "#ffffffff", 1, True)),
                       extra={"LocalisedText": {"key": "garage"}})]),
         ]),
         # Under the bar on the right (the shop and the settings stand on the left).
-        ui("but_res_shop", (210, 60), (-115, -130), img("#2196f3ff", rounded=True, raycast=True), anchor=(1, 1),
+        ui("but_res_shop", (224, 60), (-122, -130), img("#2196f3ff", rounded=True, raycast=True), anchor=(1, 1),
            button=button(call("UI_end_to_end", "EndToEnd", "But_Open_Resource_Shop")), children=[
-               ui("icon", (40, 40), (-78, 0), img(sprite="brick")),
-               ui("t_materials", (160, 50), (24, 0), text=nowrap(txt("", 23, "#ffffffff", 1, True)),
+               ui("icon", (40, 40), (-85, 0), img(sprite="brick")),
+               ui("t_materials", (160, 50), (27, 0), text=nowrap(txt("", 23, "#ffffffff", 1, True)),
                   extra={"LocalisedText": {"key": "materials"}})]),
     ])
     # Anchored children sit by their centre: shift the left-anchored boxes by half their width.
