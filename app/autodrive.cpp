@@ -39,6 +39,7 @@ Autodrive* Autodrive::start(eng::World& w, bool reckless) {
   Autodrive* a = o->get<Autodrive>();
   if (!a) a = o->add<Autodrive>();
   a->reckless = reckless;
+  a->keep_on_road = false;
   return a;
 }
 
@@ -75,6 +76,8 @@ bool Autodrive::find_road() {
   road_ = {};
   if (!chosen) return false;
   road_ = chosen->object().id();
+  half_width = 0.5f * chosen->width;
+  farthest = 0;
   const glm::mat4 m = chosen->object().world_matrix();
   // At most a metre apart, each at the height of what lies there: a hump laid over the
   // road is not in its line.
@@ -113,6 +116,7 @@ bool Autodrive::find_road() {
 void Autodrive::plan_limits() {
   const size_t n = path_.size();
   limit_.assign(n, 1e3f);
+  grip_.assign(n, 1e3f);
   if (n < 3) return;
   std::vector<float> turn(n, 0.0f), bend(n, 0.0f), kink(n, 0.0f);
   for (size_t i = 1; i + 1 < n; ++i) {
@@ -152,21 +156,28 @@ void Autodrive::plan_limits() {
     else if (crest > 1e-4f)
       v = std::min(v, std::sqrt(crest_accel / crest));
     limit_[i] = v;
+    float g = 1e3f;
+    if (k > 1e-4f) g = std::min(g, std::sqrt(grip_accel / k));
+    // A sharp bump throws the truck up whatever its speed and it lands on the road: only
+    // the long crest of a hill lifts it off towards the side.
+    if (sharp <= 0.06f && crest > 1e-4f) g = std::min(g, std::sqrt(lift_accel / crest));
+    grip_[i] = g;
   }
 }
 
-// The careful speed now: no faster than any stretch ahead can be reached from at an easy
+// The speed now: no faster than any stretch ahead can be reached from at the given
 // slowing, and no faster than any stretch still under the truck; stopped at the road's end.
-float Autodrive::target_speed(float along, float cap) const {
+float Autodrive::target_speed(float along, float cap, const std::vector<float>& limits,
+                              float slowing) const {
   // The road's end is a stop.
   float target =
-      std::min(cap, std::sqrt(2.0f * ease_accel * std::max(0.0f, dist_.back() - along - 4.0f)));
+      std::min(cap, std::sqrt(2.0f * slowing * std::max(0.0f, dist_.back() - along - 4.0f)));
   for (size_t i = 0; i < path_.size(); ++i) {
     const float ahead = dist_[i] - along;
     if (ahead < -4.0f) continue;
     if (ahead > 80.0f) break;
     const float room = std::max(0.0f, ahead - 4.0f);  // from the truck's nose
-    target = std::min(target, std::sqrt(limit_[i] * limit_[i] + 2.0f * ease_accel * room));
+    target = std::min(target, std::sqrt(limits[i] * limits[i] + 2.0f * slowing * room));
   }
   return target;
 }
@@ -242,6 +253,7 @@ void Autodrive::on_frame() {
     wheelbase = std::max(1.0f, glm::distance(v->turnWheel[0]->object().world_position(),
                                              v->driveWheel[0]->object().world_position()));
   progress_ = along;
+  if (!v->parked) farthest = std::max(farthest, best);
   // Well off the road, head back to it slowly, alongside it: straight at it may be into
   // the side of a bank.
   glm::vec3 target = point_at(path_, dist_, along + look);
@@ -268,6 +280,13 @@ void Autodrive::on_frame() {
     WheelVehicle::steer = -WheelVehicle::steer;
     return;
   }
+  if (reckless && keep_on_road) {
+    // Full gas up to what the road ahead allows, then hard on the brakes (no pedal).
+    const bool over = speed_ms > target_speed(along, 1e3f, grip_, hard_brake);
+    WheelVehicle::gaz = over ? 0.0f : 1.0f;
+    WheelVehicle::brake = 0;
+    return;
+  }
   if (reckless) {
     // Full gas, except when the road lies well to the side or behind: rolling, the truck
     // turns back towards it instead of circling.
@@ -279,7 +298,7 @@ void Autodrive::on_frame() {
   // road the truck's rated speed is the pace.
   const float rated = v->max_speed * 0.95f;
   const float cap = (cruise_kmh > 0 ? std::min(cruise_kmh, rated) : rated) / 3.6f;
-  pedals(v->speed / 3.6f, target_speed(along, cap));
+  pedals(v->speed / 3.6f, target_speed(along, cap, limit_, ease_accel));
 }
 
 void Autodrive::describe(eng::TypeBuilder<Autodrive>& t) {
@@ -288,7 +307,13 @@ void Autodrive::describe(eng::TypeBuilder<Autodrive>& t) {
       .field("bump_kmh", &Autodrive::bump_kmh)
       .field("side_accel", &Autodrive::side_accel)
       .field("crest_accel", &Autodrive::crest_accel)
-      .field("ease_accel", &Autodrive::ease_accel);
+      .field("ease_accel", &Autodrive::ease_accel)
+      .field("keep_on_road", &Autodrive::keep_on_road)
+      .field("grip_accel", &Autodrive::grip_accel)
+      .field("lift_accel", &Autodrive::lift_accel)
+      .field("hard_brake", &Autodrive::hard_brake)
+      .field("farthest", &Autodrive::farthest)
+      .field("half_width", &Autodrive::half_width);
 }
 ENG_COMPONENT(Autodrive);
 

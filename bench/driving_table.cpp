@@ -1,8 +1,11 @@
 // The driving table: every truck of the catalogue on every road, driven by the
-// autodriver careful and reckless with a full load the resource shop sells (bricks
-// unless told), headless: time, crates kept, top speed, largest reverse speed.
+// autodriver careful, reckless (full gas throughout) and hard (full gas, braking only as
+// much as keeping to the road needs) with a full load the resource shop sells (bricks
+// unless told), headless: time, crates kept, top speed, largest reverse speed, and how
+// far beyond the road's edge the truck went.
 //   build/bench/bench_driving_table [--material CODE] [--truck NAME] [--road SCENE] [--load N]
 //                                   [--speed-levels N] [--power-levels N]
+//                                   [--driver careful|reckless|hard]
 // The levels are the garage's upgrades, bought N times each for the truck driven.
 // scripts/bench runs it and prints the table.
 #include <unistd.h>
@@ -39,13 +42,14 @@ std::unique_ptr<hv::GameApp> start_game(const std::string& path, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string material = "brick", only_truck, only_road;
+  std::string material = "brick", only_truck, only_road, only_driver;
   int most = 0;  // a smaller load than the shop's full one
   int speed_levels = 0, power_levels = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--material")) material = argv[i + 1];
     if (!std::strcmp(argv[i], "--truck")) only_truck = argv[i + 1];
     if (!std::strcmp(argv[i], "--road")) only_road = argv[i + 1];
+    if (!std::strcmp(argv[i], "--driver")) only_driver = argv[i + 1];
     if (!std::strcmp(argv[i], "--load")) most = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--speed-levels")) speed_levels = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--power-levels")) power_levels = std::atoi(argv[i + 1]);
@@ -57,14 +61,17 @@ int main(int argc, char** argv) {
   }
   const std::string path = bench::store_path("driving_table");
   const hv::Content& c = hv::content();
-  std::printf("%-14s %-7s %-9s %6s %7s %9s %8s %8s  %s\n", "truck", "road", "driver", "load",
-              "time s", "kept", "top km/h", "rev km/h", "outcome");
+  std::printf("%-14s %-7s %-9s %6s %7s %9s %8s %8s %6s  %s\n", "truck", "road", "driver", "load",
+              "time s", "kept", "top km/h", "rev km/h", "off m", "outcome");
   int misses = 0;
   for (const hv::TruckInfo& t : c.trucks) {
     if (!only_truck.empty() && t.name != only_truck) continue;
     for (const hv::RoadInfo& road : c.roads) {
       if (!only_road.empty() && road.scene != only_road) continue;
-      for (bool reckless : {false, true}) {
+      for (int style = 0; style < 3; ++style) {
+        const bool reckless = style > 0, hard = style == 2;
+        const char* driver = hard ? "hard" : reckless ? "reckless" : "careful";
+        if (!only_driver.empty() && only_driver != driver) continue;
         eng::random_seed(4242);
         // The shop's full load, by the scene values of the persistent object.
         // and how fast it backs up on the brake from the start line.
@@ -96,15 +103,18 @@ int main(int argc, char** argv) {
             cc->car_power[k] = cc->car_power[k] + cc->car_power[k] * 0.03f;
         }
         for (int i = 0; i < 30; ++i) app->frame(1.0f / 60.0f);  // started, loaded, settled
-        const test::RoadRun r = test::autodrive_run(*app, reckless);
+        const test::RoadRun r = test::autodrive_run(*app, reckless, 150.0f, hard);
         bench::stop_headless(app, path);
-        // Careful keeps 95 % within 60 s; reckless loses some, or crashes, within 30 s.
-        const bool ok = reckless ? (r.finished || r.crashed) && r.kept < load && r.seconds <= 30.0f
-                                 : r.finished && r.kept * 20 >= load * 19 && r.seconds <= 60.0f;
+        // Careful keeps 95 % within 60 s; reckless loses some, or crashes, within 30 s;
+        // hard has no goal of its own (the table shows what it keeps).
+        const bool ok = hard ? true
+                        : reckless
+                            ? (r.finished || r.crashed) && r.kept < load && r.seconds <= 30.0f
+                            : r.finished && r.kept * 20 >= load * 19 && r.seconds <= 60.0f;
         misses += !ok;
-        std::printf("%-14s %-7s %-9s %6d %7.1f %4d/%-4d %8.1f %8.1f  %s%s%s%s%s\n", t.name.c_str(),
-                    road.scene.c_str(), reckless ? "reckless" : "careful", load, r.seconds, r.kept,
-                    load, r.top_kmh, std::max(reverse, r.reverse_kmh), r.outcome(),
+        std::printf("%-14s %-7s %-9s %6d %7.1f %4d/%-4d %8.1f %8.1f %6.1f  %s%s%s%s%s\n",
+                    t.name.c_str(), road.scene.c_str(), driver, load, r.seconds, r.kept, load,
+                    r.top_kmh, std::max(reverse, r.reverse_kmh), r.off_road_m, r.outcome(),
                     r.reason.empty() ? "" : " (", r.reason.c_str(), r.reason.empty() ? "" : ")",
                     ok ? "" : "  <- misses its goal");
         std::fflush(stdout);

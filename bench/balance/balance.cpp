@@ -9,7 +9,12 @@
 //   --trucks no: it buys no truck (to weigh an upgrade or a truck against going without);
 //   --drive careful|reckless: drives so whatever its own way.
 //   PLAYER: builder (careful), reckless, trucks (trucks and upgrades first), idle (back every
-//   three hours). bench_driving_table has the trucks on the roads one by one.
+//   three hours). Careful keeps the load on; reckless floors it and cares nothing for the
+//   crates, but keeps the truck on the road: full gas, and hard on the brakes only ahead of a
+//   turn or a crest the truck would leave the road on at that speed (bench_driving_table's
+//   "hard" driver); it loads what is missing over the share of its loads that arrived so
+//   far (twice at first). Both buy the same things the same way. bench_driving_table has
+//   the trucks on the roads one by one.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -241,10 +246,16 @@ class Player {
     }
     wait(0.5f);
   }
-  // The reckless driver keeps full gas whatever it carries.
+  // The reckless driver floors it whatever it carries, and brakes only where the truck
+  // would leave the road otherwise (a truck that flies off the road is a crash, not a way
+  // of driving): hard into a turn, never for the load.
+  bool drives_hard() const {
+    return drive_ == "reckless" || (drive_.empty() && style_ == Style::Reckless);
+  }
   void drive_style() {
-    const bool hard = drive_ == "reckless" || (drive_.empty() && style_ == Style::Reckless);
+    const bool hard = drives_hard();
     line(hard ? "autodrive reckless" : "autodrive careful");
+    if (auto* a = world().find_component<hv::Autodrive>()) a->keep_on_road = hard;
   }
 
   // ---- what the town holds -----------------------------------------------------------------
@@ -507,9 +518,10 @@ class Player {
     wait(1.0f);
     int count = 0;
     const float price = price_of(material);
-    // The reckless driver knows the road takes its share: it loads twice what is missing
-    // (the shop stops at a full truck).
-    const int want = style_ == Style::Reckless ? 2 * n.missing : n.missing;
+    // The hard driver knows the road takes its share: it loads what is missing over the
+    // share its runs kept so far (twice at first; the shop stops at a full truck).
+    const int want =
+        drives_hard() ? static_cast<int>(std::ceil(n.missing / kept_share_)) : n.missing;
     while (count < want && (count + 1) * price <= GameController::money &&
            click("pop_up_res_shop/panel/but_plus"))
       ++count;
@@ -542,6 +554,8 @@ class Player {
                           : "stuck",
                    left);
     crates_lost_ += count - left;
+    kept_share_ =
+        std::clamp(0.7f * kept_share_ + 0.3f * static_cast<float>(left) / count, 0.34f, 1.0f);
     crates_delivered_ += left;
     by_material_[material].first += left;
     by_material_[material].second += count - left;
@@ -684,6 +698,7 @@ class Player {
   double end_ = 0, played_ = 0, away_ = 0, road_seconds_ = 0, last_sample_ = -10,
          affordable_since_ = 0, dead_ = 0, dead_from_ = 0;
   float earned_ = 0, spent_on_crates_ = 0;
+  float kept_share_ = 0.5f;  // the hard driver's idea of the share of a load that arrives
   std::map<int, float> per_hour_, earned_at_;
   std::map<int, double> first_kind_;
   std::map<std::string, std::pair<int, int>> by_material_;  // crates kept, lost
@@ -691,8 +706,19 @@ class Player {
       upgrades_bought_ = 0, houses_bought_ = 0, lands_bought_ = 0;
 
  public:
-  void print(const char* title) const {
-    std::printf("\n== %s ==\n", title);
+  float coins_per_hour(int h) const {
+    if (style_ != Style::Idle) {
+      auto it = per_hour_.find(h);
+      return it == per_hour_.end() ? 0.0f : it->second;
+    }
+    const int before = h == 1 ? 0 : h == 3 ? 1 : h == 6 ? 3 : 6;
+    auto a = earned_at_.find(h), b = earned_at_.find(before);
+    return a != earned_at_.end() && b != earned_at_.end()
+               ? (a->second - b->second) / static_cast<float>(h - before)
+               : 0.0f;
+  }
+  void print(const char* title, uint32_t seed) const {
+    std::printf("\n== %s (seed %u) ==\n", title, seed);
     std::printf("house kind first bought at (h:mm):");
     for (int k = 0; k < 13; ++k) {
       auto it = first_kind_.find(k);
@@ -700,24 +726,9 @@ class Player {
     }
     // The player away for hours is paid when it comes back: its figures are the coins per
     // hour since the mark before.
-    if (style_ == Style::Idle) {
-      std::printf("\ncoins per hour (since the mark before):");
-      int before = 0;
-      for (int h : {1, 3, 6, 12}) {
-        auto a = earned_at_.find(h), b = earned_at_.find(before);
-        const float v = a != earned_at_.end() && b != earned_at_.end()
-                            ? (a->second - b->second) / static_cast<float>(h - before)
-                            : 0.0f;
-        std::printf("  at %dh %.0f", h, v);
-        before = h;
-      }
-    } else {
-      std::printf("\ncoins per hour:");
-      for (int h : {1, 3, 6, 12}) {
-        auto it = per_hour_.find(h);
-        std::printf("  at %dh %.0f", h, it == per_hour_.end() ? 0.0f : it->second);
-      }
-    }
+    std::printf(style_ == Style::Idle ? "\ncoins per hour (since the mark before):"
+                                      : "\ncoins per hour:");
+    for (int h : {1, 3, 6, 12}) std::printf("  at %dh %.0f", h, coins_per_hour(h));
     std::printf(
         "\ndeliveries %d, crates delivered %d, crates lost %d (%.1f %%), crates cost %.0f\n",
         deliveries_, crates_delivered_, crates_lost_,
@@ -736,6 +747,15 @@ class Player {
     std::printf("longest stretch in the game with nothing affordable to buy: %.1f min (from %s)\n",
                 dead_ / 60, clock_text(dead_from_).c_str());
     if (away_ > 0) std::printf("away from the game %.1f h in all\n", away_ / 3600);
+    // One line for scripts/balance's means over seeds.
+    auto k12 = first_kind_.find(12);
+    std::printf("figures: kind12_h %.3f", k12 == first_kind_.end() ? -1.0 : k12->second / 3600);
+    for (int h : {1, 3, 6, 12}) std::printf(" h%d %.0f", h, coins_per_hour(h));
+    std::printf(" lost_pct %.2f dead_min %.2f deliveries %d\n",
+                crates_delivered_ + crates_lost_
+                    ? 100.0 * crates_lost_ / (crates_delivered_ + crates_lost_)
+                    : 0.0,
+                dead_ / 60, deliveries_);
   }
 };
 
@@ -783,6 +803,6 @@ int main(int argc, char** argv) {
   p.buys_trucks_ = buys_trucks;
   p.drive_ = drive;
   p.play(hours);
-  p.print(it->second.second);
+  p.print(it->second.second, seed);
   return 0;
 }

@@ -490,4 +490,57 @@ INSTANTIATE_TEST_SUITE_P(MiddleSize, RoadTruckAtFullGas,
                            return std::string(info.param.truck) + "_" + info.param.material;
                          });
 
+// ---- hard, but on the road
+
+// Full gas throughout, a fast truck flies off the road at the first sharp turn (the 8.5 t
+// truck went 49 m beyond the edge of the second road with bricks). The hard driver floors
+// it too and brakes only ahead of what would throw it off: it stays on the road, finishes,
+// and is still well faster than the careful one.
+struct FastTruckCase {
+  const char* truck;
+  const char* road;
+};
+
+void PrintTo(const FastTruckCase& c, std::ostream* os) {
+  *os << c.truck << " on " << c.road;
+}
+
+class HardOnTheRoad : public Driving, public ::testing::WithParamInterface<FastTruckCase> {};
+
+TEST_P(HardOnTheRoad, BrakesOnlyToStayOnTheRoad) {
+  const FastTruckCase& c = GetParam();
+  const hv::TruckInfo* truck = hv::truck_by_name(c.truck);
+  ASSERT_NE(truck, nullptr) << c.truck;
+  own(truck->name);
+  start_road(c.road, "brick", 0);
+  const int load = test::sellable_full_load(truck->index, hv::resource_index_of("brick"));
+  auto drive = [&](bool reckless, bool keep) {
+    own(truck->name);
+    start_road(c.road, "brick", load);
+    return test::autodrive_run(app(), reckless, 150.0f, keep);
+  };
+  const test::RoadRun wild = drive(true, false), hard = drive(true, true),
+                      careful = drive(false, false);
+  std::printf(
+      "[figures] %s with %d bricks on %s: full gas %.1f m off the road, hard %.1f m off "
+      "in %.1f s (%d kept), careful %.1f s\n",
+      c.truck, load, c.road, wild.off_road_m, hard.off_road_m, hard.seconds, hard.kept,
+      careful.seconds);
+  EXPECT_GT(wild.off_road_m, 5.0f) << "full gas no longer leaves this road: pick another case";
+  EXPECT_TRUE(hard.finished) << hard.reason;
+  EXPECT_LT(hard.off_road_m, 1.0f);
+  EXPECT_TRUE(careful.finished) << careful.reason;
+  EXPECT_LT(hard.seconds, careful.seconds * 0.8f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FastTrucks, HardOnTheRoad,
+                         ::testing::Values(FastTruckCase{"Zil", "Road_2"},
+                                           FastTruckCase{"T-1000", "Road_3"},
+                                           FastTruckCase{"Gazelle", "Road_3"}),
+                         [](const auto& info) {
+                           std::string n = std::string(info.param.truck) + "_" + info.param.road;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
+
 }  // namespace

@@ -45,6 +45,7 @@ struct RoadRun {
   int kept = 0;           // crates on the truck then
   float top_kmh = 0;      // fastest forward speed before the finish
   float reverse_kmh = 0;  // fastest backing up on the brake, as a positive number
+  float off_road_m = 0;   // how far beyond the road's edge the truck's centre got (0: on it)
   const char* outcome() const { return finished ? "finished" : crashed ? "crashed" : "stuck"; }
 };
 
@@ -53,10 +54,13 @@ inline bool shown(eng::World& w, const char* name) {
   return o && o->active_in_hierarchy();
 }
 
-// Drives the road with the autodriver (frames of 1/60 s) until a popup shows.
-inline RoadRun autodrive_run(hv::GameApp& app, bool reckless, float most_seconds = 150.0f) {
+// Drives the road with the autodriver (frames of 1/60 s) until a popup shows; reckless
+// that keeps to the road with keep_on_road.
+inline RoadRun autodrive_run(hv::GameApp& app, bool reckless, float most_seconds = 150.0f,
+                             bool keep_on_road = false) {
   eng::World& w = app.world();
-  hv::Autodrive::start(w, reckless);
+  hv::Autodrive* a = hv::Autodrive::start(w, reckless);
+  a->keep_on_road = keep_on_road;
   RoadRun r;
   const double t0 = w.time().now();
   const int frames = static_cast<int>(most_seconds * 60.0f + 0.5f);
@@ -73,6 +77,8 @@ inline RoadRun autodrive_run(hv::GameApp& app, bool reckless, float most_seconds
     r.crashed = shown(w, "PopUp_Lose");
     if (r.finished || r.crashed) break;
   }
+  if (auto* d = w.find_component<hv::Autodrive>())
+    r.off_road_m = std::max(0.0f, d->farthest - d->half_width);
   hv::Autodrive::stop(w);
   r.seconds = static_cast<float>(w.time().now() - t0);
   r.kept = hv::CargoController::curr_res_count;
