@@ -2,6 +2,7 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEODRIVER=x11 LP_NUM_THREADS=2
 //     build/bench/bench_scenes
 // BM_WindowTown: the town with 35 houses built and every territory closed, no window open.
+// BM_WindowTownPanning: the same town, a finger dragging the camera to and fro every frame.
 // BM_WindowRoad: "Road_1" mid-drive, the autodriver at the wheel, 40 crates of bricks.
 // BM_WindowGarage: the garage, the first truck turning on the turntable.
 // HV_BENCH_TRUCK=NAME makes another truck the active one; HV_BENCH_SHOTS=DIR keeps each
@@ -27,6 +28,7 @@
 #include "bench/bench_game.h"
 #include "core/cargo_controller.h"
 #include "core/content.h"
+#include "engine/input/input_service.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/store/pref_store.h"
@@ -109,8 +111,26 @@ bool run(hv::GameApp& app, const std::string& script, std::string& why) {
   return false;
 }
 
-void measure(benchmark::State& state, hv::GameApp& app, const char* what) {
-  for (auto _ : state) app.frame(kFrame);
+// Each frame: `before(frame number)`, then the game's frame.
+template <typename Before>
+void measure(benchmark::State& state, hv::GameApp& app, const char* what, Before before) {
+  const eng::FrameStats* stats = app.frontend() ? app.frontend()->frame_stats() : nullptr;
+  double drawn = 0, reused = 0, redrawn = 0, frames = 0;
+  for (auto _ : state) {
+    before(static_cast<int>(frames));
+    app.frame(kFrame);
+    if (stats) {
+      drawn += stats->mesh_instances;
+      reused += stats->reused;
+      redrawn += stats->still_redrawn;
+    }
+    ++frames;
+  }
+  // Instances drawn and taken from the still layer, per frame; frames whose layer was drawn
+  // afresh.
+  state.counters["drawn"] = frames > 0 ? drawn / frames : 0;
+  state.counters["reused"] = frames > 0 ? reused / frames : 0;
+  state.counters["redrawn"] = redrawn;
   // HV_BENCH_SHOTS=DIR keeps the last frame of each scene as DIR/<benchmark>.png.
   if (const char* dir = std::getenv("HV_BENCH_SHOTS")) {
     std::string why;
@@ -122,6 +142,10 @@ void measure(benchmark::State& state, hv::GameApp& app, const char* what) {
     state.counters["culled"] = s->culled;
     state.counters["ui_quads"] = s->ui_quads;
   }
+}
+
+void measure(benchmark::State& state, hv::GameApp& app, const char* what) {
+  measure(state, app, what, [](int) {});
 }
 
 void BM_WindowBareFrame(benchmark::State& state) {
@@ -138,17 +162,37 @@ void BM_WindowBareFrame(benchmark::State& state) {
   }
 }
 
+// The town after the title, the offline income window and the camera's flight to the first
+// house.
+std::unique_ptr<Game> start_town(const char* what, std::string& why) {
+  auto g = start_game(what, "Map", true, why);
+  if (g && !run(*g->app,
+                "wait 1\nclick Intro/intro/img_play/but_play\nwait 1.5\n"
+                "click pop_up_offline_gross/panel/but_ok\nwait 2\n",
+                why))
+    g.reset();
+  return g;
+}
+
 void BM_WindowTown(benchmark::State& state) {
   std::string why;
-  auto g = start_game("town", "Map", true, why);
+  auto g = start_town("town", why);
   if (!g) return state.SkipWithError(why.c_str());
-  // The title, then the offline income window, then the camera's flight to the first house.
-  if (!run(*g->app,
-           "wait 1\nclick Intro/intro/img_play/but_play\nwait 1.5\n"
-           "click pop_up_offline_gross/panel/but_ok\nwait 2\n",
-           why))
-    return state.SkipWithError(why.c_str());
   measure(state, *g->app, g->what);
+}
+
+void BM_WindowTownPanning(benchmark::State& state) {
+  std::string why;
+  auto g = start_town("town_panning", why);
+  if (!g) return state.SkipWithError(why.c_str());
+  // A finger down on the town, then moved 3 px a frame, 120 frames one way and back.
+  if (!run(*g->app, "touch_down 7 640 420\nframes 1\n", why))
+    return state.SkipWithError(why.c_str());
+  measure(state, *g->app, g->what, [](int frame) {
+    const int leg = frame % 240;
+    const float x = 640.0f + 3.0f * static_cast<float>(leg < 120 ? leg + 1 : 240 - leg - 1);
+    eng::input().inject_touch_move(7, x, 420.0f);
+  });
 }
 
 void BM_WindowRoad(benchmark::State& state) {
@@ -176,6 +220,10 @@ void BM_WindowGarage(benchmark::State& state) {
 
 BENCHMARK(BM_WindowBareFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowTown)->MeasureProcessCPUTime()->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTownPanning)
+    ->MeasureProcessCPUTime()
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
 // 400 frames: the truck is still on its way at the end of them.
 BENCHMARK(BM_WindowRoad)->MeasureProcessCPUTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowGarage)->MeasureProcessCPUTime()->Iterations(400)->Unit(benchmark::kMillisecond);
@@ -192,10 +240,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     auto bare = cpu_.find("BM_WindowBareFrame");
     if (bare == cpu_.end() || bare->second <= 0) return;
-    for (const char* name : {"BM_WindowTown", "BM_WindowRoad", "BM_WindowGarage"}) {
+    for (const char* name :
+         {"BM_WindowTown", "BM_WindowTownPanning", "BM_WindowRoad", "BM_WindowGarage"}) {
       auto it = cpu_.find(name);
       if (it != cpu_.end())
-        std::printf("%-18s %6.2f x bare clear-and-swap (CPU %.3f ms vs %.3f ms)\n", name,
+        std::printf("%-21s %6.2f x bare clear-and-swap (CPU %.3f ms vs %.3f ms)\n", name,
                     it->second / bare->second, it->second, bare->second);
     }
   }

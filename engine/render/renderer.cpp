@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -114,6 +115,44 @@ static_assert(sizeof(Instance) == 128);
 // Limits of the opaque sort key (mesh in 16 bits, call order in 24).
 constexpr size_t kMaxMeshes = 0xffff;
 constexpr size_t kMaxQueued = 0xffffff;
+
+// An opaque instance as the still layer knows it. Two that compare equal draw the same pixels.
+struct Kept {
+  uint64_t hash;
+  uint32_t mesh;
+  uint32_t version;  // of the mesh's contents
+  uint32_t ground;
+  uint32_t queued;  // where it is in this frame's lists (not compared)
+  Instance inst;
+};
+
+uint64_t hash_of(const Kept& k) {
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ (static_cast<uint64_t>(k.mesh) << 32 | k.version) ^
+               (static_cast<uint64_t>(k.ground) << 31);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&k.inst);
+  for (size_t i = 0; i < sizeof(Instance); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  return h;
+}
+
+int compare(const Kept& a, const Kept& b) {
+  if (a.hash != b.hash) return a.hash < b.hash ? -1 : 1;
+  if (a.mesh != b.mesh) return a.mesh < b.mesh ? -1 : 1;
+  if (a.version != b.version) return a.version < b.version ? -1 : 1;
+  if (a.ground != b.ground) return a.ground < b.ground ? -1 : 1;
+  return std::memcmp(&a.inst, &b.inst, sizeof(Instance));
+}
+
+// Everything besides the instances that a frame's 3D picture depends on, compared bit for bit.
+using ViewKey = std::array<float, 69>;
+
+// A thing that stood still enters the still layer at the latest this many frames later; a
+// thing that only ever stops for a frame then makes it drawn afresh at most once that often.
+constexpr int kStillRedrawGap = 30;
 
 constexpr GLuint kInstanceFirstAttrib = 3;
 constexpr int kInstanceAttribs = 8;
@@ -239,12 +278,22 @@ struct Renderer::Impl {
     glm::vec3 centre{0};  // bounding sphere in the mesh's own frame
     float radius = 0;
     bool translucent = false;  // some vertex is not opaque: drawn in the blended pass
+    uint32_t version = 0;      // counts the replacements of its contents
   };
   struct Queued {
     uint32_t mesh;
     float depth;  // distance in front of the camera
     bool blended;
-    bool ground;  // opaque, drawn after the rest
+    bool ground;        // opaque, drawn after the rest
+    bool still = true;  // opaque: in the still layer (or drawn with it), not over it
+  };
+  // How the frame's first draw of meshes uses the still layer.
+  enum class Layer {
+    off,      // everything drawn, nothing kept
+    full,     // the view changed: everything drawn, the layer forgotten
+    redraw,   // the layer drawn afresh from what stood still, then the rest over it
+    reuse,    // the layer copied in, then what is new over it
+    same,     // the same frame as the last: the target already holds it
   };
   GLuint mesh_prog = 0, ui_prog = 0, plain_prog = 0;
   GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_sky_ambient = -1,
@@ -284,6 +333,162 @@ struct Renderer::Impl {
   glm::vec3 cam_pos{0}, cam_right{1, 0, 0}, cam_up{0, 1, 0}, cam_back{0, 0, 1};
   LightSettings light;
   bool sky_wanted = false;  // draw_sky() was called for this camera
+
+  // The still layer. While the view stays the same, the opaque instances that stood still a
+  // frame are drawn once, with the sky, into a target of their own; a frame copies that
+  // (colour and depth) into the 3D's target and draws only what is new or moved over it, then
+  // the blended pass. It serves the frame's first draw of meshes; a later one (another camera,
+  // after clear_depth) draws everything over it, as without it.
+  bool layer_on = true;
+  bool meshes_drawn = false;  // this frame's 3D has drawn (or cleared) something already
+  GLuint still_fbo = 0, still_colour = 0, still_depth = 0;
+  glm::ivec2 still_size{0, 0};
+  bool still_valid = false;  // the still target holds `still` as `still_view` sees it
+  bool has_last = false;     // `last`, `last_blended` and `last_view` are the last frame's
+  bool target_exact = false;  // the 3D target holds the last frame's first draw, untouched
+  int frames_since_redraw = 0;
+  ViewKey still_view{}, last_view{}, sky_view{};
+  bool sky_built = false, sky_band = false;  // the band under "sky" is `sky_view`'s
+  std::vector<Kept> kept, blended_now, still, last, last_blended;
+  std::vector<uint32_t> order;  // `kept` sorted
+  std::vector<uint8_t> hit, cached;
+
+  ViewKey view_key(glm::ivec2 size, bool sky) const {
+    ViewKey k{};
+    size_t n = 0;
+    auto put = [&](const float* p, size_t count) {
+      for (size_t i = 0; i < count; ++i) k[n++] = p[i];
+    };
+    put(glm::value_ptr(view), 16);
+    put(glm::value_ptr(proj), 16);
+    const LightSettings& l = light;
+    for (const glm::vec3* v : {&l.direction, &l.colour, &l.sky_ambient, &l.ground_ambient,
+                               &l.fog_colour, &l.fog_centre, &l.fog_axes, &l.sky_top,
+                               &l.sky_horizon})
+      put(glm::value_ptr(*v), 3);
+    k[n++] = l.fog_start;
+    k[n++] = l.fog_end;
+    k[n++] = l.fog_from_camera ? 1.0f : 0.0f;
+    put(glm::value_ptr(clear_colour), 4);
+    k[n++] = static_cast<float>(size.x);
+    k[n++] = static_cast<float>(size.y);
+    k[n++] = sky ? 1.0f : 0.0f;
+    return k;
+  }
+
+  // Marks in `hit` the frame's opaque instances found in `against` (sorted; each of its
+  // entries matches one); returns how many of `against` found none.
+  size_t match(const std::vector<Kept>& against) {
+    hit.assign(kept.size(), 0);
+    size_t i = 0, j = 0, missing = 0;
+    while (i < order.size() && j < against.size()) {
+      int c = compare(kept[order[i]], against[j]);
+      if (c == 0) {
+        hit[order[i++]] = 1;
+        ++j;
+      } else if (c < 0) {
+        ++i;
+      } else {
+        ++missing;
+        ++j;
+      }
+    }
+    return missing + (against.size() - j);
+  }
+
+  // Chooses how the frame's first draw of meshes uses the still layer, and marks the queued
+  // opaque instances drawn over it (`still` false).
+  Layer plan(glm::ivec2 size, bool sky) {
+    const ViewKey key = view_key(size, sky);
+    kept.clear();
+    blended_now.clear();
+    for (size_t i = 0; i < queued.size(); ++i) {
+      const Queued& q = queued[i];
+      Kept k{0, q.mesh, meshes[q.mesh].version, q.ground, static_cast<uint32_t>(i), instances[i]};
+      k.hash = hash_of(k);
+      (q.blended ? blended_now : kept).push_back(k);
+    }
+    order.resize(kept.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return compare(kept[a], kept[b]) < 0; });
+    const bool same_view = has_last && key == last_view;
+    auto same_blended = [&] {
+      if (blended_now.size() != last_blended.size()) return false;
+      for (size_t i = 0; i < blended_now.size(); ++i)
+        if (compare(blended_now[i], last_blended[i]) != 0) return false;
+      return true;
+    };
+    Layer mode = Layer::full;
+    if (same_view && target_exact && kept.size() == last.size() && match(last) == 0 &&
+        same_blended()) {
+      mode = Layer::same;
+    } else if (same_view && still_valid && key == still_view && match(still) == 0) {
+      mode = Layer::reuse;
+      for (size_t i = 0; i < kept.size(); ++i) queued[kept[i].queued].still = hit[i] != 0;
+      // Something new that stood still since the last frame: into the layer, now and then.
+      if (frames_since_redraw >= kStillRedrawGap) {
+        cached.swap(hit);
+        match(last);
+        for (size_t i = 0; i < kept.size() && mode == Layer::reuse; ++i)
+          if (!cached[i] && hit[i]) mode = Layer::redraw;
+      }
+    } else if (same_view) {
+      mode = Layer::redraw;
+    }
+    if (mode == Layer::redraw) {
+      match(last);
+      still.clear();
+      for (uint32_t i : order)
+        if (hit[i]) still.push_back(kept[i]);
+      for (size_t i = 0; i < kept.size(); ++i) queued[kept[i].queued].still = hit[i] != 0;
+      if (still.empty()) {
+        // Nothing stood still: nothing worth keeping.
+        mode = Layer::full;
+        for (const Kept& k : kept) queued[k.queued].still = true;
+      } else {
+        still_view = key;
+        still_valid = true;
+        frames_since_redraw = 0;
+      }
+    }
+    if (mode == Layer::full) still_valid = false;
+    last.clear();
+    for (uint32_t i : order) last.push_back(kept[i]);
+    last_blended.swap(blended_now);
+    last_view = key;
+    has_last = true;
+    ++frames_since_redraw;
+    return mode;
+  }
+
+  // Copies colour and depth between the 3D's target and the still layer's.
+  void copy_layer(bool into_still) {
+    if (into_still && still_size != target_size) {
+      if (!still_fbo) {
+        api.GenFramebuffers(1, &still_fbo);
+        api.GenTextures(1, &still_colour);
+        api.GenRenderbuffers(1, &still_depth);
+      }
+      api.BindTexture(kTexture2D, still_colour);
+      api.TexParameteri(kTexture2D, kTextureMinFilter, kNearest);
+      api.TexParameteri(kTexture2D, kTextureMagFilter, kNearest);
+      api.TexParameteri(kTexture2D, kTextureMaxLevel, 0);
+      api.TexImage2D(kTexture2D, 0, target_internal, target_size.x, target_size.y, 0,
+                     target_format, target_type, nullptr);
+      api.BindRenderbuffer(kRenderbuffer, still_depth);
+      api.RenderbufferStorage(kRenderbuffer, kDepthComponent32f, target_size.x, target_size.y);
+      api.BindFramebuffer(kFramebuffer, still_fbo);
+      api.FramebufferTexture2D(kFramebuffer, kColorAttachment0, kTexture2D, still_colour, 0);
+      api.FramebufferRenderbuffer(kFramebuffer, kDepthAttachment, kRenderbuffer, still_depth);
+      still_size = target_size;
+    }
+    api.BindFramebuffer(kReadFramebuffer, into_still ? target_fbo : still_fbo);
+    api.BindFramebuffer(kDrawFramebuffer, into_still ? still_fbo : target_fbo);
+    api.BlitFramebuffer(0, 0, target_size.x, target_size.y, 0, 0, target_size.x, target_size.y,
+                        kColorBufferBit | kDepthBufferBit, kNearest);
+    api.BindFramebuffer(kFramebuffer, target_fbo);
+  }
   bool gl_error_logged = false;
   int frames_since_error_check = 0;  // the browser checks for GL errors once in a while
 
@@ -305,8 +510,9 @@ struct Renderer::Impl {
                               static_cast<GLsizei>(count));
   }
 
-  // Binds the target for this frame's 3D, cleared, on its first use; false when it cannot.
-  bool open_scene(glm::ivec2 size) {
+  // Binds the target for this frame's 3D, cleared (unless `clear` is false), on its first use;
+  // false when it cannot.
+  bool open_scene(glm::ivec2 size, bool clear = true) {
     if (!offscreen || scene_open) return true;
     if (size.x <= 0 || size.y <= 0) return false;
     if (size != target_size) {
@@ -316,14 +522,19 @@ struct Renderer::Impl {
       api.BindRenderbuffer(kRenderbuffer, target_depth);
       api.RenderbufferStorage(kRenderbuffer, kDepthComponent32f, size.x, size.y);
       target_size = size;
+      target_exact = false;
     }
     api.BindFramebuffer(kFramebuffer, target_fbo);
     api.Viewport(0, 0, size.x, size.y);
+    scene_open = true;
+    if (clear) clear_scene();
+    return true;
+  }
+
+  void clear_scene() {
     api.DepthMask(kTrue);
     api.ClearColor(clear_colour.r, clear_colour.g, clear_colour.b, clear_colour.a);
     api.Clear(kColorBufferBit | kDepthBufferBit);
-    scene_open = true;
-    return true;
   }
 
   // The window again: the frame's 3D copied onto it, or its clear colour when there was none.
@@ -485,6 +696,9 @@ Renderer::~Renderer() {
   if (m.target_fbo) api.DeleteFramebuffers(1, &m.target_fbo);
   if (m.target_depth) api.DeleteRenderbuffers(1, &m.target_depth);
   if (m.target_colour) api.DeleteTextures(1, &m.target_colour);
+  if (m.still_fbo) api.DeleteFramebuffers(1, &m.still_fbo);
+  if (m.still_depth) api.DeleteRenderbuffers(1, &m.still_depth);
+  if (m.still_colour) api.DeleteTextures(1, &m.still_colour);
   if (m.plain_prog) api.DeleteProgram(m.plain_prog);
 }
 
@@ -578,6 +792,7 @@ MeshId Renderer::replace_mesh(std::string_view key, const MeshData& data) {
   api.BufferData(kElementArrayBuffer, static_cast<GLsizeiptr>(data.indices.size() * 4),
                  data.indices.data(), kStaticDraw);
   g.index_count = static_cast<GLsizei>(data.indices.size());
+  ++g.version;
   api.BindVertexArray(0);
   return MeshId{index};
 }
@@ -639,6 +854,7 @@ void Renderer::begin_frame(glm::vec4 clear) {
   api.Viewport(0, 0, viewport_.x, viewport_.y);
   m.clear_colour = clear;
   m.scene_open = false;
+  m.meshes_drawn = false;
   if (m.offscreen) return;  // cleared when the 3D begins, or at the end when it does not
   api.DepthMask(kTrue);     // a blended pass may have left depth writes off; clears obey it
   api.ClearColor(clear.r, clear.g, clear.b, clear.a);
@@ -696,9 +912,18 @@ void Renderer::draw_sky() {
 
 void Renderer::clear_depth() {
   flush_meshes();
-  if (!impl_->open_scene(viewport_)) return;
+  Impl& m = *impl_;
+  m.meshes_drawn = true;  // what follows goes over the still layer's frame
+  m.target_exact = false;
+  if (!m.open_scene(viewport_)) return;
   api.DepthMask(kTrue);
   api.Clear(kDepthBufferBit);
+}
+
+void Renderer::set_still_layer(bool on) {
+  Impl& m = *impl_;
+  m.layer_on = on;
+  m.still_valid = m.has_last = m.target_exact = false;
 }
 
 namespace {
@@ -790,64 +1015,100 @@ void Renderer::flush_meshes() {
   bool sky = false;
   if (m.sky_wanted) {
     // Built again for every view: a few vertices, whose rows follow the camera's pitch.
-    MeshData band = make_sky_band(m.view_proj, m.cam_pos, m.cam_back, m.far_clip, m.light.sky_top,
-                                  m.light.sky_horizon);
-    sky = !band.indices.empty();
-    if (sky) m.sky = replace_mesh("sky", band);
+    const ViewKey key = m.view_key(viewport_, true);
+    if (!m.sky_built || key != m.sky_view) {
+      MeshData band = make_sky_band(m.view_proj, m.cam_pos, m.cam_back, m.far_clip,
+                                    m.light.sky_top, m.light.sky_horizon);
+      m.sky_band = !band.indices.empty();
+      if (m.sky_band) m.sky = replace_mesh("sky", band);
+      m.sky_built = true;
+      m.sky_view = key;
+    }
+    sky = m.sky_band;
   }
   m.sky_wanted = false;
   if (m.instances.empty() && !sky) return;
-  if (!m.open_scene(viewport_)) {
+  if (viewport_.x <= 0 || viewport_.y <= 0 || !m.open_scene(viewport_, false)) {
     m.instances.clear();
     m.queued.clear();
     return;
   }
-  m.opaque_keys.clear();
-  m.blend_keys.clear();
+  Impl::Layer mode = Impl::Layer::off;
+  if (m.offscreen && m.layer_on && !m.meshes_drawn) {
+    mode = m.plan(viewport_, sky);
+  } else {
+    m.target_exact = false;
+    if (!m.meshes_drawn) m.still_valid = m.has_last = false;  // the layer is off
+  }
+  if (m.offscreen && !m.meshes_drawn && mode != Impl::Layer::reuse && mode != Impl::Layer::same)
+    m.clear_scene();
+  m.meshes_drawn = true;
+  if (mode != Impl::Layer::off) m.target_exact = true;
+  if (mode == Impl::Layer::same) {
+    building_.reused += static_cast<int>(m.queued.size());
+    m.instances.clear();
+    m.queued.clear();
+    return;
+  }
+  const bool reuse = mode == Impl::Layer::reuse;
+  building_.still_redrawn = building_.still_redrawn || mode == Impl::Layer::redraw;
+  m.staged.clear();
+  m.staged_mesh.clear();
   // Opaque meshes in groups of one mesh (one draw each), the groups nearest first, and
   // nearest first within a group: hidden pixels then fail the depth test early. The ground
-  // comes after all of them (its centre says little of what it lies under).
-  m.nearest.assign(m.meshes.size(), std::numeric_limits<float>::max());
+  // comes after all of them (its centre says little of what it lies under). What the still
+  // layer holds and what goes over it are each sorted so.
   auto clean = [](float d) { return std::isfinite(d) ? std::max(d, 0.0f) : 0.0f; };
-  for (const Impl::Queued& q : m.queued)
-    if (!q.blended) m.nearest[q.mesh] = std::min(m.nearest[q.mesh], clean(q.depth));
   auto bits24 = [](float d) {
     uint32_t b;
     std::memcpy(&b, &d, 4);
     return static_cast<uint64_t>(b >> 8);  // positive floats sort as their bit patterns
   };
-  for (size_t i = 0; i < m.queued.size(); ++i) {
-    const Impl::Queued& q = m.queued[i];
-    if (q.blended) {
-      m.blend_keys.emplace_back(-q.depth, static_cast<uint32_t>(i));  // far first
-      continue;
+  auto stage_opaque = [&](bool still) {
+    m.opaque_keys.clear();
+    m.nearest.assign(m.meshes.size(), std::numeric_limits<float>::max());
+    for (const Impl::Queued& q : m.queued)
+      if (!q.blended && q.still == still)
+        m.nearest[q.mesh] = std::min(m.nearest[q.mesh], clean(q.depth));
+    for (size_t i = 0; i < m.queued.size(); ++i) {
+      const Impl::Queued& q = m.queued[i];
+      if (q.blended || q.still != still) continue;
+      // A positive float's top bit is clear: the key's top bit is free for the ground.
+      uint64_t key = (static_cast<uint64_t>(q.ground) << 63) | (bits24(m.nearest[q.mesh]) << 40) |
+                     (static_cast<uint64_t>(q.mesh & 0xffffu) << 24) | bits24(clean(q.depth));
+      m.opaque_keys.emplace_back(key, static_cast<uint32_t>(i));
     }
-    // A positive float's top bit is clear: the key's top bit is free for the ground.
-    uint64_t key = (static_cast<uint64_t>(q.ground) << 63) | (bits24(m.nearest[q.mesh]) << 40) |
-                   (static_cast<uint64_t>(q.mesh & 0xffffu) << 24) | bits24(clean(q.depth));
-    m.opaque_keys.emplace_back(key, static_cast<uint32_t>(i));
+    std::sort(m.opaque_keys.begin(), m.opaque_keys.end());
+    for (const auto& k : m.opaque_keys) {
+      m.staged.push_back(m.instances[k.second]);
+      m.staged_mesh.push_back(m.queued[k.second].mesh);
+    }
+  };
+  if (reuse) {
+    for (const Impl::Queued& q : m.queued) building_.reused += !q.blended && q.still;
+  } else {
+    stage_opaque(true);
   }
-  std::sort(m.opaque_keys.begin(), m.opaque_keys.end());
-  std::sort(m.blend_keys.begin(), m.blend_keys.end());
-  m.staged.clear();
-  m.staged_mesh.clear();
-  for (const auto& k : m.opaque_keys) {
-    m.staged.push_back(m.instances[k.second]);
-    m.staged_mesh.push_back(m.queued[k.second].mesh);
-  }
-  const size_t opaque_count = m.staged.size();
-  if (sky) {
+  if (sky && !reuse) {
     // At the far end of the view: it shows only where nothing was drawn.
     fill_instance(m.staged.emplace_back(), glm::mat4(1.0f), glm::vec4(1.0f), 0.0f, 0.0f);
     m.staged_mesh.push_back(m.sky.index);
   }
+  const size_t sky_end = m.staged.size();
+  stage_opaque(false);
   const size_t solid_count = m.staged.size();
+  m.blend_keys.clear();
+  for (size_t i = 0; i < m.queued.size(); ++i)
+    if (m.queued[i].blended)
+      m.blend_keys.emplace_back(-m.queued[i].depth, static_cast<uint32_t>(i));  // far first
+  std::sort(m.blend_keys.begin(), m.blend_keys.end());
   for (const auto& k : m.blend_keys) {
     m.staged.push_back(m.instances[k.second]);
     m.staged_mesh.push_back(m.queued[k.second].mesh);
   }
   m.upload_instances(m.staged);
 
+  if (reuse) m.copy_layer(false);
   api.UseProgram(m.mesh_prog);
   // The target is drawn upside down: the picture's top in its first row, as on the window.
   const glm::mat4 flip = glm::scale(glm::mat4(1.0f), {1.0f, m.offscreen ? -1.0f : 1.0f, 1.0f});
@@ -884,12 +1145,11 @@ void Renderer::flush_meshes() {
       i = j;
     }
   };
-  runs(0, opaque_count);
-  if (sky) {
-    api.DepthMask(kFalse);
-    runs(opaque_count, solid_count);
-    api.DepthMask(kTrue);
-  }
+  // The sky writes its depth: what is drawn after it, beyond it, stays hidden as it would
+  // be under a sky drawn after everything.
+  runs(0, sky_end);
+  if (mode == Impl::Layer::redraw) m.copy_layer(true);
+  runs(sky_end, solid_count);
   if (solid_count < m.staged.size()) {
     api.Enable(kBlend);
     api.BlendFunc(kOne, kOneMinusSrcAlpha);

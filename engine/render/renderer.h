@@ -53,6 +53,8 @@ struct FrameStats {
   int culled = 0;          // queued, but outside the view
   int triangles = 0;       // of the drawn meshes
   int ui_quads = 0;
+  int reused = 0;          // queued, but taken from the still layer: not drawn again
+  bool still_redrawn = false;  // the still layer was drawn afresh
 };
 
 class Renderer {
@@ -119,6 +121,10 @@ class Renderer {
                  glm::vec4 clip = {0, 0, 0, 0}, float angle = 0, glm::vec2 pivot = {0, 0});
   // Draws what is queued; the back buffer then holds the frame.
   void end_frame();
+  // The still layer (on by default where the 3D has a target of its own): while the view
+  // stays the same, what stood still is kept as a picture and only what is new or moved is
+  // drawn over it. Off, every frame draws everything.
+  void set_still_layer(bool on);
 
   // --- texts ---
   TextId create_text();
