@@ -289,11 +289,11 @@ struct Renderer::Impl {
   };
   // How the frame's first draw of meshes uses the still layer.
   enum class Layer {
-    off,      // everything drawn, nothing kept
-    full,     // the view changed: everything drawn, the layer forgotten
-    redraw,   // the layer drawn afresh from what stood still, then the rest over it
-    reuse,    // the layer copied in, then what is new over it
-    same,     // the same frame as the last: the target already holds it
+    off,     // everything drawn, nothing kept
+    full,    // the view changed: everything drawn, the layer forgotten
+    redraw,  // the layer drawn afresh from what stood still, then the rest over it
+    reuse,   // the layer copied in, then what is new over it
+    same,    // the same frame as the last: the target already holds it
   };
   GLuint mesh_prog = 0, ui_prog = 0, plain_prog = 0;
   GLint u_view_proj = -1, u_to_light = -1, u_light_colour = -1, u_sky_ambient = -1,
@@ -343,8 +343,8 @@ struct Renderer::Impl {
   bool meshes_drawn = false;  // this frame's 3D has drawn (or cleared) something already
   GLuint still_fbo = 0, still_colour = 0, still_depth = 0;
   glm::ivec2 still_size{0, 0};
-  bool still_valid = false;  // the still target holds `still` as `still_view` sees it
-  bool has_last = false;     // `last`, `last_blended` and `last_view` are the last frame's
+  bool still_valid = false;   // the still target holds `still` as `still_view` sees it
+  bool has_last = false;      // `last`, `last_blended` and `last_view` are the last frame's
   bool target_exact = false;  // the 3D target holds the last frame's first draw, untouched
   int frames_since_redraw = 0;
   ViewKey still_view{}, last_view{}, sky_view{};
@@ -362,9 +362,9 @@ struct Renderer::Impl {
     put(glm::value_ptr(view), 16);
     put(glm::value_ptr(proj), 16);
     const LightSettings& l = light;
-    for (const glm::vec3* v : {&l.direction, &l.colour, &l.sky_ambient, &l.ground_ambient,
-                               &l.fog_colour, &l.fog_centre, &l.fog_axes, &l.sky_top,
-                               &l.sky_horizon})
+    for (const glm::vec3* v :
+         {&l.direction, &l.colour, &l.sky_ambient, &l.ground_ambient, &l.fog_colour, &l.fog_centre,
+          &l.fog_axes, &l.sky_top, &l.sky_horizon})
       put(glm::value_ptr(*v), 3);
     k[n++] = l.fog_start;
     k[n++] = l.fog_end;
@@ -474,8 +474,8 @@ struct Renderer::Impl {
       api.TexParameteri(kTexture2D, kTextureMinFilter, kNearest);
       api.TexParameteri(kTexture2D, kTextureMagFilter, kNearest);
       api.TexParameteri(kTexture2D, kTextureMaxLevel, 0);
-      api.TexImage2D(kTexture2D, 0, target_internal, target_size.x, target_size.y, 0,
-                     target_format, target_type, nullptr);
+      api.TexImage2D(kTexture2D, 0, target_internal, target_size.x, target_size.y, 0, target_format,
+                     target_type, nullptr);
       api.BindRenderbuffer(kRenderbuffer, still_depth);
       api.RenderbufferStorage(kRenderbuffer, kDepthComponent32f, target_size.x, target_size.y);
       api.BindFramebuffer(kFramebuffer, still_fbo);
@@ -1017,8 +1017,8 @@ void Renderer::flush_meshes() {
     // Built again for every view: a few vertices, whose rows follow the camera's pitch.
     const ViewKey key = m.view_key(viewport_, true);
     if (!m.sky_built || key != m.sky_view) {
-      MeshData band = make_sky_band(m.view_proj, m.cam_pos, m.cam_back, m.far_clip,
-                                    m.light.sky_top, m.light.sky_horizon);
+      MeshData band = make_sky_band(m.view_proj, m.cam_pos, m.cam_back, m.far_clip, m.light.sky_top,
+                                    m.light.sky_horizon);
       m.sky_band = !band.indices.empty();
       if (m.sky_band) m.sky = replace_mesh("sky", band);
       m.sky_built = true;

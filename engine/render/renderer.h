@@ -53,7 +53,7 @@ struct FrameStats {
   int culled = 0;          // queued, but outside the view
   int triangles = 0;       // of the drawn meshes
   int ui_quads = 0;
-  int reused = 0;          // queued, but taken from the still layer: not drawn again
+  int reused = 0;              // queued, but taken from the still layer: not drawn again
   bool still_redrawn = false;  // the still layer was drawn afresh
 };
 
