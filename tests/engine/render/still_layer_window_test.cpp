@@ -105,7 +105,8 @@ class StillLayerWindow : public ::testing::Test {
         for (int z = -3; z <= 0; ++z, ++n) {
           if (f.box_gone && n == 9) continue;
           glm::mat4 m = glm::translate(glm::mat4(1), {x * 2.5f, 0.75f, z * 2.5f});
-          r.draw_mesh(r.box(), glm::scale(m, {1.2f, 1.5f, 1.2f}), {0.9f, 0.85f - 0.05f * z, 0.7f, 1});
+          r.draw_mesh(r.box(), glm::scale(m, {1.2f, 1.5f, 1.2f}),
+                      {0.9f, 0.85f - 0.05f * z, 0.7f, 1});
         }
       r.draw_mesh(hut, glm::translate(glm::mat4(1), {-5, 0.5f, 4}), {1, 1, 1, 1});
       r.draw_mesh(shadow, glm::scale(glm::translate(glm::mat4(1), {2, 0.02f, 1}), {3, 1, 2}),
@@ -148,20 +149,45 @@ TEST_F(StillLayerWindow, DrawsTheSamePicturesAsAFullRedraw) {
   add({.what = "a kept box gone", .house = moved_more, .box_gone = true, .expect = F::redrawn});
   add({.what = "the box back", .house = moved_more, .expect = F::new_drawn});
   add({.what = "a mesh replaced", .house = moved_more, .hut_tall = true, .expect = F::redrawn});
-  add({.what = "dragged", .eye = {1, 9, 16}, .house = moved_more, .hut_tall = true,
+  add({.what = "dragged",
+       .eye = {1, 9, 16},
+       .house = moved_more,
+       .hut_tall = true,
        .expect = F::all_drawn});
-  add({.what = "dragged on", .eye = {2, 9, 16}, .house = moved_more, .hut_tall = true,
+  add({.what = "dragged on",
+       .eye = {2, 9, 16},
+       .house = moved_more,
+       .hut_tall = true,
        .expect = F::all_drawn});
-  add({.what = "let go", .eye = {2, 9, 16}, .house = moved_more, .hut_tall = true,
+  add({.what = "let go",
+       .eye = {2, 9, 16},
+       .house = moved_more,
+       .hut_tall = true,
        .expect = F::nothing_drawn});
-  add({.what = "with an overlay", .eye = {2, 9, 16}, .house = moved_more, .hut_tall = true,
-       .overlay = true, .expect = F::nothing_drawn});
-  add({.what = "the overlay gone", .eye = {2, 9, 16}, .house = moved_more, .hut_tall = true,
+  add({.what = "with an overlay",
+       .eye = {2, 9, 16},
+       .house = moved_more,
+       .hut_tall = true,
+       .overlay = true,
+       .expect = F::nothing_drawn});
+  add({.what = "the overlay gone",
+       .eye = {2, 9, 16},
+       .house = moved_more,
+       .hut_tall = true,
        .expect = F::redrawn});
-  add({.what = "another sun", .eye = {2, 9, 16}, .house = moved_more, .hut_tall = true,
-       .sun = {0.9f, 0.7f, 0.5f}, .expect = F::all_drawn});
-  add({.what = "another clear colour", .eye = {2, 9, 16}, .house = moved_more, .hut_tall = true,
-       .sun = {0.9f, 0.7f, 0.5f}, .clear = {0.3f, 0.3f, 0.4f, 1}, .expect = F::all_drawn});
+  add({.what = "another sun",
+       .eye = {2, 9, 16},
+       .house = moved_more,
+       .hut_tall = true,
+       .sun = {0.9f, 0.7f, 0.5f},
+       .expect = F::all_drawn});
+  add({.what = "another clear colour",
+       .eye = {2, 9, 16},
+       .house = moved_more,
+       .hut_tall = true,
+       .sun = {0.9f, 0.7f, 0.5f},
+       .clear = {0.3f, 0.3f, 0.4f, 1},
+       .expect = F::all_drawn});
 
   std::vector<eng::FrameStats> with, without;
   const auto layered = play(frames, true, with);
