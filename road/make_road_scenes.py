@@ -194,8 +194,10 @@ def road_height(plan, s):
 
 def embankments(plan, path):
     """Boxes under the raised parts of the road, tagged "ground"; their tops reach out
-    beside the road, a little under its surface."""
-    pieces = []
+    beside the road, a little under its surface. Their looks go with the fields (returned
+    beside them): only what shows, the top and the outer side of each verge."""
+    boxes = []
+    looks = []
     piece = 3.0
     width = plan["width"] + 2 * BANK_SIDE
     s = 0.0
@@ -215,12 +217,21 @@ def embankments(plan, path):
             height = ym - GROUND_TOP + 1.0
             size = (width + 2 * abs(plan["width"] * 0.5 * path.curvature(mid) * piece), height, length)
             n += 1
-            pieces.append(obj("bank_%d" % n, {
+            boxes.append(obj("bank_%d" % n, {
                 "BoxCollider": {"size": r3(size), "center": r3((0, -height / 2, 0))},
-                "Shape": shape("box", size, plan["bank_color"], offset=(0, -height / 2, 0)),
             }, position=(xm, ym, zm), rotation=(pitch, heading_deg(hm), 0), tag="ground"))
+            # Under the road, under the plain and against the next piece nothing is seen.
+            inner = plan["width"] / 2 - 0.4
+            drop = ym - GROUND_TOP + 0.6  # a pitched piece's foot stays under the plain
+            side_parts = []
+            for side in (-1, 1):
+                x0, x1 = side * inner, side * size[0] / 2
+                side_parts.append(pieces.box((abs(x1 - x0), drop, length), ((x0 + x1) / 2, -drop / 2, 0),
+                                             plan["bank_color"],
+                                             hidden=["-y", "+z", "-z", "+x" if side < 0 else "-x"]))
+            looks += pieces.place(side_parts, (xm, ym, zm), (pitch, heading_deg(hm), 0))
         s = b
-    return obj("embankment", None, pieces)
+    return obj("embankment", None, boxes), looks
 
 
 def bump_marks(plan, path):
@@ -277,9 +288,9 @@ def finish(plan, path):
     return [line, dest, pad]
 
 
-def scenery(plan, path, pts):
+def scenery(plan, path, pts, banks):
     """What stands beside the road (drawn only): see road/road_looks.py."""
-    return road_looks.scenery(plan, path, pts, lambda s: road_height(plan, s), plain_extent(pts))
+    return road_looks.scenery(plan, path, pts, lambda s: road_height(plan, s), plain_extent(pts), banks)
 
 
 def plain_extent(pts):
@@ -464,6 +475,7 @@ def road_scene(name, plan, t):
     path, pts, ss = centre_line(plan)
     sx, sz, sh = path.at(10.0)
     sy = road_height(plan, 10.0)
+    banks, bank_looks = embankments(plan, path)
     return {"scene": name, "objects": [
         top_bar(t.trucks),
         road_looks.atmosphere(plan),
@@ -476,11 +488,11 @@ def road_scene(name, plan, t):
         bounds(pts),
         obj("road", {"RoadStrip": {"points": pts, "width": plan["width"], "color": plan["road_color"]},
                      "MeshCollider": {}}),
-        embankments(plan, path),
+        banks,
         bump_marks(plan, path),
         boost_pads(plan, path),
         *finish(plan, path),
-        scenery(plan, path, pts),
+        scenery(plan, path, pts, bank_looks),
         obj("spawn_pos", position=(sx, sy + 0.05, sz), rotation=(0, heading_deg(sh), 0)),
         obj("Level Controller", {
             "LevelController": {"spawn_pos": ref("spawn_pos"),

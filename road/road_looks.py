@@ -314,13 +314,15 @@ def destination_plot():
     return ps
 
 
-def scenery(plan, path, pts, height, bbox):
-    """Everything static beside the road, as the land's models."""
+def scenery(plan, path, pts, height, bbox, banks=()):
+    """Everything static beside the road, as the land's models; `banks`: the looks of the
+    embankments, laid with the fields (and before them: they hide the fields under them)."""
     rnd = random.Random(plan.get("seed", 1))
     land = Land()
     width = plan["width"]
     length = path.length
     ground = plan["ground_top"]
+    land.add(list(banks), fields=True)
     land.add(terrain(plan, bbox), fields=True)
     land.add(hills(plan, bbox, pts, rnd))
 

@@ -215,5 +215,37 @@ class TownColours(unittest.TestCase):
                 self.assertGreater(P.luma(c), 0.33)
 
 
+class RoadVerges(unittest.TestCase):
+    def test_a_verge_is_drawn_where_its_embankment_holds_the_truck(self):
+        # The embankments' boxes collide and their looks are drawn with the fields: a verge
+        # drawn off its box would show ground where a truck falls, or hide one it stands on.
+        for road in load("roads.json")["roads"]:
+            scene = load("scenes/%s.json" % road["scene"])["objects"]
+            banks = next(o for o in scene if o.get("name") == "embankment")["children"]
+            land = next(o for o in scene if o.get("name") == "land")["children"]
+            colour = road["colours"]["bank"]
+            verges = [p for f in land if f["name"].startswith("field_")
+                      for p in f["components"]["Model"]["parts"] if p["colour"] == colour]
+            with self.subTest(road["scene"]):
+                self.assertTrue(banks)
+                self.assertEqual(len(verges), 2 * len(banks))
+                # The outer edge of each verge's top, in the world.
+                edges = []
+                for p in verges:
+                    q = P.quat_from_euler(p.get("rotation", (0, 0, 0)))
+                    for sx in (-1, 1):
+                        v = P.rotate(q, (sx * p["size"][0] / 2, p["size"][1] / 2, 0))
+                        edges.append([a + b for a, b in zip(v, p["at"])])
+                for b in banks:
+                    self.assertNotIn("Shape", b["components"])  # drawn once, with the fields
+                    box = b["components"]["BoxCollider"]
+                    q = P.quat_from_euler(b.get("rotation", (0, 0, 0)))
+                    for sx in (-1, 1):
+                        local = (sx * box["size"][0] / 2, box["center"][1] + box["size"][1] / 2, 0)
+                        at = [a + c for a, c in zip(P.rotate(q, local), b["position"])]
+                        near = min(math.dist(at, e) for e in edges)
+                        self.assertLess(near, 0.01, "%s %s" % (b["name"], at))
+
+
 if __name__ == "__main__":
     unittest.main()
