@@ -194,19 +194,27 @@ MeshData make_soft_disc() {
     m.vertices.push_back(
         MeshVertex{{std::cos(a) * r, std::sin(a) * r, 0}, n, {255, 255, 255, alpha}});
   };
-  // A solid core out to half the radius, then a soft edge: a puff, not a square.
-  const int k = 12;
+  // A solid core out to half the radius, then a soft edge: a puff, not a square. Eight
+  // sides and no centre vertex: a software rasteriser pays for every small block each
+  // triangle touches, and a fan's twelve wedges all touch the middle ones.
+  const int k = 8;
   const float core = 0.25f, rim = 0.5f;
-  add(0, 0, 255);
   for (int i = 0; i < k; ++i) {
     float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(k);
     add(core, a, 255);
     add(rim, a, 0);
   }
   for (uint32_t i = 0; i < static_cast<uint32_t>(k); ++i) {
-    uint32_t j = (i + 1) % k;
-    uint32_t ci = 1 + 2 * i, cj = 1 + 2 * j;  // core vertices; rim ones follow each
-    for (uint32_t v : {0u, ci, cj, ci, ci + 1, cj + 1, ci, cj + 1, cj}) m.indices.push_back(v);
+    uint32_t ci = 2 * i, cj = 2 * ((i + 1) % k);  // core vertices; rim ones follow each
+    for (uint32_t v : {ci, ci + 1, cj + 1, ci, cj + 1, cj}) m.indices.push_back(v);
+  }
+  // The core in a zig-zag strip, counter-clockwise: 0, 7, 1, 6, 2, 5, 3, 4.
+  uint32_t strip[k];
+  for (int i = 0, lo = 0, hi = k - 1; i < k; ++i) strip[i] = 2 * (i % 2 ? hi-- : lo++);
+  for (int t = 0; t + 2 < k; ++t) {
+    uint32_t a = strip[t], b = strip[t + 1], c = strip[t + 2];
+    if (t % 2) std::swap(a, b);
+    for (uint32_t v : {a, c, b}) m.indices.push_back(v);
   }
   return m;
 }
