@@ -196,6 +196,16 @@ void LandTags::on_late_step() {
     }
     if (!moved) break;
   }
+  // A tag whose land has left by a side or the bottom fades as it slides out: what is
+  // left on screen of it shows as much as it is of the tag, so none stays as a sliver.
+  for (Placed& t : placed) {
+    if (!t.seen() || t.inside) continue;
+    const glm::vec2 lo = t.at + tag_min * t.k, hi = t.at + tag_max * t.k;
+    auto share = [](float a, float b, float from, float to) {
+      return b > a ? std::clamp((std::min(b, to) - std::max(a, from)) / (b - a), 0.0f, 1.0f) : 1.0f;
+    };
+    t.alpha = std::min(t.alpha, share(lo.x, hi.x, 0, vp.x) * share(lo.y, hi.y, 0, vp.y));
+  }
   for (const Placed& t : placed) {
     if (!t.anchor) continue;
     const glm::vec3 p = t.anchor->local_position();

@@ -3,6 +3,7 @@
 // a plot's button stands over its plot.
 #include "land/land_tags.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,34 @@ TEST_P(TownAtShape, LandTagsStayOnScreenBelowTheBarAndApart) {
         EXPECT_FALSE(meet(seen[i].second, seen[j].second))
             << seen[i].first << " and " << seen[j].first;
   }
+}
+
+// As found: in the first view of the town, two tags whose land lies just beyond the sides
+// stood as green slivers a few pixels wide at the screen's edges. A tag sliding out with
+// its land fades with it.
+TEST_P(TownAtShape, ATagSlidingOutAtASideFadesInsteadOfStandingAsASliver) {
+  const hv::LandTags& tags = must_find_first<hv::LandTags>();
+  const glm::vec3 home = must_find("Main Camera").world_position();
+  int faded = 0;
+  for (float shift : {0.0f, -60.0f, 60.0f, -150.0f, 150.0f}) {
+    SCOPED_TRACE(shift);
+    must_find("Main Camera").set_world_position(home + glm::vec3(shift, 0, 0));
+    run("frames 3");
+    app().ui().layout(world());
+    for (size_t i = 0; i < tags.tags.size(); ++i) {
+      eng::Object* anchor = tags.tags[i].get();
+      ASSERT_NE(anchor, nullptr);
+      const auto* fade = anchor->get<eng::CanvasGroup>();
+      if (!fade || !shown(anchor->path() + "/but_buy")) continue;
+      const eng::ScreenRect r = rect_of(must_find(anchor->path() + "/but_buy"));
+      const float on =
+          std::clamp((std::min(r.x + r.w, screen().x) - std::max(r.x, 0.0f)) / r.w, 0.0f, 1.0f);
+      if (on <= 0 || on >= 1) continue;  // wholly on or off screen
+      ++faded;
+      EXPECT_LE(fade->alpha, on + 0.05f) << anchor->path() << ": " << on * 100 << " % on screen";
+    }
+  }
+  EXPECT_GT(faded, 0) << "some view has a tag at a side";
 }
 
 // The corner buttons under the bar, whose rects the tags keep clear of.
