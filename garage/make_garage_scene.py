@@ -70,8 +70,8 @@ top_bar = obj("UI_end_to_end",
                             obj("but_go_map", (-30, 0), {"RectTransform": rt((1,0.5),(1,0.5),(1,0.5),(200,70)),
                                  "Image": {"color": "#2f8f5bff", "rounded": True},
                                  "Button": {"on_click": [gcall("But_GoMap")]}},
-                                [obj("icon", (-66, 0), {"RectTransform": rt(size=(50,50)), "Image": {"sprite": "house", "raycast_target": False}}),
-                                 obj("label", (24, 0), {"RectTransform": rt(size=(136,60)), "Text": text("", 26, True),
+                                [obj("icon", (-68, 0), {"RectTransform": rt(size=(50,50)), "Image": {"sprite": "house", "raycast_target": False}}),
+                                 obj("label", (28, 0), {"RectTransform": rt(size=(136,60)), "Text": text("", 26, True),
                                                         "LocalisedText": {"key": "to_town"}})])])])
 
 # ---- stats panel

@@ -106,8 +106,9 @@ void TutorialPhone::on_frame() {
     in_burst_ = burst;
     float a = burst ? 9.0f * std::sin(t_ * glm::two_pi<float>() * 7.0f) : 0.0f;
     object().set_local_euler({0, 0, a});
+    // The cue breathes in size: it stays solid, as a button to press does.
     if (eng::Object* c = cue.get())
-      if (auto* g = c->get<eng::CanvasGroup>()) g->alpha = 0.8f + 0.2f * std::cos(t_ * 4.0f);
+      c->set_local_scale(glm::vec3(1.03f + 0.03f * std::cos(t_ * 4.0f)));
   } else if (t_ != 0) {
     t_ = 0;
     object().set_local_euler({0, 0, 0});

@@ -62,9 +62,9 @@ def phone_block(n):
                    extra={**click("Block_1_But_Phone"), "TutorialPhone": {"cue": ref("block_1/cue")}})
         coin = ui("coin", (64, 64), (134, -16), img(sprite="coin"), active=False)
         # Below the ringing phone, what to do with it.
-        cue = ui("cue", (380, 68), (0, -262), img("#ff9800ff", rounded=True), extra={"CanvasGroup": {}},
+        cue = ui("cue", (560, 68), (0, -262), img("#ff9800ff", rounded=True),
                  active=False, children=[
-                     ui("t_cue", (340, 56), text={"text": "", "font_size": 32, "color": "#ffffffff",
+                     ui("t_cue", (520, 56), text={"text": "", "font_size": 32, "color": "#ffffffff",
                                                   "align": 1, "bold": True, "wrap": False},
                         extra={"LocalisedText": {"key": "tap_to_answer"}})])
         # The talk is drawn over the phone's square so that its next button stays in reach.

@@ -183,9 +183,9 @@ def shop_popup():
         wallet, close, special_page(), money_page(), cars_page()])
     opener = ui("but_open", (220, 60), (206, -130), img(ORANGE, rounded=True, raycast=True), anchor=(0, 1),
                 button=clicks(call(".", "PopUpShop", "OpenShop")), extra=UNDER_WINDOWS, children=[
-                    ui("coin", (34, 34), (-84, 0), img(sprite="coin")),
-                    ui("plus", (24, 24), (-56, 0), img(sprite="plus")),
-                    ui("t_caption", (140, 50), (26, 0), text=txt("", 28, WHITE, 1, True, False),
+                    ui("coin", (34, 34), (-88, 0), img(sprite="coin")),
+                    ui("plus", (24, 24), (-60, 0), img(sprite="plus")),
+                    ui("t_caption", (150, 50), (31, 0), text=txt("", 28, WHITE, 1, True, False),
                        extra={"LocalisedText": {"key": "shop_open"}})])
     ctrl = {
         "gl_canvas": ref("gl_canvas"), "special": ref("gl_canvas/special"), "money": ref("gl_canvas/money"),

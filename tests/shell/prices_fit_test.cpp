@@ -1,6 +1,7 @@
 // Figures beside their icons, as drawn: a price or a wallet stays on one line, inside its
 // button or chip, and clear of its coin (measured as the window draws it), at
 // the longest figures the game shows.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ class FiguresFit : public test::GameHarness {
     return it ? *it : none;
   }
   // `figure` (a text) drawn inside `holder`, right of `icon`, on one line.
-  // `pad`: room the word keeps from the holder's right edge (a rounded button's corner).
+  // `pad`: room the word keeps from the holder's right edge (a rounded button's corner) and
+  // from its icon.
   void expect_fits(const std::string& holder, const std::string& icon, const std::string& figure,
                    float pad = 0) {
     app().ui().layout(world());
@@ -45,7 +47,7 @@ class FiguresFit : public test::GameHarness {
     const eng::ScreenRect h = item(holder).rect, i = item(icon).rect;
     const std::string what = figure + " \"" + t.text->text + "\"";
     EXPECT_EQ(drawn.lines, 1) << what << " breaks";
-    EXPECT_GE(left, i.x + i.w + 2) << what << " touches its icon";
+    EXPECT_GE(left, i.x + i.w + std::max(2.0f, pad)) << what << " touches its icon";
     EXPECT_LE(right, h.x + h.w - pad) << what << " runs out of " << holder;
   }
 };
@@ -114,7 +116,7 @@ TEST_F(FiguresFit, TheWalletHoldsNineDigitsInEveryScene) {
 }
 
 // As found: on the road's bar "В город" ran into its house and out of its button; in the
-// town "Garage" ended at its button's rounded edge.
+// town "Garage" ended at its button's rounded edge, and "Магазин" touched its plus.
 TEST_F(FiguresFit, BarButtonsHoldTheirWordsBesideTheirIconsInBothLanguages) {
   struct Case {
     const char* scene;
@@ -126,7 +128,8 @@ TEST_F(FiguresFit, BarButtonsHoldTheirWordsBesideTheirIconsInBothLanguages) {
                         {"Road_1", "UI_end_to_end/bar/but_restart", "label"},
                         {"Garage", "UI_end_to_end/bar/but_go_map", "label"},
                         {"Map", "UI_end_to_end/but_res_shop", "t_materials"},
-                        {"Map", "UI_end_to_end/bar/but_garage", "t_garage", "truck_0"}};
+                        {"Map", "UI_end_to_end/bar/but_garage", "t_garage", "truck_0"},
+                        {"Map", "Shop PopUp/but_open", "t_caption", "plus"}};
   for (const char* lang : {"rus", "eng"})
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(lang) + " " + c.scene);
@@ -165,6 +168,31 @@ TEST_F(FiguresFit, TheGaragesBestButtonSaysItsWordOnOneLine) {
     EXPECT_EQ(drawn.lines, 1) << t.text->text;
     const eng::ScreenRect b = item("ui/but_mercedec").rect;
     EXPECT_LE(t.rect.x + drawn.origin.x + drawn.size.x, b.x + b.w) << t.text->text;
+    stop();
+  }
+}
+
+// As found: in Russian "Нажмите, чтобы ответить" ran out of the ringing phone's cue on both
+// sides.
+TEST_F(FiguresFit, TheRingingPhonesCueHoldsItsWordsInBothLanguages) {
+  for (const char* lang : {"rus", "eng"}) {
+    SCOPED_TRACE(lang);
+    seed([&](eng::PrefStore& p) { p.set_string("lang", lang); });
+    start();
+    eng::prefs().set_int("tutorial_stage", 0);  // what the intro writes for a new player
+    run("call Tutorial TutorialController Tutorial_Start");
+    seconds(1.5f);
+    ASSERT_TRUE(shown("Tutorial/block_1/cue")) << "the phone rings";
+    app().ui().layout(world());
+    const eng::UiItem& t = item("Tutorial/block_1/cue/t_cue");
+    ASSERT_NE(t.text, nullptr);
+    eng::TextLayout drawn;
+    measuring_fonts().layout(t.text->text, hv::drawn_text_style(t), {t.rect.w, t.rect.h}, drawn);
+    const eng::ScreenRect b = item("Tutorial/block_1/cue").rect;
+    const float left = t.rect.x + drawn.origin.x, right = left + drawn.size.x;
+    EXPECT_EQ(drawn.lines, 1) << t.text->text;
+    EXPECT_GE(left, b.x + 8) << t.text->text;
+    EXPECT_LE(right, b.x + b.w - 8) << t.text->text;
     stop();
   }
 }
