@@ -32,8 +32,8 @@ def gcall(op, args=None):
     return call("garage", "GarageController", op, args)
 
 
-def text(s, size, bold=False, align=1, color="#ffffffff"):
-    return S.text(s, size, color, align, bold)
+def text(s, size, bold=False, align=1, color="#ffffffff", wrap=True):
+    return S.text(s, size, color, align, bold, wrap)
 
 
 FILL = rt((0, 0), (1, 1), size=(0, 0))
@@ -109,10 +109,10 @@ def buy_button(name, x, color, sprite, tname, op):
 buttons = [
     buy_button("but_buy_money", -115, "#d99a1eff", "coin", "t_car_price_money", "But_Buy_Money"),
     buy_button("but_buy_ruby", 115, "#b8325eff", "ruby", "t_car_price_ruby", "But_Buy_Ruby"),
-    obj("but_activate", (0, 110), {"RectTransform": rt((0.68,0),(0.68,0),(0.5,0),(220,76)), "Image": {"color": "#2f8f5bff", "rounded": True},
+    obj("but_activate", (0, 110), {"RectTransform": rt((0.68,0),(0.68,0),(0.5,0),(240,76)), "Image": {"color": "#2f8f5bff", "rounded": True},
                                    "Button": {"on_click": [gcall("But_Activate")]}}, [
-        obj("icon", (-62, 0), {"RectTransform": rt(size=(48,48)), "Image": {"sprite": "check", "raycast_target": False}}),
-        obj("label", (26, 0), {"RectTransform": rt(size=(140,60)), "Text": text("", 30, True),
+        obj("icon", (-76, 0), {"RectTransform": rt(size=(48,48)), "Image": {"sprite": "check", "raycast_target": False}}),
+        obj("label", (28, 0), {"RectTransform": rt(size=(170,60)), "Text": text("", 28, True, wrap=False),
                                "LocalisedText": {"key": "choose"}})]),
     obj("but_arrow_left", (535, 0), {"RectTransform": rt((0,0.5),(0,0.5),(0.5,0.5),(80,110)), "Image": {"color": "#00000055", "rounded": True},
                                      "Button": {"on_click": [gcall("But_Arrow_Left")]}}, [

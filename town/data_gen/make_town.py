@@ -141,11 +141,11 @@ def level_badge():
         part("star", "box", (1.6, 1.6, 1.6), (0, 0, 0), "#ffd54fff"),
         obj("star_b", shape("box", (1.6, 1.6, 1.6), (0, 0.8, 0), "#ffb300ff"), rotation=(0, 45, 0)),
         part("glow", "cylinder", (7, 0.05, 7), (0, 0.8, 0), "#fff59d66"),
-        obj("badge", {"Canvas": {"world_space": True, "reference_size": [360, 120], "world_scale": 0.05,
+        obj("badge", {"Canvas": {"world_space": True, "reference_size": [460, 120], "world_scale": 0.05,
                                  "sort_order": 2}}, [
-            ui("back", (340, 100), image=img("#ffb300ff", rounded=True), children=[
-                ui("icon", (70, 70), (-118, 0), img(sprite="star")),
-                ui("t_level_up", (240, 80), (34, 0), text=nowrap(txt("", 40, "#ffffffff", 1, True)),
+            ui("back", (440, 100), image=img("#ffb300ff", rounded=True), children=[
+                ui("icon", (70, 70), (-170, 0), img(sprite="star")),
+                ui("t_level_up", (320, 80), (40, 0), text=nowrap(txt("", 32, "#ffffffff", 1, True)),
                    extra={"LocalisedText": {"key": "level_up"}})])], position=(0, 4, 0))],
         active=False)
 
@@ -326,7 +326,7 @@ def resource_shop_window():
         ui("but_video", (300, 70), (170, -215), img("#5c6bc0ff", rounded=True, raycast=True),
            button=button(call(SC, R, "But_BuyRes_Reward")), children=[
                ui("icon", (48, 48), (-100, 0), img(sprite="video")),
-               ui("t_free", (180, 50), (20, 0), text=nowrap(txt("", 30, "#ffffffff", 1, True)),
+               ui("t_free", (200, 50), (30, 0), text=nowrap(txt("", 30, "#ffffffff", 1, True)),
                   extra={"LocalisedText": {"key": "free"}})]),
     ])
     # Opened with no requirement chosen: a chip per material that some house still lacks,
