@@ -361,7 +361,7 @@ def driving_buttons():
         def bind(v):
             return [{"target": ref("driving_ui"), "component": "CarUI", "call": op, "args": [v]}]
         inner = (ui("icon", (90, 90), comps={"Image": image(sprite=sprite)}) if sprite else
-                 obj("label", {"RectTransform": FILL, "Text": text(label, 32), "LocalisedText": {"key": label.lower()}}))
+                 obj("label", {"RectTransform": FILL, "Text": text(label, 28), "LocalisedText": {"key": label.lower()}}))
         return ui(name, (150, 150), (x, 110), anchor=anchor,
                   comps={"Image": image(color, rounded=True, raycast=True),
                          "Button": {"on_press": bind(True), "on_release": bind(False)},

@@ -111,6 +111,15 @@ TEST_P(LanguageWalk, EveryWindowAndTheGarageSpeakTheLanguageInForce) {
   start({.scene = "Garage", .lang = lang});
   seconds(1.0f);
   check_shown("the garage");
+  // The road on the way, and at its finish (the win popup).
+  stop();
+  seed(store);
+  start_road("Road_1", "clay", 12, 0);
+  seconds(2.0f);
+  check_shown("the road");
+  ASSERT_TRUE(drive("careful").finished);
+  seconds(1.0f);
+  check_shown("the road's finish");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, LanguageWalk, ::testing::Values("eng", "rus"),
