@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/window_frontend.h"
 #include "core/localisation.h"
-#include "engine/render/font.h"
 #include "engine/ui/ui_system.h"
 #include "support/game_harness.h"
 #include "support/saved_records.h"
+#include "support/texts_fit.h"
 
 namespace {
 
@@ -23,17 +22,6 @@ const char* const kWalkedWindows[] = {
     "call PopUp_Settings PopUpSettings PopUp_Open",
     "call \"Shop PopUp\" PopUpShop OpenShop",
 };
-
-const eng::FontLibrary& walk_fonts() {
-  static eng::FontLibrary* fonts = [] {
-    auto* f = new eng::FontLibrary;
-    eng::FontLibrary::Options o;
-    o.build_atlas = false;
-    f->load(o);
-    return f;
-  }();
-  return *fonts;
-}
 
 bool cyrillic(const std::string& s) {
   for (size_t i = 0; i + 1 < s.size(); ++i) {
@@ -54,7 +42,10 @@ class LanguageWalk : public test::GameHarness, public ::testing::WithParamInterf
     return out;
   }
   void check_shown(const std::string& where) {
-    app().ui().layout(world());
+    // As found in Russian: "Выбрать" broke into "Выбрат" and "ь"; "Новый уровень!" ran
+    // 130 px out of its badge.
+    for (const std::string& out : test::texts_out_of_their_boxes(app().ui(), world()))
+      ADD_FAILURE() << where << ": " << out;
     const bool eng = std::string(GetParam()) == "eng";
     const std::set<std::string> english = eng ? std::set<std::string>{} : english_only();
     for (const eng::UiItem& it : app().ui().items()) {
@@ -66,13 +57,6 @@ class LanguageWalk : public test::GameHarness, public ::testing::WithParamInterf
       if (path.rfind("PopUp_Settings/panel/but_rus/", 0) == 0 ||
           path.rfind("PopUp_Settings/panel/but_eng/", 0) == 0)
         continue;
-      // As found in Russian: "Выбрать" broke into "Выбрат" and "ь"; "Новый уровень!" ran
-      // 130 px out of its badge.
-      eng::TextLayout drawn;
-      walk_fonts().layout(s, hv::drawn_text_style(it), {it.rect.w, it.rect.h}, drawn);
-      EXPECT_TRUE(drawn.size.x <= it.rect.w + 1 && drawn.size.y <= it.rect.h + 1)
-          << where << ": " << path << " \"" << s << "\" takes " << drawn.size.x << "x"
-          << drawn.size.y << " (" << drawn.lines << " lines) of " << it.rect.w << "x" << it.rect.h;
       if (eng)
         EXPECT_FALSE(cyrillic(s)) << where << ": " << path << " says \"" << s << "\"";
       else

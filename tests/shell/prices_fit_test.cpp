@@ -9,19 +9,11 @@
 #include "engine/render/font.h"
 #include "engine/ui/ui_system.h"
 #include "support/game_harness.h"
+#include "support/texts_fit.h"
 
 namespace {
 
-const eng::FontLibrary& measuring_fonts() {
-  static eng::FontLibrary* fonts = [] {
-    auto* f = new eng::FontLibrary;
-    eng::FontLibrary::Options o;
-    o.build_atlas = false;
-    f->load(o);
-    return f;
-  }();
-  return *fonts;
-}
+using test::measuring_fonts;
 
 class FiguresFit : public test::GameHarness {
  protected:

@@ -2,6 +2,7 @@
 // start, gets the gift once, and can finish it: the land goes on sale and the offline
 // window pays on the return after. One case per stage, each played from an empty store by
 // a player who follows the tutorial's own hands and phones, on the real scenes.
+#include <set>
 #include <string>
 
 #include "core/game_controller.h"
@@ -12,6 +13,7 @@
 #include "land/offline_gross.h"
 #include "shell/tutorial_controller.h"
 #include "support/game_harness.h"
+#include "support/texts_fit.h"
 #include "town/house_controller.h"
 #include "town/resource_shop_controller.h"
 
@@ -248,5 +250,25 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, TutorialResume,
                          [](const ::testing::TestParamInfo<int>& i) {
                            return "stage_" + std::to_string(i.param);
                          });
+
+// A new player who follows the whole tutorial, in each language, sees every text inside its
+// box at every step (its phone's talk, the hands' hints, the windows they open, the roads).
+// As found: "Нажмите, чтобы ответить" ran out of the ringing phone's cue on both sides.
+class TutorialTexts : public TutorialResume {};
+
+TEST_F(TutorialTexts, EveryStepsTextsFitTheirBoxesInBothLanguages) {
+  for (const char* lang : {"rus", "eng"}) {
+    SCOPED_TRACE(lang);
+    start({.lang = lang});
+    press_play();
+    std::set<std::string> seen;  // each fault once
+    int steps = 0;
+    while (step() && ++steps < 1500)
+      for (const std::string& out : test::texts_out_of_their_boxes(app().ui(), world()))
+        if (seen.insert(out).second) ADD_FAILURE() << "stage " << stage() << ": " << out;
+    EXPECT_TRUE(finished()) << "the tutorial reached its end; at stage " << stage();
+    stop();
+  }
+}
 
 }  // namespace
