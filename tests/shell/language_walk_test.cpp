@@ -21,6 +21,11 @@ const char* const kWalkedWindows[] = {
     "call \"Территория 1\" TerritoryController But_PopUp_Open",
     "call PopUp_Settings PopUpSettings PopUp_Open",
     "call \"Shop PopUp\" PopUpShop OpenShop",
+    "call \"Shop PopUp\" PopUpShop OpenShop\nwait 0.8\nclick \"Shop "
+    "PopUp/gl_canvas/tabs/money_but\"",
+    "call \"Shop PopUp\" PopUpShop OpenShop\nwait 0.8\nclick \"Shop "
+    "PopUp/gl_canvas/tabs/cars_but\"",
+    "call Place_2 HouseController But_PopUp_Build_House",
 };
 
 bool cyrillic(const std::string& s) {
