@@ -347,6 +347,9 @@ struct Renderer::Impl {
   bool has_last = false;      // `last`, `last_blended` and `last_view` are the last frame's
   bool target_exact = false;  // the 3D target holds the last frame's first draw, untouched
   int frames_since_redraw = 0;
+  // Pixels of the target (x0, y0, x1, y1): where the last frame drew over the still layer's
+  // picture (elsewhere the target still holds that picture), and what this frame copies in.
+  glm::ivec4 drawn_over{0}, copy_rect{0};
   ViewKey still_view{}, last_view{}, sky_view{};
   bool sky_built = false, sky_band = false;  // the band under "sky" is `sky_view`'s
   std::vector<Kept> kept, blended_now, still, last, last_blended;
@@ -453,6 +456,14 @@ struct Renderer::Impl {
       }
     }
     if (mode == Layer::full) still_valid = false;
+    if (mode == Layer::reuse || mode == Layer::redraw) {
+      const glm::ivec4 over = drawn_over_bounds(size);
+      // Only where the last frame or this one draws over the picture, when the target still
+      // holds the last frame's.
+      copy_rect = target_exact && size == target_size ? joined(over, drawn_over)
+                                                      : glm::ivec4(0, 0, size.x, size.y);
+      drawn_over = over;
+    }
     last.clear();
     for (uint32_t i : order) last.push_back(kept[i]);
     last_blended.swap(blended_now);
@@ -462,7 +473,51 @@ struct Renderer::Impl {
     return mode;
   }
 
-  // Copies colour and depth between the 3D's target and the still layer's.
+  glm::ivec4 whole() const { return {0, 0, target_size.x, target_size.y}; }
+
+  // Where on the target the queued instances drawn over the still layer can land: their
+  // bounding spheres' boxes, seen through the camera (the whole target when one reaches
+  // behind it).
+  glm::ivec4 drawn_over_bounds(glm::ivec2 size) const {
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (size_t i = 0; i < queued.size(); ++i) {
+      const Queued& q = queued[i];
+      if (q.still && !q.blended) continue;
+      const GpuMesh& g = meshes[q.mesh];
+      const glm::mat4 model = glm::make_mat4(instances[i].m);
+      const glm::vec3 centre(model * glm::vec4(g.centre, 1.0f));
+      const float r =
+          g.radius * std::sqrt(std::max({glm::dot(model[0], model[0]), glm::dot(model[1], model[1]),
+                                         glm::dot(model[2], model[2])}));
+      for (int c = 0; c < 8; ++c) {
+        const glm::vec3 corner =
+            centre + r * glm::vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+        const glm::vec4 p = view_proj * glm::vec4(corner, 1.0f);
+        if (!(p.w > 1e-5f)) return {0, 0, size.x, size.y};
+        // The target's rows run from the picture's top.
+        const glm::vec2 ndc(p.x / p.w, -p.y / p.w);
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+      }
+    }
+    if (lo.x > hi.x) return glm::ivec4(0);
+    const glm::vec2 s(size);
+    auto px = [&](glm::vec2 ndc, float grow) { return (ndc + 1.0f) * 0.5f * s + grow; };
+    const glm::vec2 a = glm::clamp(glm::floor(px(lo, -2.0f)), glm::vec2(0), s);
+    const glm::vec2 b = glm::clamp(glm::ceil(px(hi, 2.0f)), glm::vec2(0), s);
+    if (a.x >= b.x || a.y >= b.y) return glm::ivec4(0);
+    return {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x),
+            static_cast<int>(b.y)};
+  }
+
+  static glm::ivec4 joined(glm::ivec4 a, glm::ivec4 b) {
+    if (a.x >= a.z || a.y >= a.w) return b;
+    if (b.x >= b.z || b.y >= b.w) return a;
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+  }
+
+  // Copies colour and depth between the 3D's target and the still layer's: all of it into
+  // the layer, `copy_rect` out of it.
   void copy_layer(bool into_still) {
     if (into_still && still_size != target_size) {
       if (!still_fbo) {
@@ -483,10 +538,12 @@ struct Renderer::Impl {
       api.FramebufferRenderbuffer(kFramebuffer, kDepthAttachment, kRenderbuffer, still_depth);
       still_size = target_size;
     }
+    const glm::ivec4 r = into_still ? whole() : copy_rect;
+    if (r.x >= r.z || r.y >= r.w) return;
     api.BindFramebuffer(kReadFramebuffer, into_still ? target_fbo : still_fbo);
     api.BindFramebuffer(kDrawFramebuffer, into_still ? still_fbo : target_fbo);
-    api.BlitFramebuffer(0, 0, target_size.x, target_size.y, 0, 0, target_size.x, target_size.y,
-                        kColorBufferBit | kDepthBufferBit, kNearest);
+    api.BlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, kColorBufferBit | kDepthBufferBit,
+                        kNearest);
     api.BindFramebuffer(kFramebuffer, target_fbo);
   }
   bool gl_error_logged = false;

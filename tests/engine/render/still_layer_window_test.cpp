@@ -80,7 +80,7 @@ class StillLayerWindow : public ::testing::Test {
     ps.start_colour = ps.end_colour = {1, 1, 1, 0.7f};
     eng::ParticleEmitter puff(ps, 5);
     puff.play();
-    puff.step(0.01f, {1.5f, 1.5f, 6});
+    puff.step(0.01f, {5.5f, 2.5f, 4});
     std::vector<std::vector<uint8_t>> shots;
     bool tall = false;
     for (const StillFrame& f : frames) {
@@ -138,7 +138,9 @@ TEST_F(StillLayerWindow, DrawsTheSamePicturesAsAFullRedraw) {
   using F = StillFrame;
   std::vector<F> frames;
   auto add = [&](F f) { frames.push_back(f); };
-  const glm::vec3 moved{1, 0.6f, 3.5f}, moved_more{2, 0.6f, 4};
+  // Far apart, and away from the puff and the shadow: what the last frame drew over must be
+  // put back where this one draws nothing.
+  const glm::vec3 moved{1.5f, 0.6f, 4}, moved_more{-2.5f, 0.6f, 4.5f};
   add({.what = "the town", .expect = F::all_drawn});
   add({.what = "the town again", .expect = F::nothing_drawn});
   add({.what = "a house moved", .house = moved, .expect = F::redrawn});
