@@ -75,6 +75,7 @@ void BM_TinyScene(benchmark::State& state) {
   r.set_text(a, "Деньги: 1500", st, {0, 0});
   r.set_text(b, "Garage", st, {0, 0});
   eng::Camera cam = scene_camera();
+  r.set_still_layer(false);  // the cost of drawing it
   for (auto _ : state) {
     r.begin_frame({0.4f, 0.6f, 0.8f, 1});
     r.set_camera(cam);
@@ -93,17 +94,20 @@ void BM_TinyScene(benchmark::State& state) {
     r.end_frame();
     c.window->swap();
   }
+  r.set_still_layer(true);
   r.destroy_text(a);
   r.destroy_text(b);
 }
 
 // 500 box parts (a town's worth of houses and trucks) and 200 UI elements, 60 of them texts.
-// Argument: 3 = both, 1 = boxes only, 2 = interface only (to see where the time goes).
+// Argument: 3 = both, 1 = boxes only, 2 = interface only (to see where the time goes); + 4:
+// the boxes kept by the still layer (without it, every frame draws them all).
 void BM_BigScene(benchmark::State& state) {
   const bool with_boxes = state.range(0) & 1, with_ui = state.range(0) & 2;
   Context& c = context();
   if (!c.renderer) return state.SkipWithError("no window");
   eng::Renderer& r = *c.renderer;
+  r.set_still_layer(state.range(0) & 4);
   std::vector<eng::TextId> texts;
   eng::TextStyle st;
   st.size = 20;
@@ -148,6 +152,7 @@ void BM_BigScene(benchmark::State& state) {
   state.counters["draw_calls"] = r.last_frame().draw_calls;
   state.counters["ui_quads"] = r.last_frame().ui_quads;
   for (eng::TextId t : texts) r.destroy_text(t);
+  r.set_still_layer(true);
 }
 
 // What the interface costs a software rasteriser by how it covers the window: the window
@@ -252,6 +257,7 @@ BENCHMARK(BM_BigScene)
     ->Arg(3)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(7)
     ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 // The same, counting only the calling thread: our code plus the driver's share on it.
@@ -278,8 +284,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     auto bare = cpu_.find("BM_BareClearAndSwap/process_time");
     if (bare == cpu_.end() || bare->second <= 0) return;
-    for (const char* name : {"BM_TinyScene/process_time", "BM_BigScene/3/process_time",
-                             "BM_BigScene/1/process_time", "BM_BigScene/2/process_time"}) {
+    for (const char* name :
+         {"BM_TinyScene/process_time", "BM_BigScene/3/process_time", "BM_BigScene/1/process_time",
+          "BM_BigScene/2/process_time", "BM_BigScene/7/process_time"}) {
       auto it = cpu_.find(name);
       if (it != cpu_.end())
         std::printf("%-28s %6.2f x bare clear-and-swap (CPU %.3f ms vs %.3f ms)\n", name,
