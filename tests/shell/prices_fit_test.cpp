@@ -23,24 +23,40 @@ class FiguresFit : public test::GameHarness {
     static const eng::UiItem none{};
     return it ? *it : none;
   }
+  // Where a text's words stand as the window draws them (window pixels), after a layout.
+  struct Words {
+    std::string text;
+    float left = 0, right = 0;
+    int lines = 0;
+  };
+  Words drawn_words(const std::string& figure) {
+    app().ui().layout(world());
+    const eng::UiItem& t = item(figure);
+    Words w;
+    if (!t.text) {
+      ADD_FAILURE() << figure << " is no text";
+      return w;
+    }
+    eng::TextLayout drawn;
+    measuring_fonts().layout(t.text->text, hv::drawn_text_style(t), {t.rect.w, t.rect.h}, drawn);
+    w.text = t.text->text;
+    w.left = t.rect.x + drawn.origin.x;
+    w.right = w.left + drawn.size.x;
+    w.lines = drawn.lines;
+    return w;
+  }
   // `figure` (a text) drawn inside `holder`, right of `icon`, on one line.
   // `pad`: room the word keeps from the holder's right edge (a rounded button's corner) and
   // from its icon.
   void expect_fits(const std::string& holder, const std::string& icon, const std::string& figure,
                    float pad = 0) {
-    app().ui().layout(world());
-    const eng::UiItem& t = item(figure);
-    ASSERT_NE(t.text, nullptr) << figure;
-    ASSERT_FALSE(t.text->text.empty()) << figure;
-    const eng::TextStyle st = hv::drawn_text_style(t);
-    eng::TextLayout drawn;
-    measuring_fonts().layout(t.text->text, st, {t.rect.w, t.rect.h}, drawn);
-    const float left = t.rect.x + drawn.origin.x, right = left + drawn.size.x;
+    const Words w = drawn_words(figure);
+    ASSERT_FALSE(w.text.empty()) << figure;
     const eng::ScreenRect h = item(holder).rect, i = item(icon).rect;
-    const std::string what = figure + " \"" + t.text->text + "\"";
-    EXPECT_EQ(drawn.lines, 1) << what << " breaks";
-    EXPECT_GE(left, i.x + i.w + std::max(2.0f, pad)) << what << " touches its icon";
-    EXPECT_LE(right, h.x + h.w - pad) << what << " runs out of " << holder;
+    const std::string what = figure + " \"" + w.text + "\"";
+    EXPECT_EQ(w.lines, 1) << what << " breaks";
+    EXPECT_GE(w.left, i.x + i.w + std::max(2.0f, pad)) << what << " touches its icon";
+    EXPECT_LE(w.right, h.x + h.w - pad) << what << " runs out of " << holder;
   }
 };
 
@@ -152,14 +168,10 @@ TEST_F(FiguresFit, TheGaragesBestButtonSaysItsWordOnOneLine) {
     });
     start({.scene = "Garage"});
     seconds(1.0f);
-    app().ui().layout(world());
-    const eng::UiItem& t = item("ui/but_mercedec/label");
-    ASSERT_NE(t.text, nullptr);
-    eng::TextLayout drawn;
-    measuring_fonts().layout(t.text->text, hv::drawn_text_style(t), {t.rect.w, t.rect.h}, drawn);
-    EXPECT_EQ(drawn.lines, 1) << t.text->text;
+    const Words w = drawn_words("ui/but_mercedec/label");
+    EXPECT_EQ(w.lines, 1) << w.text;
     const eng::ScreenRect b = item("ui/but_mercedec").rect;
-    EXPECT_LE(t.rect.x + drawn.origin.x + drawn.size.x, b.x + b.w) << t.text->text;
+    EXPECT_LE(w.right, b.x + b.w) << w.text;
     stop();
   }
 }
@@ -175,16 +187,11 @@ TEST_F(FiguresFit, TheRingingPhonesCueHoldsItsWordsInBothLanguages) {
     run("call Tutorial TutorialController Tutorial_Start");
     seconds(1.5f);
     ASSERT_TRUE(shown("Tutorial/block_1/cue")) << "the phone rings";
-    app().ui().layout(world());
-    const eng::UiItem& t = item("Tutorial/block_1/cue/t_cue");
-    ASSERT_NE(t.text, nullptr);
-    eng::TextLayout drawn;
-    measuring_fonts().layout(t.text->text, hv::drawn_text_style(t), {t.rect.w, t.rect.h}, drawn);
+    const Words w = drawn_words("Tutorial/block_1/cue/t_cue");
     const eng::ScreenRect b = item("Tutorial/block_1/cue").rect;
-    const float left = t.rect.x + drawn.origin.x, right = left + drawn.size.x;
-    EXPECT_EQ(drawn.lines, 1) << t.text->text;
-    EXPECT_GE(left, b.x + 8) << t.text->text;
-    EXPECT_LE(right, b.x + b.w - 8) << t.text->text;
+    EXPECT_EQ(w.lines, 1) << w.text;
+    EXPECT_GE(w.left, b.x + 8) << w.text;
+    EXPECT_LE(w.right, b.x + b.w - 8) << w.text;
     stop();
   }
 }
